@@ -1,0 +1,13 @@
+if(NOT benchmark_FOUND OR LANTERNMOTH_SANITIZER_BUILD)
+    return()
+endif()
+
+file(GLOB LANTERNMOTH_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/*/benchmarks/*.cpp")
+add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES})
+target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark)
+lanternmoth_apply_flags(LanternmothBenchmarks)
+
+# A short smoke run keeps the benchmark building and running; the figures
+# themselves come from a full run (see README).
+add_test(NAME BenchmarkSmoke COMMAND LanternmothBenchmarks --benchmark_min_time=0.01 --benchmark_filter=Default)
+set_tests_properties(BenchmarkSmoke PROPERTIES LABELS benchmark TIMEOUT 300)

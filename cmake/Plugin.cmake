@@ -1,0 +1,26 @@
+# The VST3 bundle: Lanternmoth.vst3/Contents/x86_64-linux/Lanternmoth.so
+if(LANTERNMOTH_SANITIZER_BUILD)
+    return()
+endif()
+
+juce_add_plugin(Lanternmoth
+    PRODUCT_NAME "Lanternmoth"
+    COMPANY_NAME "Greyfernhall"
+    BUNDLE_ID "com.greyfernhall.lanternmoth"
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Lmau
+    PLUGIN_CODE Lmth
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Distortion Dynamics)
+
+target_link_libraries(Lanternmoth PRIVATE LanternmothSources)
+lanternmoth_apply_flags(Lanternmoth)
+lanternmoth_use_system_codecs(Lanternmoth)
+
+set(LANTERNMOTH_BUNDLE_DIR "$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..")

@@ -1,0 +1,33 @@
+include(GoogleTest)
+
+# Unit tests: every folder's tests/ beside its code, compiled against the
+# plug-in's sources with a message loop the tests may pump.
+set(LANTERNMOTH_TEST_SOURCES)
+foreach(folder IN LISTS LANTERNMOTH_SOURCE_FOLDERS)
+    file(GLOB folder_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp")
+    list(APPEND LANTERNMOTH_TEST_SOURCES ${folder_tests})
+endforeach()
+
+# Helpers every test executable compiles in with its own framework build.
+file(GLOB LANTERNMOTH_TEST_SUPPORT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
+
+add_executable(LanternmothTests ${LANTERNMOTH_TEST_SOURCES} ${LANTERNMOTH_TEST_SUPPORT})
+target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest)
+target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+lanternmoth_apply_flags(LanternmothTests)
+gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                     PROPERTIES LABELS unit TIMEOUT 300)
+
+# End-to-end tests: the built bundle loaded through our VST3 host layer.
+if(NOT LANTERNMOTH_SANITIZER_BUILD)
+    file(GLOB endtoend_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/endtoend/*.cpp")
+    add_executable(LanternmothEndToEndTests ${endtoend_tests} ${LANTERNMOTH_TEST_SUPPORT})
+    target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest)
+    target_compile_definitions(LanternmothEndToEndTests PRIVATE
+        "LANTERNMOTH_BUILT_BUNDLE=\"$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..\""
+        "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+    lanternmoth_apply_flags(LanternmothEndToEndTests)
+    add_dependencies(LanternmothEndToEndTests Lanternmoth_VST3)
+    gtest_discover_tests(LanternmothEndToEndTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES LABELS endtoend TIMEOUT 600)
+endif()

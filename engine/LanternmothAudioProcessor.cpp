@@ -1,0 +1,495 @@
+#include "engine/LanternmothAudioProcessor.h"
+
+#include "engine/ParameterIDs.h"
+#include "engine/ParameterLayout.h"
+#include "services/ActivityLog.h"
+
+namespace
+{
+namespace ID = Lanternmoth::ParameterIDs;
+using Lanternmoth::Diagnostics::ActivityLog;
+
+// Instances alive in this process; an instance counts only once fully built.
+std::atomic<int> liveInstanceCount { 0 };
+
+constexpr int processorTimerMs = 150;
+constexpr double smoothingSeconds = 0.02;
+constexpr double tailSeconds = 1.0;
+constexpr int maxChunkChannels = 31; // chunk views stay within the buffer's fixed channel storage
+constexpr float clipKnee = 0.891f;
+constexpr float clipCeiling = 0.966f;
+
+float decibelsToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+// Soft clip above the knee; the output never exceeds the ceiling.
+void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const float k = clipCeiling - clipKnee;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* x = block.getChannelPointer (ch);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const float a = std::abs (x[i]);
+            if (a >= clipKnee)
+                x[i] = std::copysign (clipKnee + k * std::tanh ((a - clipKnee) / k), x[i]);
+        }
+    }
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties LanternmothAudioProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+LanternmothAudioProcessor::SessionCloser::~SessionCloser()
+{
+    if (liveInstanceCount.load() == 0)
+        ActivityLog::getInstance().writeSessionClose();
+}
+
+LanternmothAudioProcessor::LanternmothAudioProcessor()
+    : juce::AudioProcessor (makeBuses())
+    , parameters (*this, nullptr, "Lanternmoth", Lanternmoth::createParameterLayout())
+    , presetManager (parameters, "Lanternmoth Audio", "Lanternmoth")
+{
+    p = Parameters { raw (ID::bypass),         raw (ID::magnitude),      raw (ID::drumBussMagnitude),
+                     raw (ID::tapeMagnitude),  raw (ID::resMagnitude),   raw (ID::outMagnitude),
+                     raw (ID::inputGain),      raw (ID::eqHpfFreq),      raw (ID::eqLpfFreq),
+                     raw (ID::eqLowMode),      raw (ID::eqHighMode),     raw (ID::compEnabled),
+                     raw (ID::compAmount),     raw (ID::compTransients), raw (ID::compAttack),
+                     raw (ID::compRelease),    raw (ID::boomEnabled),    raw (ID::compBoomAmount),
+                     raw (ID::compBoomFreq),   raw (ID::compBoomDecay),  raw (ID::compBoomSolo),
+                     raw (ID::distEnabled),    raw (ID::distDrive),      raw (ID::distMode),
+                     raw (ID::distCrunch),     raw (ID::distDamp),       raw (ID::tapeEnabled),
+                     raw (ID::tapeSat),        raw (ID::tapeWow),        raw (ID::tapeFlutter),
+                     raw (ID::tapeWear),       raw (ID::tapeFlux),       raw (ID::resEnabled),
+                     raw (ID::resSampleRate),  raw (ID::resBitDepth),    raw (ID::resMix),
+                     raw (ID::outputGain),     raw (ID::masterDryWet),   raw (ID::stereoWidth) };
+
+    auto& log = ActivityLog::getInstance();
+    const int before = liveInstanceCount.fetch_add (1);
+    try
+    {
+        if (before == 0)
+            log.writeSessionOpen();
+        log.writeLine ("instance created (" + juce::String (before + 1) + " live)");
+        startTimer (processorTimerMs);
+    }
+    catch (...)
+    {
+        // Not fully built: uncount it so the session markers stay right.
+        if (liveInstanceCount.fetch_sub (1) == 1)
+            log.writeSessionTeardown();
+        throw;
+    }
+}
+
+LanternmothAudioProcessor::~LanternmothAudioProcessor()
+{
+    stopTimer();
+    auto& log = ActivityLog::getInstance();
+    log.pushBreadcrumb ("instance destroyed", 0, 0, 0, 0);
+    if (liveInstanceCount.fetch_sub (1) == 1)
+        log.writeSessionTeardown();
+}
+
+int LanternmothAudioProcessor::getLiveInstanceCount() noexcept { return liveInstanceCount.load(); }
+
+LanternmothAudioProcessor::RawParameter LanternmothAudioProcessor::raw (const char* id) const
+{
+    auto* param = parameters.getParameter (id);
+    jassert (param != nullptr);
+    auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+    return { parameters.getRawParameterValue (id), ranged->convertFrom0to1 (ranged->getDefaultValue()) };
+}
+
+const juce::String LanternmothAudioProcessor::getName() const { return "Lanternmoth"; }
+
+double LanternmothAudioProcessor::getTailLengthSeconds() const { return tailSeconds; }
+
+bool LanternmothAudioProcessor::hasEditor() const { return true; }
+
+juce::AudioProcessorEditor* LanternmothAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool LanternmothAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+int LanternmothAudioProcessor::drumBussLatencySamples() const
+{
+    if (p.compEnabled.isOn() || p.distEnabled.isOn() || p.boomEnabled.isOn())
+        return drumBussModule.latencySamples.load (std::memory_order_relaxed) + Lanternmoth::DrumBussModule::bandSectionDelay;
+    return 0;
+}
+
+int LanternmothAudioProcessor::computeLatencySamples() const
+{
+    const int tape = p.tapeEnabled.isOn() ? tapeModule.getBaseDelaySamples() : 0;
+    return tape + drumBussLatencySamples();
+}
+
+void LanternmothAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    if (! std::isfinite (sampleRate) || sampleRate <= 0.0 || maximumBlockSize < 1)
+    {
+        // Nothing sensible can be designed from these: stay unprepared and render silence.
+        preparedSampleRate = 0.0;
+        preparedBlockSize = 0;
+        preparedChannels = 0;
+        return;
+    }
+
+    const auto steps = (int) std::floor (sampleRate * smoothingSeconds);
+    const auto resetSmoother = [steps] (juce::SmoothedValue<float>& s, float value)
+    {
+        s.reset (steps);
+        s.setCurrentAndTargetValue (value);
+    };
+    resetSmoother (outputGainSmoother, decibelsToGain (p.outputGain.get()));
+    resetSmoother (inputGainSmoother, decibelsToGain (p.inputGain.get()));
+    resetSmoother (dryWetSmoother, p.masterDryWet.get() / 100.0f);
+    resetSmoother (widthSmoother, p.stereoWidth.get() / 100.0f);
+
+    const int outputChannels = getMainBusNumOutputChannels();
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) juce::jmax (1, outputChannels) };
+
+    eqModule.prepare (spec);
+    drumBussModule.prepare (spec);
+    tapeModule.prepare (spec);
+    resamplerModule.prepare (spec);
+
+    dryBuffer.setSize (juce::jmax (2, outputChannels), maximumBlockSize, false, false, true);
+
+    dryDelay.setMaximumDelayInSamples (juce::jmax (1, drumBussModule.latencySamples.load() + Lanternmoth::DrumBussModule::bandSectionDelay));
+    dryDelay.prepare (spec);
+    dryDelay.reset();
+
+    currentLatency = computeLatencySamples();
+    dryDelay.setDelay ((float) drumBussLatencySamples());
+
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+        setLatencySamples (currentLatency.load());
+
+    preparedChannels = (int) spec.numChannels;
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
+    tapeWasEnabled = false;
+
+    ActivityLog::getInstance().pushBreadcrumb ("prepareToPlay sr/block/ch/latency", sampleRate, maximumBlockSize,
+                                               preparedChannels, currentLatency.load());
+}
+
+void LanternmothAudioProcessor::releaseResources()
+{
+    eqModule.reset();
+    drumBussModule.reset();
+    tapeModule.reset();
+    resamplerModule.reset();
+    dryDelay.reset();
+    dryBuffer.clear();
+    drumBussWasActive = false;
+    tapeWasEnabled = false;
+    preparedSampleRate = 0.0;
+    preparedBlockSize = 0;
+    preparedChannels = 0;
+    ActivityLog::getInstance().pushBreadcrumb ("releaseResources", 0, 0, 0, 0);
+}
+
+void LanternmothAudioProcessor::timerCallback()
+{
+    const int latency = currentLatency.load();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+    ActivityLog::getInstance().flushIfDue();
+}
+
+void LanternmothAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassActive = true;
+    processBlock (buffer, midi);
+    hostBypassActive = false;
+}
+
+void LanternmothAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+
+    if (n < 1)
+        return; // hosts flush parameters with empty blocks
+
+    if (preparedBlockSize < 1)
+    {
+        ActivityLog::getInstance().pushBreadcrumb ("render while unprepared", n, preparedBlockSize, 0, 0);
+        buffer.clear();
+        return;
+    }
+
+    if (n <= preparedBlockSize)
+    {
+        renderBlock (buffer);
+        return;
+    }
+
+    ActivityLog::getInstance().pushBreadcrumb ("oversized block \xe2\x80\x94 chunking", n, preparedBlockSize, 0, 0);
+    const int channels = buffer.getNumChannels();
+    for (int c = maxChunkChannels; c < channels; ++c)
+        buffer.clear (c, 0, n);
+
+    const int viewChannels = juce::jmin (channels, maxChunkChannels);
+    float* pointers[maxChunkChannels] = {};
+    for (int offset = 0; offset < n; offset += preparedBlockSize)
+    {
+        for (int c = 0; c < viewChannels; ++c)
+            pointers[c] = buffer.getWritePointer (c, offset);
+        juce::AudioBuffer<float> chunk (pointers, viewChannels, juce::jmin (n - offset, preparedBlockSize));
+        renderBlock (chunk);
+    }
+}
+
+void LanternmothAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer)
+{
+    auto bus = getBusBuffer (buffer, true, 0);
+    const int ch = juce::jmin (preparedChannels, bus.getNumChannels());
+    const int n = buffer.getNumSamples();
+
+    const int clearTo = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+    for (int c = ch; c < clearTo; ++c)
+        buffer.clear (c, 0, n);
+
+    juce::dsp::AudioBlock<float> block (bus.getArrayOfWritePointers(), (size_t) ch, (size_t) n);
+
+    currentLatency = computeLatencySamples();
+    dryDelay.setDelay ((float) juce::jmin (drumBussLatencySamples(), dryDelay.getMaximumDelayInSamples()));
+
+    const bool tapeOn = p.tapeEnabled.isOn();
+    if (! tapeOn && tapeWasEnabled)
+        tapeModule.reset();
+    tapeWasEnabled = tapeOn;
+
+    if (! hostBypassActive && ! p.bypass.isOn())
+        renderFullPath (block, ch, tapeOn);
+    else
+        renderBypassPath (block, tapeOn);
+
+    guardAndMeter (buffer, block);
+}
+
+void LanternmothAudioProcessor::delayDry (const juce::dsp::AudioBlock<float>& block)
+{
+    const auto channels = juce::jmin (block.getNumChannels(), (size_t) preparedChannels);
+    for (size_t c = 0; c < channels; ++c)
+    {
+        auto* x = block.getChannelPointer (c);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            dryDelay.pushSample ((int) c, x[i]);
+            x[i] = dryDelay.popSample ((int) c);
+        }
+    }
+}
+
+void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<float>& block, int ch, bool tapeOn)
+{
+    const int n = (int) block.getNumSamples();
+
+    // Dry copy (prepared shapes fit the buffer sized in prepareToPlay).
+    dryBuffer.setSize (ch, n, false, false, true);
+    for (int c = 0; c < ch; ++c)
+        juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (c), block.getChannelPointer ((size_t) c), n);
+
+    // Input gain.
+    inputGainSmoother.setTargetValue (decibelsToGain (p.inputGain.get()));
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = inputGainSmoother.getNextValue();
+        for (int c = 0; c < ch; ++c)
+            block.getChannelPointer ((size_t) c)[i] *= v;
+    }
+
+    // EQ.
+    const float lowHz = juce::jlimit (20.0f, 20000.0f, p.eqHpfFreq.get());
+    if (lowHz != eqModule.getLowCutoff())
+        eqModule.setLowCutoff (lowHz);
+    const float highHz = juce::jlimit (20.0f, 20000.0f, p.eqLpfFreq.get());
+    if (highHz != eqModule.getHighCutoff())
+        eqModule.setHighCutoff (highHz);
+    if (const int mode = (int) p.eqLowMode.get(); mode != eqModule.getLowMode())
+        eqModule.setLowMode (mode);
+    if (const int mode = (int) p.eqHighMode.get(); mode != eqModule.getHighMode())
+        eqModule.setHighMode (mode);
+    eqModule.process (block);
+
+    const float intensity = p.magnitude.get() * 0.01f;
+
+    // Drum buss, only while one of its sections is on.
+    const bool compOn = p.compEnabled.isOn();
+    const bool distOn = p.distEnabled.isOn();
+    const bool boomOn = p.boomEnabled.isOn();
+    bool drumBussRan = false;
+    if (compOn || distOn || boomOn)
+    {
+        const float L = p.drumBussMagnitude.get() * 0.01f * intensity;
+        auto& db = drumBussModule;
+        db.setCompAmount (juce::jlimit (0.0f, 100.0f, (compOn ? p.compAmount.get() : 0.0f) * L));
+        db.setAttack (juce::jlimit (0.1f, 50.0f, p.compAttack.get()));
+        db.setRelease (juce::jlimit (20.0f, 500.0f, p.compRelease.get()));
+        db.setDrive (juce::jlimit (0.0f, 100.0f, (distOn ? p.distDrive.get() : 0.0f) * L));
+        db.setDriveMode ((int) p.distMode.get());
+        db.setCrunch (juce::jlimit (0.0f, 100.0f, (distOn ? p.distCrunch.get() : 0.0f) * L));
+        db.setDamp (distOn ? juce::jlimit (2000.0f, 20000.0f, p.distDamp.get()) : 20000.0f);
+        db.setBoomAmount (juce::jlimit (0.0f, 100.0f, (boomOn ? p.compBoomAmount.get() : 0.0f) * L));
+        db.setBoomFreq (juce::jlimit (30.0f, 150.0f, p.compBoomFreq.get()));
+        db.setBoomDecay (juce::jlimit (0.0f, 100.0f, p.compBoomDecay.get()));
+        db.setBoomSolo (boomOn && p.compBoomSolo.isOn());
+        db.setTransients (juce::jlimit (-100.0f, 100.0f, (compOn ? p.compTransients.get() : 0.0f) * L));
+        db.process (block);
+        drumBussWasActive = true;
+        drumBussRan = true;
+    }
+    else if (drumBussWasActive)
+    {
+        drumBussModule.reset();
+        drumBussWasActive = false;
+    }
+
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+
+    // Tape: the dry copy rides the same modulated delay.
+    if (tapeOn)
+    {
+        const float L = p.tapeMagnitude.get() * 0.01f * intensity;
+        tapeModule.setSaturation (juce::jlimit (0.0f, 100.0f, L * p.tapeSat.get()));
+        tapeModule.setWow (juce::jlimit (0.0f, 100.0f, L * p.tapeWow.get()));
+        tapeModule.setFlutter (juce::jlimit (0.0f, 100.0f, L * p.tapeFlutter.get()));
+        tapeModule.setWear (juce::jlimit (0.0f, 100.0f, L * p.tapeWear.get()));
+        tapeModule.setFlux (juce::jlimit (0.0f, 100.0f, L * p.tapeFlux.get()));
+        tapeModule.setMixAmount (juce::jlimit (0.0f, 1.0f, dryWetSmoother.getCurrentValue()));
+        tapeModule.processWithDry (block, &dryBlock);
+    }
+
+    // Resampler.
+    if (p.resEnabled.isOn())
+    {
+        const float L = p.resMagnitude.get() * 0.01f * intensity;
+        resamplerModule.setTargetRate (juce::jlimit (4000.0f, 48000.0f, p.resSampleRate.get()));
+        resamplerModule.setBitDepth (juce::jlimit (4.0f, 16.0f, p.resBitDepth.get()));
+        resamplerModule.setMix (juce::jlimit (0.0f, 100.0f, L * p.resMix.get()));
+        resamplerModule.process (block);
+    }
+
+    softClip (block);
+
+    const float outAmount = p.outMagnitude.get() * 0.01f;
+    outputGainSmoother.setTargetValue (decibelsToGain (p.outputGain.get()));
+    dryWetSmoother.setTargetValue (p.masterDryWet.get() / 100.0f * outAmount);
+    widthSmoother.setTargetValue (p.stereoWidth.get() / 100.0f);
+
+    // The dry copy is delayed to meet the wet path's latency.
+    delayDry (dryBlock);
+    if (drumBussRan)
+        drumBussModule.processDryCompensation (dryBlock);
+
+    // Mix, width and output gain, all channels of one sample at a time.
+    for (int i = 0; i < n; ++i)
+    {
+        const float o = outputGainSmoother.getNextValue();
+        const float m = dryWetSmoother.getNextValue();
+        const float w = widthSmoother.getNextValue();
+        for (int c = 0; c < ch; ++c)
+        {
+            float& y = block.getChannelPointer ((size_t) c)[i];
+            y = (1.0f - m) * dryBuffer.getSample (c, i) + m * y;
+        }
+        if (ch == 2)
+        {
+            float& left = block.getChannelPointer (0)[i];
+            float& right = block.getChannelPointer (1)[i];
+            const float mid = (left + right) * 0.5f;
+            const float side = (left - right) * 0.5f * w;
+            left = mid + side;
+            right = mid - side;
+        }
+        for (int c = 0; c < ch; ++c)
+            block.getChannelPointer ((size_t) c)[i] *= o;
+    }
+}
+
+void LanternmothAudioProcessor::renderBypassPath (const juce::dsp::AudioBlock<float>& block, bool tapeOn)
+{
+    delayDry (block);
+    if (tapeOn)
+        tapeModule.processBypassDelay (block);
+}
+
+void LanternmothAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block)
+{
+    float peak = 0.0f;
+    bool finite = true;
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        const auto* x = block.getChannelPointer (c);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            if (! std::isfinite (x[i]))
+                finite = false;
+            peak = juce::jmax (peak, std::abs (x[i]));
+        }
+    }
+
+    if (! finite)
+    {
+        resetAfterNonFiniteAudio (buffer);
+        return;
+    }
+
+    const float current = outputPeak.load (std::memory_order_relaxed);
+    outputPeak.store (current + (peak - current) * (peak > current ? 0.6f : 0.05f), std::memory_order_relaxed);
+}
+
+void LanternmothAudioProcessor::resetAfterNonFiniteAudio (juce::AudioBuffer<float>& buffer)
+{
+    ActivityLog::getInstance().pushBreadcrumb ("!! non-finite audio \xe2\x80\x94 DSP reset", 0, 0, 0, 0);
+    eqModule.reset();
+    drumBussModule.reset();
+    tapeModule.reset();
+    resamplerModule.reset();
+    dryDelay.reset();
+    dryBuffer.clear();
+    buffer.clear();
+    outputPeak.store (0.0f, std::memory_order_relaxed);
+}
+
+void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new LanternmothAudioProcessor();
+}

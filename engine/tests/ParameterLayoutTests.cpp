@@ -1,0 +1,5 @@
+#include "engine/LanternmothAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+TEST (ParameterLayout, Placeholder) { LanternmothAudioProcessor p; EXPECT_EQ (p.getParameters().size(), 41); }

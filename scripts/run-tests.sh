@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Tests: installs what the tests need, builds the plug-in, its tests and
+# benchmarks, and runs the whole suite with CTest.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+scripts/install-deps.sh test
+
+jobs="$(nproc)"
+build="$root/build/tests"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNMOTH_BUILD_TESTS=ON
+cmake --build "$build" -j "$jobs"
+
+cd "$build"
+xvfb-run -a ctest --output-on-failure -j "$jobs"
