@@ -9,5 +9,5 @@ lanternmoth_apply_flags(LanternmothBenchmarks)
 
 # A short smoke run keeps the benchmark building and running; the figures
 # themselves come from a full run (see README).
-add_test(NAME BenchmarkSmoke COMMAND LanternmothBenchmarks --benchmark_min_time=0.01 --benchmark_filter=Default)
+add_test(NAME BenchmarkSmoke COMMAND LanternmothBenchmarks --benchmark_min_time=0.01 --benchmark_filter=Default|EveryStageOn)
 set_tests_properties(BenchmarkSmoke PROPERTIES LABELS benchmark TIMEOUT 300)
