@@ -1,0 +1,27 @@
+#include "platform/SpecialFolders.h"
+
+namespace Lanternmoth::Platform
+{
+namespace
+{
+juce::File fromVariableOr (const char* variable, const char* homeRelativeFallback)
+{
+    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    if (juce::File::isAbsolutePath (value))
+        return juce::File (value);
+    return getUserProfileFolder().getChildFile (homeRelativeFallback);
+}
+} // namespace
+
+juce::File getRoamingAppDataFolder() { return fromVariableOr ("XDG_CONFIG_HOME", ".config"); }
+
+juce::File getLocalAppDataFolder() { return fromVariableOr ("XDG_DATA_HOME", ".local/share"); }
+
+juce::File getUserProfileFolder() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+
+juce::File getMusicFolder()
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : getUserProfileFolder();
+}
+} // namespace Lanternmoth::Platform
