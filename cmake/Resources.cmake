@@ -50,6 +50,9 @@ add_custom_command(
 # both the bundle and the test core.
 add_library(LanternmothResources STATIC "${LANTERNMOTH_RESOURCE_TABLE}")
 target_include_directories(LanternmothResources PUBLIC "${CMAKE_SOURCE_DIR}")
+# The resource tests expect the font exactly when the build found it. Only that
+# file learns it, so installing the font rebuilds nothing else.
 if(LANTERNMOTH_DISPLAY_FONT_FILE)
-    target_compile_definitions(LanternmothResources INTERFACE LANTERNMOTH_HAS_DISPLAY_FONT=1)
+    set_source_files_properties("${CMAKE_SOURCE_DIR}/editor/tests/EmbeddedResourceTests.cpp"
+                                PROPERTIES COMPILE_DEFINITIONS LANTERNMOTH_HAS_DISPLAY_FONT=1)
 endif()
