@@ -297,6 +297,7 @@ int run (const Options& options)
             g.drawImage (off, { 900.0f, 0.0f, 900.0f, 1200.0f });
         }
         save ("main-on-off.png", both);
+        save ("main-hover.png", ArtGen::makeMainComposite (images, false, true));
         save ("settings-general.png", ArtGen::makeSettingsComposite (images, false));
         save ("settings-about.png", ArtGen::makeSettingsComposite (images, true));
         save ("preset-window.png", ArtGen::makePresetWindowComposite (images));

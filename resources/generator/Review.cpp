@@ -82,7 +82,7 @@ void drawGlowMapped (juce::Graphics& g, const ImageSet& images, const char* name
 }
 } // namespace
 
-juce::Image makeMainComposite (const ImageSet& images, bool bypassed)
+juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hovered)
 {
     juce::Image out (juce::Image::ARGB, 1800, 2400, true, juce::SoftwareImageType());
     juce::Graphics g (out);
@@ -105,10 +105,16 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed)
     module ("boomon_png", "boomoff_png");
     drawLayer (g, images, "topbar_new_png", all);
 
-    if (bypassed)
-        drawGlowMapped (g, images, "globaloff_png", L::powerGlowRef, L::powerButton);
-    else
+    if (hovered)
+    {
+        drawLayer (g, images, "settingshover_png", all);
+        drawLayer (g, images, "arrowlefthover_png", all);
         drawGlowMapped (g, images, "presetbarhover_png", L::presetNameGlowRef, L::presetNameButton);
+        drawGlowMapped (g, images, "arrowrighthover_png", L::nextGlowRef, L::nextButton);
+        drawGlowMapped (g, images, "savebuttonhover_png", L::saveGlowRef, L::saveButton);
+    }
+    if (bypassed != hovered)
+        drawGlowMapped (g, images, "globaloff_png", L::powerGlowRef, L::powerButton);
 
     // EQ band from 80 Hz to 9 kHz.
     const float xLo = L::eqRange.getX() + L::eqRange.getWidth() * L::eqProportion (80.0f);

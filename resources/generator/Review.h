@@ -12,7 +12,7 @@ namespace Lanternmoth::ArtGen
 using ImageSet = std::map<juce::String, juce::Image>;
 
 juce::Image makeContactSheet (const ImageSet& images, juce::Typeface::Ptr displayFace);
-juce::Image makeMainComposite (const ImageSet& images, bool bypassed);
+juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hovered = false);
 juce::Image makeSettingsComposite (const ImageSet& images, bool aboutTab);
 juce::Image makePresetWindowComposite (const ImageSet& images);
 } // namespace Lanternmoth::ArtGen
