@@ -8,6 +8,12 @@ if [[ "${1:-}" == "test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev python3)
 fi
 
+# npm installs the display font (below); Debian's nodejs and npm when the
+# machine has no npm of its own.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
+
 missing=()
 for pkg in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
@@ -15,15 +21,24 @@ for pkg in "${packages[@]}"; do
     fi
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
+if ((${#missing[@]} > 0)); then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    sudo=(sudo)
+# The display font "Bangers" (SIL Open Font License), pinned by
+# package-lock.json. Installed once; without a registry the build goes on
+# without the font and the plug-in uses the framework's default face.
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+font="node_modules/@expo-google-fonts/bangers/400Regular/Bangers_400Regular.ttf"
+if [[ ! -f "$font" ]]; then
+    if ! timeout 600 npm ci --no-audit --no-fund --fetch-retries=1 --fetch-timeout=60000; then
+        echo "warning: could not install the display font from npm; building without it" >&2
+    fi
 fi
-
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

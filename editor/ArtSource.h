@@ -1,0 +1,52 @@
+#pragma once
+
+// The embedded resource set and the images decoded from it: lookup by name,
+// full-size and reduced-resolution decoding through juce::ImageCache, the
+// tape-reel frames and the display typeface.
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace Lanternmoth::Art
+{
+// Where an image comes from: embedded bytes, or a file (which wins when set).
+struct ArtSource
+{
+    const char* data = nullptr;   // null when the resource is absent
+    int size = 0;
+    juce::File file;
+};
+
+// The resource's bytes and size, or null and 0 for a null name or a name not
+// in the set. Only an exact name match counts: a name that merely shares a
+// real name's hash finds nothing.
+const char* findEmbeddedResource (const char* name, int& size);
+
+ArtSource makeArtSource (const char* name);
+
+// The full-size image, shared through juce::ImageCache; null when the source
+// has neither bytes nor a file.
+juce::Image loadArtImage (const ArtSource& source);
+
+// The image at a resolution percentage (1 to 99; 0.995 and above is the full
+// image), cached per resource and percentage. Falls back to the full image
+// when the bytes cannot be decoded.
+juce::Image loadArtImageScaled (const ArtSource& source, float scale);
+
+// Decoding that never touches the cache.
+juce::Image decodeArtImage (const ArtSource& source);
+juce::Image decodeArtImageScaled (const ArtSource& source, float factor);
+
+// Frame 0..60 of the turning tape reels (the index is clamped), uncached.
+juce::Image loadReelFrame (int index);
+
+// The display typeface "Bangers"; the framework's default bold face when the
+// font is not in the set or cannot be read.
+juce::Typeface::Ptr makeDisplayTypeface();
+
+// The key a scaled image is cached under: odd, so it never equals a
+// full-size image's key (an address).
+juce::int64 scaledCacheKey (const char* data, int percent);
+
+// The percentage a scale is decoded at (1..99), for scales below 0.995.
+int scalePercent (float scale);
+} // namespace Lanternmoth::Art
