@@ -769,6 +769,16 @@ TEST_F (Vst3Conformance, BusArrangementsAcceptMatchingMonoOrStereoAndRefuseTheRe
         EXPECT_TRUE (block.outputIsFinite (512));
         plugin->stop();
     }
+
+    // While active the layout is fixed: a change is refused and nothing moves.
+    plugin->start (44100.0, 512);
+    auto mono = SpeakerArr::kMono;
+    auto monoOut = SpeakerArr::kMono;
+    EXPECT_NE (plugin->processor->setBusArrangements (&mono, 1, &monoOut, 1), kResultTrue);
+    SpeakerArrangement now = 0;
+    ASSERT_EQ (plugin->processor->getBusArrangement (kOutput, 0, now), kResultOk);
+    EXPECT_EQ (now, SpeakerArr::kStereo);
+    plugin->stop();
 }
 
 TEST_F (Vst3Conformance, SampleSizeSupportMatchesWhatSetupAccepts)
@@ -824,6 +834,29 @@ TEST_F (Vst3Conformance, ProcessesEveryBlockSizeUpToThePreparedMaximum)
         block.fill (sine, n);
         ASSERT_EQ (block.process (*plugin->processor, n), kResultOk);
         ASSERT_TRUE (block.outputIsFinite (n));
+    }
+    plugin->stop();
+}
+
+TEST_F (Vst3Conformance, LeavesTheHostsInputBuffersUntouched)
+{
+    // Hosts may reuse the input buffers (for another plug-in, or a send), so
+    // processing writes only to the outputs, with every section switched on.
+    plugin->start (44100.0, 512);
+    auto changes = owned (new ParameterChanges());
+    for (const char* section : { "Comp On", "Boom On", "Dist On", "Tape On", "Resampler On" })
+        changes->add (plugin->idOf (section), 0, 1.0);
+    for (const char* amount : { "Comp Amount", "Drive", "Tape Sat", "Wow", "Resampler Mix" })
+        changes->add (plugin->idOf (amount), 0, 0.7);
+
+    AudioBlock block (2);
+    for (int b = 0; b < 20; ++b)
+    {
+        block.fill (sine, 512);
+        const auto before = block.inputs;
+        ASSERT_EQ (block.process (*plugin->processor, 512, b == 0 ? changes.get() : nullptr), kResultOk);
+        ASSERT_EQ (block.inputs, before) << "block " << b;
+        ASSERT_TRUE (block.outputIsFinite (512));
     }
     plugin->stop();
 }
