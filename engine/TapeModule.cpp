@@ -24,6 +24,25 @@ constexpr double scrapeSpreadSeconds = 0.14;
 float sanitiseAmount (float x) noexcept { return std::isfinite (x) ? juce::jlimit (0.0f, 100.0f, x) : 0.0f; }
 
 float wrapTwoPi (float phase) noexcept { return phase > twoPi ? phase - twoPi : phase; }
+
+// tanh through one exp: the library's tanhf goes through expm1f and dominated
+// the tape's cost. Absolute error is about 1e-7 (far below the noise floor),
+// and large inputs settle cleanly at +-1.
+inline float tanhViaExp (float x) noexcept { return 1.0f - 2.0f / (std::exp (2.0f * x) + 1.0f); }
+
+// Four-point Catmull-Rom on a power-of-two ring.
+inline float readCubicAt (const float* ring, int mask, float position) noexcept
+{
+    const float whole = std::floor (position);
+    const float t = position - whole;
+    const int i = (int) whole;
+    const float a = ring[(i - 1) & mask];
+    const float b = ring[i & mask];
+    const float c = ring[(i + 1) & mask];
+    const float e = ring[(i + 2) & mask];
+    return (((a - 2.5f * b + 2.0f * c - 0.5f * e) + (1.5f * (b - c) + 0.5f * (e - a)) * t) * t + 0.5f * (c - a)) * t
+           + b;
+}
 } // namespace
 
 void TapeModule::Saturator::set (float s) noexcept
@@ -31,12 +50,13 @@ void TapeModule::Saturator::set (float s) noexcept
     drive = std::pow (10.0f, std::pow (s, 1.2f) * 0.3f);
     blend = std::pow (s, 0.6f);
     norm = std::pow (juce::jmax (drive, 1.0f), 0.4f);
+    wetScale = blend / norm;
 }
 
-float TapeModule::Saturator::operator() (float r) const noexcept
+inline float TapeModule::Saturator::operator() (float r) const noexcept
 {
     const float driven = drive * r;
-    return (std::tanh (driven) - 0.1f * std::tanh (driven * driven)) / norm * blend + (1.0f - blend) * r;
+    return (tanhViaExp (driven) - 0.1f * tanhViaExp (driven * driven)) * wetScale + (1.0f - blend) * r;
 }
 
 TapeModule::TapeModule() = default;
@@ -83,20 +103,6 @@ void TapeModule::setFlux (float amount) { flux = sanitiseAmount (amount); }
 void TapeModule::setMixAmount (float wetProportion)
 {
     mixAmount = std::isfinite (wetProportion) ? juce::jlimit (0.0f, 1.0f, wetProportion) : 1.0f;
-}
-
-float TapeModule::readCubic (const std::vector<float>& ring, float position) const noexcept
-{
-    // Four-point Catmull-Rom.
-    const float whole = std::floor (position);
-    const float t = position - whole;
-    const int i = (int) whole;
-    const float a = ring[(size_t) ((i - 1) & ringMask)];
-    const float b = ring[(size_t) (i & ringMask)];
-    const float c = ring[(size_t) ((i + 1) & ringMask)];
-    const float e = ring[(size_t) ((i + 2) & ringMask)];
-    return (((a - 2.5f * b + 2.0f * c - 0.5f * e) + (1.5f * (b - c) + 0.5f * (e - a)) * t) * t + 0.5f * (c - a)) * t
-           + b;
 }
 
 void TapeModule::process (const juce::dsp::AudioBlock<float>& block) { processWithDry (block, nullptr); }
@@ -240,7 +246,7 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             const size_t slot = j == 0 ? 0 : 1;
             float& x = wet.getChannelPointer (j)[i];
             wetRing[slot][w] = x;
-            float y = saturate (readCubic (wetRing[slot], readPos));
+            float y = saturate (readCubicAt (wetRing[slot].data(), ringMask, readPos));
             if (d > 0.0f)
             {
                 wearState[slot] = (1.0f - wearCoef) * y + wearCoef * wearState[slot];
@@ -252,7 +258,7 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             {
                 float& dx = dry->getChannelPointer (j)[i];
                 dryRing[slot][w] = dx;
-                dx = readCubic (dryRing[slot], readPos);
+                dx = readCubicAt (dryRing[slot].data(), ringMask, readPos);
             }
         }
 

@@ -46,15 +46,16 @@ public:
     int getRingSize() const noexcept { return ringSize; }
 
 private:
+    // Saturate(r) = (tanh(drive r) - 0.1 tanh((drive r)^2)) / norm x blend + (1 - blend) r.
     struct Saturator
     {
         float drive = 1.0f, blend = 0.0f, norm = 1.0f;
+        float wetScale = 0.0f; // blend / norm
 
         void set (float s) noexcept;
-        float operator() (float r) const noexcept;
+        inline float operator() (float r) const noexcept;
     };
 
-    float readCubic (const std::vector<float>& ring, float position) const noexcept;
     void processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     void processModulated (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
 
