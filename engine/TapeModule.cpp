@@ -13,6 +13,7 @@ constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr int ringMargin = 64;
 constexpr int ringEdge = 4; // the delay stays this far from both ends of the ring
 constexpr int spanMargin = 8;
+constexpr size_t modulationStretch = 64;
 
 constexpr double smoothingSeconds = 0.02;
 constexpr double driftSeconds = 0.5;
@@ -33,9 +34,9 @@ inline float tanhViaExp (float x) noexcept { return 1.0f - 2.0f / (std::exp (2.0
 // Four-point Catmull-Rom on a power-of-two ring.
 inline float readCubicAt (const float* ring, int mask, float position) noexcept
 {
-    const float whole = std::floor (position);
-    const float t = position - whole;
-    const int i = (int) whole;
+    // Positions are always positive here, so truncation is the floor.
+    const int i = (int) position;
+    const float t = position - (float) i;
     const float a = ring[(i - 1) & mask];
     const float b = ring[i & mask];
     const float c = ring[(i + 1) & mask];
@@ -193,76 +194,101 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
     const float scrapeDepth = 2.0f * c * 0.0035f * fs;
     const float driftDepth = 2.0f * (0.7f * c + 0.3f);
 
-    for (size_t i = 0; i < n; ++i)
+    // Two passes per stretch of samples: the modulation (one recurrence
+    // through all the oscillators and random targets) first, then each
+    // channel's rings, whose samples are independent and overlap well.
+    // Reads always lie at least four samples behind the write, so a
+    // channel's pass reads nothing it has not written yet.
+    float readPositions[modulationStretch], gains[modulationStretch];
+    Saturator saturators[modulationStretch];
+
+    for (size_t start = 0; start < n; start += modulationStretch)
     {
-        // Drift: a slow random wander of the wow.
-        if (++driftCounter > driftInterval)
+        const size_t len = juce::jmin (modulationStretch, n - start);
+        const int firstWrite = writeIndex;
+
+        for (size_t k = 0; k < len; ++k)
         {
-            driftCounter = 0;
-            driftTarget = (random.nextFloat() - 0.5f) * driftDepth;
+            // Drift: a slow random wander of the wow.
+            if (++driftCounter > driftInterval)
+            {
+                driftCounter = 0;
+                driftTarget = (random.nextFloat() - 0.5f) * driftDepth;
+            }
+            driftValue += (driftTarget - driftValue) * 6.0e-5f;
+
+            wowPhaseB = wrapTwoPi (wowPhaseB + wowStepB);
+            wowPhaseA = wrapTwoPi (wowPhaseA + wowStepA);
+
+            // Flutter speed wobbles with smoothed noise.
+            if (++flutterNoiseCounter > flutterNoiseInterval)
+            {
+                flutterNoiseCounter = 0;
+                flutterNoiseTarget = (random.nextFloat() - 0.5f) * 2.0f;
+            }
+            flutterNoise += (flutterNoiseTarget - flutterNoise) * 0.06f;
+
+            flutterPhaseA = wrapTwoPi (flutterPhaseA + (0.35f * c * flutterNoise + 1.0f) * flutterStepA);
+            flutterPhaseB = wrapTwoPi (flutterPhaseB + (0.55f * c * flutterNoise + 1.0f) * flutterStepB);
+
+            if (--scrapeCountdown <= 0)
+            {
+                scrapeCountdown = scrapeMin + random.nextInt (juce::jmax (1, scrapeSpread));
+                scrapeTarget = (random.nextFloat() - 0.5f) * scrapeDepth;
+            }
+            scrapeOffset += (scrapeTarget - scrapeOffset) * 4.0e-4f;
+
+            if (--dropoutCountdown <= 0)
+            {
+                dropoutCountdown = dropoutInterval;
+                dropoutTarget = 1.0f - random.nextFloat() * dropoutDepth;
+            }
+            dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
+
+            const float m = (0.7f * wA * std::sin (wowPhaseB) + wB * std::sin (wowPhaseA) + 0.4f * wB * driftValue
+                             + fA * std::sin (flutterPhaseB) + fB * std::sin (flutterPhaseA) + scrapeOffset)
+                            * mixAmount;
+            const float delay = juce::jlimit ((float) ringEdge, maxDelay, juce::jlimit (-span, span, m) + base);
+            readPositions[k] = (float) ((firstWrite + (int) k) & ringMask) - delay + (float) ringSize;
+            gains[k] = dropoutGain;
+
+            if (saturationSmoother.isSmoothing())
+                saturate.set (saturationSmoother.getNextValue() * 0.01f);
+            saturators[k] = saturate;
         }
-        driftValue += (driftTarget - driftValue) * 6.0e-5f;
 
-        wowPhaseB = wrapTwoPi (wowPhaseB + wowStepB);
-        wowPhaseA = wrapTwoPi (wowPhaseA + wowStepA);
-
-        // Flutter speed wobbles with smoothed noise.
-        if (++flutterNoiseCounter > flutterNoiseInterval)
-        {
-            flutterNoiseCounter = 0;
-            flutterNoiseTarget = (random.nextFloat() - 0.5f) * 2.0f;
-        }
-        flutterNoise += (flutterNoiseTarget - flutterNoise) * 0.06f;
-
-        flutterPhaseA = wrapTwoPi (flutterPhaseA + (0.35f * c * flutterNoise + 1.0f) * flutterStepA);
-        flutterPhaseB = wrapTwoPi (flutterPhaseB + (0.55f * c * flutterNoise + 1.0f) * flutterStepB);
-
-        if (--scrapeCountdown <= 0)
-        {
-            scrapeCountdown = scrapeMin + random.nextInt (juce::jmax (1, scrapeSpread));
-            scrapeTarget = (random.nextFloat() - 0.5f) * scrapeDepth;
-        }
-        scrapeOffset += (scrapeTarget - scrapeOffset) * 4.0e-4f;
-
-        if (--dropoutCountdown <= 0)
-        {
-            dropoutCountdown = dropoutInterval;
-            dropoutTarget = 1.0f - random.nextFloat() * dropoutDepth;
-        }
-        dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
-
-        const float m = (0.7f * wA * std::sin (wowPhaseB) + wB * std::sin (wowPhaseA) + 0.4f * wB * driftValue
-                         + fA * std::sin (flutterPhaseB) + fB * std::sin (flutterPhaseA) + scrapeOffset)
-                        * mixAmount;
-        const float delay = juce::jlimit ((float) ringEdge, maxDelay, juce::jlimit (-span, span, m) + base);
-        const float readPos = (float) writeIndex - delay + (float) ringSize;
-
-        if (saturationSmoother.isSmoothing())
-            saturate.set (saturationSmoother.getNextValue() * 0.01f);
-
-        const auto w = (size_t) writeIndex;
         for (size_t j = 0; j < nch; ++j)
         {
             const size_t slot = j == 0 ? 0 : 1;
-            float& x = wet.getChannelPointer (j)[i];
-            wetRing[slot][w] = x;
-            float y = saturate (readCubicAt (wetRing[slot].data(), ringMask, readPos));
-            if (d > 0.0f)
+            float* x = wet.getChannelPointer (j) + start;
+            float* ring = wetRing[slot].data();
+            float state = wearState[slot];
+            for (size_t k = 0; k < len; ++k)
             {
-                wearState[slot] = (1.0f - wearCoef) * y + wearCoef * wearState[slot];
-                y = (1.0f - d) * y + d * wearState[slot];
+                ring[(firstWrite + (int) k) & ringMask] = x[k];
+                float y = saturators[k] (readCubicAt (ring, ringMask, readPositions[k]));
+                if (d > 0.0f)
+                {
+                    state = (1.0f - wearCoef) * y + wearCoef * state;
+                    y = (1.0f - d) * y + d * state;
+                }
+                x[k] = y * gains[k];
             }
-            x = y * dropoutGain;
+            wearState[slot] = state;
 
             if (j < dryChannels)
             {
-                float& dx = dry->getChannelPointer (j)[i];
-                dryRing[slot][w] = dx;
-                dx = readCubicAt (dryRing[slot].data(), ringMask, readPos);
+                float* dx = dry->getChannelPointer (j) + start;
+                float* dryRingData = dryRing[slot].data();
+                for (size_t k = 0; k < len; ++k)
+                {
+                    dryRingData[(firstWrite + (int) k) & ringMask] = dx[k];
+                    dx[k] = readCubicAt (dryRingData, ringMask, readPositions[k]);
+                }
             }
         }
 
-        writeIndex = (writeIndex + 1) & ringMask;
+        writeIndex = (firstWrite + (int) len) & ringMask;
     }
 }
 
