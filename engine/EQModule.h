@@ -4,7 +4,9 @@
 
 namespace Lanternmoth
 {
-// Master EQ: a low side and a high side, each a 12 dB/oct cut or a shelf.
+// Master EQ: a low side and a high side, each a 12 dB/oct cut or a -6 dB
+// shelf at the same corner. A side set to Cut at the very edge of the audio
+// band is skipped, so the defaults leave the signal untouched.
 class EQModule : public DSPModule
 {
 public:
@@ -13,6 +15,9 @@ public:
         cut = 0,
         shelf = 1
     };
+
+    static constexpr float minCutoff = 20.0f;
+    static constexpr float maxCutoff = 20000.0f;
 
     EQModule();
 
@@ -31,10 +36,22 @@ public:
     int getHighMode() const noexcept { return highMode; }
 
 private:
-    double sampleRate = 44100.0;
-    float lowCutoff = 20.0f;
-    float highCutoff = 20000.0f;
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    float cornerFor (float cutoff) const noexcept;
+    void updateLowSide() noexcept;
+    void updateHighSide() noexcept;
+
+    // First of each pair serves channel 0, the second every other channel.
+    Filter lowFilter[2];
+    Filter highFilter[2];
+    Coefficients::Ptr lowCoefficients;
+    Coefficients::Ptr highCoefficients;
+    float lowCutoff = minCutoff;
+    float highCutoff = maxCutoff;
     int lowMode = cut;
     int highMode = cut;
+    double sampleRate = 44100.0;
 };
 } // namespace Lanternmoth

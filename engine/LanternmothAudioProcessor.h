@@ -50,6 +50,9 @@ public:
     // Instances alive in this process.
     static int getLiveInstanceCount() noexcept;
 
+    // The tape's modulation seeds itself from the clock; tests fix it here.
+    void setTapeRandomSeed (juce::int64 seed) noexcept { tapeModule.setRandomSeed (seed); }
+
 private:
     struct SessionCloser
     {

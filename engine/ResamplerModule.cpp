@@ -1,20 +1,77 @@
 #include "engine/ResamplerModule.h"
 
+#include <cmath>
+
 namespace Lanternmoth
 {
+namespace
+{
+constexpr double smoothingSeconds = 0.02;
+constexpr float silentMix = 0.001f;
+
+// A host can send NaN: it reads as the setting's default.
+float sanitise (float x, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
+}
+} // namespace
+
 ResamplerModule::ResamplerModule() = default;
 
 void ResamplerModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    mixSmoother.reset ((int) std::floor (sampleRate * smoothingSeconds));
     reset();
 }
 
-void ResamplerModule::process (const juce::dsp::AudioBlock<float>&) {}
+void ResamplerModule::reset()
+{
+    holdPhase = 0.0f;
+    heldSample[0] = heldSample[1] = 0.0f;
+    mixSmoother.setCurrentAndTargetValue (mix / 100.0f);
+}
 
-void ResamplerModule::reset() {}
+void ResamplerModule::setTargetRate (float hz) { targetRate = sanitise (hz, 4000.0f, 48000.0f, 48000.0f); }
 
-void ResamplerModule::setTargetRate (float hz) { targetRate = juce::jlimit (4000.0f, 48000.0f, hz); }
-void ResamplerModule::setBitDepth (float bits) { bitDepth = juce::jlimit (4.0f, 16.0f, bits); }
-void ResamplerModule::setMix (float percent) { mix = juce::jlimit (0.0f, 100.0f, percent); }
+void ResamplerModule::setBitDepth (float bits) { bitDepth = sanitise (bits, 4.0f, 16.0f, 16.0f); }
+
+void ResamplerModule::setMix (float percent)
+{
+    mix = sanitise (percent, 0.0f, 100.0f, 0.0f);
+    mixSmoother.setTargetValue (mix / 100.0f);
+}
+
+void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
+{
+    const size_t nch = block.getNumChannels();
+    const size_t n = block.getNumSamples();
+    if (nch < 1 || n < 1)
+        return;
+    if (mix < silentMix && ! mixSmoother.isSmoothing())
+        return;
+
+    const auto step = (float) juce::jmin (1.0, (double) targetRate / sampleRate);
+    const float levels = std::pow (2.0f, bitDepth) * 0.5f;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        holdPhase += step;
+        const bool capture = holdPhase >= 1.0f;
+        if (capture)
+            holdPhase -= 1.0f;
+
+        const float m = mixSmoother.getNextValue();
+        for (size_t j = 0; j < nch; ++j)
+        {
+            const size_t slot = j == 0 ? 0 : 1;
+            float& x = block.getChannelPointer (j)[i];
+            if (capture)
+                heldSample[slot] = x;
+            // std::round takes halves away from zero.
+            const float q = juce::jlimit (-1.0f, 1.0f, std::round (heldSample[slot] * levels) / levels);
+            x = (1.0f - m) * x + m * q;
+        }
+    }
+}
 } // namespace Lanternmoth

@@ -4,7 +4,8 @@
 
 namespace Lanternmoth
 {
-// Sample-rate and bit-depth reduction with its own smoothed mix.
+// Lo-fi stage: a sample-and-hold that lowers the effective rate, a quantiser
+// that lowers the bit depth, and a smoothed mix with the input.
 class ResamplerModule : public DSPModule
 {
 public:
@@ -19,9 +20,13 @@ public:
     void setMix (float percent);
 
 private:
-    double sampleRate = 44100.0;
     float targetRate = 48000.0f;
     float bitDepth = 16.0f;
     float mix = 0.0f;
+    double sampleRate = 44100.0;
+    float holdPhase = 0.0f;
+    // First serves channel 0, the second every other channel.
+    float heldSample[2] = { 0.0f, 0.0f };
+    juce::SmoothedValue<float> mixSmoother { 0.0f };
 };
 } // namespace Lanternmoth

@@ -1,62 +1,318 @@
 #include "engine/TapeModule.h"
 
+#include <cmath>
+
 namespace Lanternmoth
 {
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+// Ring margin beyond twice the base delay: room for the cubic read's
+// neighbours and the lower clamp, so no read ever reaches the write point.
+constexpr int ringMargin = 64;
+constexpr int ringEdge = 4; // the delay stays this far from both ends of the ring
+constexpr int spanMargin = 8;
+constexpr size_t modulationStretch = 64;
+
+constexpr double smoothingSeconds = 0.02;
+constexpr double driftSeconds = 0.5;
+constexpr double flutterNoiseSeconds = 0.012;
+constexpr double dropoutSeconds = 0.025;
+constexpr double scrapeMinSeconds = 0.06;
+constexpr double scrapeSpreadSeconds = 0.14;
+
+float sanitiseAmount (float x) noexcept { return std::isfinite (x) ? juce::jlimit (0.0f, 100.0f, x) : 0.0f; }
+
+float wrapTwoPi (float phase) noexcept { return phase > twoPi ? phase - twoPi : phase; }
+
+// tanh through one exp: the library's tanhf goes through expm1f and dominated
+// the tape's cost. Absolute error is about 1e-7 (far below the noise floor),
+// and large inputs settle cleanly at +-1.
+inline float tanhViaExp (float x) noexcept { return 1.0f - 2.0f / (std::exp (2.0f * x) + 1.0f); }
+
+// Four-point Catmull-Rom on a power-of-two ring.
+inline float readCubicAt (const float* ring, int mask, float position) noexcept
+{
+    // Positions are always positive here, so truncation is the floor.
+    const int i = (int) position;
+    const float t = position - (float) i;
+    const float a = ring[(i - 1) & mask];
+    const float b = ring[i & mask];
+    const float c = ring[(i + 1) & mask];
+    const float e = ring[(i + 2) & mask];
+    return (((a - 2.5f * b + 2.0f * c - 0.5f * e) + (1.5f * (b - c) + 0.5f * (e - a)) * t) * t + 0.5f * (c - a)) * t
+           + b;
+}
+} // namespace
+
+void TapeModule::Saturator::set (float s) noexcept
+{
+    drive = std::pow (10.0f, std::pow (s, 1.2f) * 0.3f);
+    blend = std::pow (s, 0.6f);
+    norm = std::pow (juce::jmax (drive, 1.0f), 0.4f);
+    wetScale = blend / norm;
+}
+
+inline float TapeModule::Saturator::operator() (float r) const noexcept
+{
+    const float driven = drive * r;
+    return (tanhViaExp (driven) - 0.1f * tanhViaExp (driven * driven)) * wetScale + (1.0f - blend) * r;
+}
+
 TapeModule::TapeModule() = default;
 
 void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    ringSize = getBaseDelaySamples() + 1;
-    wetRings.assign (spec.numChannels, std::vector<float> ((size_t) ringSize, 0.0f));
-    dryRings.assign (juce::jmax<size_t> (2, spec.numChannels), std::vector<float> ((size_t) ringSize, 0.0f));
+
+    // Sized from the rate so that twice the base delay always fits, at any rate a host uses.
+    ringSize = juce::nextPowerOfTwo (2 * getBaseDelaySamples() + ringMargin);
+    ringMask = ringSize - 1;
+    for (auto* ring : { &wetRing[0], &wetRing[1], &dryRing[0], &dryRing[1] })
+        ring->assign ((size_t) ringSize, 0.0f);
+
+    saturationSmoother.reset ((int) std::floor (sampleRate * smoothingSeconds));
     reset();
+}
+
+void TapeModule::reset()
+{
+    for (auto* ring : { &wetRing[0], &wetRing[1], &dryRing[0], &dryRing[1] })
+        std::fill (ring->begin(), ring->end(), 0.0f);
+
+    saturationSmoother.setCurrentAndTargetValue (saturation);
+    writeIndex = 0;
+    wowPhaseA = wowPhaseB = flutterPhaseA = flutterPhaseB = 0.0f;
+    driftCounter = 0;
+    driftTarget = driftValue = 0.0f;
+    flutterNoise = flutterNoiseTarget = 0.0f;
+    flutterNoiseCounter = 0;
+    wearState[0] = wearState[1] = 0.0f;
+    scrapeOffset = scrapeTarget = 0.0f;
+    scrapeCountdown = 0;
+    dropoutCountdown = 0;
+    dropoutGain = dropoutTarget = 1.0f;
+}
+
+void TapeModule::setSaturation (float amount) { saturation = sanitiseAmount (amount); }
+void TapeModule::setWow (float amount) { wow = sanitiseAmount (amount); }
+void TapeModule::setFlutter (float amount) { flutter = sanitiseAmount (amount); }
+void TapeModule::setWear (float amount) { wear = sanitiseAmount (amount); }
+void TapeModule::setFlux (float amount) { flux = sanitiseAmount (amount); }
+
+void TapeModule::setMixAmount (float wetProportion)
+{
+    mixAmount = std::isfinite (wetProportion) ? juce::jlimit (0.0f, 1.0f, wetProportion) : 1.0f;
 }
 
 void TapeModule::process (const juce::dsp::AudioBlock<float>& block) { processWithDry (block, nullptr); }
 
-void TapeModule::reset()
+void TapeModule::processWithDry (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry)
 {
-    for (auto* rings : { &wetRings, &dryRings })
-        for (auto& ring : *rings)
-            std::fill (ring.begin(), ring.end(), 0.0f);
-    writePos = 0;
+    if (wet.getNumChannels() < 1 || wet.getNumSamples() < 1 || ringSize == 0)
+        return;
+
+    // A dry block that cannot follow the wet one sample for sample is left alone.
+    jassert (dry == nullptr || dry->getNumSamples() >= wet.getNumSamples());
+    if (dry != nullptr && dry->getNumSamples() < wet.getNumSamples())
+        dry = nullptr;
+
+    saturationSmoother.setTargetValue (saturation);
+
+    const bool allZero = saturation == 0.0f && wow == 0.0f && flutter == 0.0f && wear == 0.0f && flux == 0.0f;
+    if (allZero && ! saturationSmoother.isSmoothing())
+        processPlain (wet, dry);
+    else
+        processModulated (wet, dry);
 }
 
-void TapeModule::delayInPlace (const juce::dsp::AudioBlock<float>& block, std::vector<std::vector<float>>& rings)
+void TapeModule::processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept
 {
-    const auto channels = juce::jmin (block.getNumChannels(), rings.size());
-    for (size_t ch = 0; ch < channels; ++ch)
+    const size_t nch = wet.getNumChannels();
+    const size_t n = wet.getNumSamples();
+    const size_t dryChannels = dry != nullptr ? juce::jmin (dry->getNumChannels(), nch) : 0;
+    const int D = getBaseDelaySamples();
+
+    for (size_t i = 0; i < n; ++i)
     {
-        auto* x = block.getChannelPointer (ch);
-        auto& ring = rings[ch];
-        int pos = writePos;
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        const auto w = (size_t) writeIndex;
+        const auto read = (size_t) ((writeIndex - D + ringSize) & ringMask);
+        for (size_t j = 0; j < nch; ++j)
         {
-            ring[(size_t) pos] = x[i];
-            int readPos = pos - (ringSize - 1);
-            if (readPos < 0)
-                readPos += ringSize;
-            x[i] = ring[(size_t) readPos];
-            pos = (pos + 1) % ringSize;
+            const size_t slot = j == 0 ? 0 : 1;
+            float& x = wet.getChannelPointer (j)[i];
+            wetRing[slot][w] = x;
+            x = wetRing[slot][read];
+            if (j < dryChannels)
+            {
+                float& d = dry->getChannelPointer (j)[i];
+                dryRing[slot][w] = d;
+                d = dryRing[slot][read];
+            }
         }
+        writeIndex = (writeIndex + 1) & ringMask;
     }
 }
 
-void TapeModule::processWithDry (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry)
+void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
+                                   const juce::dsp::AudioBlock<float>* dry) noexcept
 {
-    delayInPlace (wet, wetRings);
-    if (dry != nullptr)
-        delayInPlace (*dry, dryRings);
-    writePos = (int) ((writePos + (int) wet.getNumSamples()) % ringSize);
+    const size_t nch = wet.getNumChannels();
+    const size_t n = wet.getNumSamples();
+    const size_t dryChannels = dry != nullptr ? juce::jmin (dry->getNumChannels(), nch) : 0;
+    const auto fs = (float) sampleRate;
+
+    Saturator saturate;
+    saturate.set (saturationSmoother.getCurrentValue() * 0.01f);
+
+    const float c = flux / 100.0f;
+    const float d = wear / 100.0f;
+    const float wowDepth = juce::jmin (1.0f, wow / 100.0f + 0.45f * c);
+    const float flutterDepth = juce::jmin (1.0f, flutter / 100.0f + 0.45f * c);
+    const auto base = (float) getBaseDelaySamples();
+    const float wA = wowDepth * 0.0045f * fs;
+    const float wB = wowDepth * 0.012f * fs;
+    const float fA = flutterDepth * 0.0007f * fs;
+    const float fB = flutterDepth * 0.0015f * fs;
+    // One-pole low-pass from 20 kHz down to 2.5 kHz at full wear.
+    const float wearCoef = std::exp (-twoPi * (20000.0f - 17500.0f * d) / fs);
+    const float span = juce::jmax (base - (float) spanMargin, 0.0f);
+    const float maxDelay = (float) (ringSize - ringEdge);
+
+    const int driftInterval = (int) (sampleRate * driftSeconds);
+    const int flutterNoiseInterval = (int) (sampleRate * flutterNoiseSeconds);
+    const int dropoutInterval = (int) (sampleRate * dropoutSeconds);
+    const int scrapeMin = (int) (sampleRate * scrapeMinSeconds);
+    const int scrapeSpread = (int) (sampleRate * scrapeSpreadSeconds);
+
+    const float wowStepB = wowRateB * twoPi * (1.0f + 0.55f * c) / fs;
+    const float wowStepA = wowRateA * twoPi * (1.0f + 0.35f * c) / fs;
+    const float flutterStepA = flutterRateA * twoPi / fs;
+    const float flutterStepB = flutterRateB * twoPi / fs;
+    const float dropoutDepth = 0.45f * d * d;
+    const float scrapeDepth = 2.0f * c * 0.0035f * fs;
+    const float driftDepth = 2.0f * (0.7f * c + 0.3f);
+
+    // Two passes per stretch of samples: the modulation (one recurrence
+    // through all the oscillators and random targets) first, then each
+    // channel's rings, whose samples are independent and overlap well.
+    // Reads always lie at least four samples behind the write, so a
+    // channel's pass reads nothing it has not written yet.
+    float readPositions[modulationStretch], gains[modulationStretch];
+    Saturator saturators[modulationStretch];
+
+    for (size_t start = 0; start < n; start += modulationStretch)
+    {
+        const size_t len = juce::jmin (modulationStretch, n - start);
+        const int firstWrite = writeIndex;
+
+        for (size_t k = 0; k < len; ++k)
+        {
+            // Drift: a slow random wander of the wow.
+            if (++driftCounter > driftInterval)
+            {
+                driftCounter = 0;
+                driftTarget = (random.nextFloat() - 0.5f) * driftDepth;
+            }
+            driftValue += (driftTarget - driftValue) * 6.0e-5f;
+
+            wowPhaseB = wrapTwoPi (wowPhaseB + wowStepB);
+            wowPhaseA = wrapTwoPi (wowPhaseA + wowStepA);
+
+            // Flutter speed wobbles with smoothed noise.
+            if (++flutterNoiseCounter > flutterNoiseInterval)
+            {
+                flutterNoiseCounter = 0;
+                flutterNoiseTarget = (random.nextFloat() - 0.5f) * 2.0f;
+            }
+            flutterNoise += (flutterNoiseTarget - flutterNoise) * 0.06f;
+
+            flutterPhaseA = wrapTwoPi (flutterPhaseA + (0.35f * c * flutterNoise + 1.0f) * flutterStepA);
+            flutterPhaseB = wrapTwoPi (flutterPhaseB + (0.55f * c * flutterNoise + 1.0f) * flutterStepB);
+
+            if (--scrapeCountdown <= 0)
+            {
+                scrapeCountdown = scrapeMin + random.nextInt (juce::jmax (1, scrapeSpread));
+                scrapeTarget = (random.nextFloat() - 0.5f) * scrapeDepth;
+            }
+            scrapeOffset += (scrapeTarget - scrapeOffset) * 4.0e-4f;
+
+            if (--dropoutCountdown <= 0)
+            {
+                dropoutCountdown = dropoutInterval;
+                dropoutTarget = 1.0f - random.nextFloat() * dropoutDepth;
+            }
+            dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
+
+            const float m = (0.7f * wA * std::sin (wowPhaseB) + wB * std::sin (wowPhaseA) + 0.4f * wB * driftValue
+                             + fA * std::sin (flutterPhaseB) + fB * std::sin (flutterPhaseA) + scrapeOffset)
+                            * mixAmount;
+            const float delay = juce::jlimit ((float) ringEdge, maxDelay, juce::jlimit (-span, span, m) + base);
+            readPositions[k] = (float) ((firstWrite + (int) k) & ringMask) - delay + (float) ringSize;
+            gains[k] = dropoutGain;
+
+            if (saturationSmoother.isSmoothing())
+                saturate.set (saturationSmoother.getNextValue() * 0.01f);
+            saturators[k] = saturate;
+        }
+
+        for (size_t j = 0; j < nch; ++j)
+        {
+            const size_t slot = j == 0 ? 0 : 1;
+            float* x = wet.getChannelPointer (j) + start;
+            float* ring = wetRing[slot].data();
+            float state = wearState[slot];
+            for (size_t k = 0; k < len; ++k)
+            {
+                ring[(firstWrite + (int) k) & ringMask] = x[k];
+                float y = saturators[k] (readCubicAt (ring, ringMask, readPositions[k]));
+                if (d > 0.0f)
+                {
+                    state = (1.0f - wearCoef) * y + wearCoef * state;
+                    y = (1.0f - d) * y + d * state;
+                }
+                x[k] = y * gains[k];
+            }
+            wearState[slot] = state;
+
+            if (j < dryChannels)
+            {
+                float* dx = dry->getChannelPointer (j) + start;
+                float* dryRingData = dryRing[slot].data();
+                for (size_t k = 0; k < len; ++k)
+                {
+                    dryRingData[(firstWrite + (int) k) & ringMask] = dx[k];
+                    dx[k] = readCubicAt (dryRingData, ringMask, readPositions[k]);
+                }
+            }
+        }
+
+        writeIndex = (firstWrite + (int) len) & ringMask;
+    }
 }
 
-void TapeModule::processBypassDelay (const juce::dsp::AudioBlock<float>& block) { processWithDry (block, nullptr); }
+void TapeModule::processBypassDelay (const juce::dsp::AudioBlock<float>& block)
+{
+    const size_t nch = block.getNumChannels();
+    const size_t n = block.getNumSamples();
+    if (nch < 1 || n < 1 || ringSize == 0)
+        return;
 
-void TapeModule::setSaturation (float) {}
-void TapeModule::setWow (float) {}
-void TapeModule::setFlutter (float) {}
-void TapeModule::setWear (float) {}
-void TapeModule::setFlux (float) {}
-void TapeModule::setMixAmount (float) {}
+    const int D = getBaseDelaySamples();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto w = (size_t) writeIndex;
+        const auto read = (size_t) ((writeIndex - D + ringSize) & ringMask);
+        for (size_t j = 0; j < nch; ++j)
+        {
+            const size_t slot = j == 0 ? 0 : 1;
+            float& x = block.getChannelPointer (j)[i];
+            dryRing[slot][w] = x;
+            wetRing[slot][w] = x;
+            x = dryRing[slot][read];
+        }
+        writeIndex = (writeIndex + 1) & ringMask;
+    }
+}
 } // namespace Lanternmoth

@@ -6,8 +6,10 @@
 
 namespace Lanternmoth
 {
-// Tape stage: a modulated 22 ms delay with saturation, wear and dropouts.
-// The dry copy goes through the same delay so dry/wet stays aligned.
+// Tape stage: the signal is written into a ring and read back about 22 ms
+// later from a position moved by wow, flutter, drift and scrape, then
+// saturated, darkened by wear and dipped by dropouts. The dry copy can ride
+// the same moving delay so that dry and wet stay aligned.
 class TapeModule : public DSPModule
 {
 public:
@@ -19,9 +21,10 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block) override;
     void reset() override;
 
+    // Processes wet in place and, when given, carries dry through the same delay.
     void processWithDry (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry);
 
-    // Fixed base delay that keeps the rings filled while bypassed.
+    // Fixed base delay that keeps all rings filled while bypassed.
     void processBypassDelay (const juce::dsp::AudioBlock<float>& block);
 
     void setSaturation (float amount);
@@ -31,17 +34,55 @@ public:
     void setFlux (float amount);
     void setMixAmount (float wetProportion);
 
+    // The modulation's random source seeds itself from the clock; tests fix it.
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
     double getSampleRate() const noexcept { return sampleRate; }
 
     // round(rate x 22 ms): the tape's share of the reported latency.
     int getBaseDelaySamples() const noexcept { return (int) (sampleRate * baseDelaySeconds + 0.5); }
 
-private:
-    void delayInPlace (const juce::dsp::AudioBlock<float>& block, std::vector<std::vector<float>>& rings);
+    // Samples in each ring (a power of two, sized from the rate in prepare).
+    int getRingSize() const noexcept { return ringSize; }
 
+private:
+    // Saturate(r) = (tanh(drive r) - 0.1 tanh((drive r)^2)) / norm x blend + (1 - blend) r.
+    struct Saturator
+    {
+        float drive = 1.0f, blend = 0.0f, norm = 1.0f;
+        float wetScale = 0.0f; // blend / norm
+
+        void set (float s) noexcept;
+        inline float operator() (float r) const noexcept;
+    };
+
+    void processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
+    void processModulated (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
+
+    // First of each pair serves channel 0, the second every other channel.
+    std::vector<float> wetRing[2];
+    std::vector<float> dryRing[2];
+    int writeIndex = 0;
+    float mixAmount = 1.0f;
+    float wowPhaseA = 0.0f, wowPhaseB = 0.0f;
+    float wowRateA = 0.45f, wowRateB = 0.17f;
+    int driftCounter = 0;
+    float driftTarget = 0.0f, driftValue = 0.0f;
+    float flutterPhaseA = 0.0f, flutterPhaseB = 0.0f;
+    float flutterRateA = 6.8f, flutterRateB = 13.2f;
+    float flutterNoise = 0.0f, flutterNoiseTarget = 0.0f;
+    int flutterNoiseCounter = 0;
+    float wearState[2] = { 0.0f, 0.0f };
+    float dropoutGain = 1.0f, dropoutTarget = 1.0f;
+    int dropoutCountdown = 0;
+    float scrapeOffset = 0.0f, scrapeTarget = 0.0f;
+    int scrapeCountdown = 0;
+    juce::Random random;
+    float saturation = 0.0f, wow = 0.0f, flutter = 0.0f, wear = 0.0f, flux = 0.0f;
+    juce::SmoothedValue<float> saturationSmoother { 0.0f };
     double sampleRate = 44100.0;
-    std::vector<std::vector<float>> wetRings, dryRings;
-    int writePos = 0;
-    int ringSize = 1;
+
+    int ringSize = 0;
+    int ringMask = 0;
 };
 } // namespace Lanternmoth
