@@ -152,7 +152,9 @@ TEST_F (ParameterLayoutTest, SkewedRangesPutTheirCentreWhereTheControlTravelIsHa
         auto& p = param (c.id);
         EXPECT_NEAR (p.getNormalisableRange().skew, c.skew, 1.0e-5f);
         if (c.tolerance > 0.0f)
+        {
             EXPECT_NEAR (p.convertFrom0to1 (0.5f), c.centre, c.tolerance);
+        }
     }
 }
 
