@@ -9,7 +9,11 @@ juce::File fromVariableOr (const char* variable, const char* homeRelativeFallbac
     const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
     if (juce::File::isAbsolutePath (value))
         return juce::File (value);
-    return getUserProfileFolder().getChildFile (homeRelativeFallback);
+    // Without a home there is no fallback: never build one on the root.
+    const auto home = getUserProfileFolder();
+    if (home == juce::File())
+        return {};
+    return home.getChildFile (homeRelativeFallback);
 }
 } // namespace
 
