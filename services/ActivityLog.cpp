@@ -29,7 +29,18 @@ constexpr std::int32_t slotDraining = 3;
 constexpr int fileBufferBytes = 32768;
 const char* const logFileName = "diagnostics.log";
 
-bool breadcrumbStampLess (const Breadcrumb& x, const Breadcrumb& y) noexcept { return x.stamp < y.stamp; }
+struct DrainedBreadcrumb
+{
+    Breadcrumb crumb;
+    juce::int64 sequence = 0;
+};
+
+// By stamp; pushes within one tick of the counter keep the order in which
+// they took their places.
+bool breadcrumbStampLess (const DrainedBreadcrumb& x, const DrainedBreadcrumb& y) noexcept
+{
+    return x.crumb.stamp != y.crumb.stamp ? x.crumb.stamp < y.crumb.stamp : x.sequence < y.sequence;
+}
 
 // No text from outside may forge a line of its own: every control character
 // becomes a blank.
@@ -183,8 +194,8 @@ PreviousSessionVerdict ActivityLog::readPreviousSession (const juce::File& file)
 void ActivityLog::pushBreadcrumb (const char* message, double a, double b, double c, double d) noexcept
 {
     const auto stamp = Platform::readHighResolutionCounter();
-    const auto index = (size_t) (writeCounter.fetch_add (1, std::memory_order_relaxed) & (ringSize - 1));
-    auto& slot = slots[index];
+    const auto sequence = writeCounter.fetch_add (1, std::memory_order_relaxed);
+    auto& slot = slots[(size_t) (sequence & (ringSize - 1))];
 
     // One attempt only: a busy slot is never waited for nor overwritten.
     auto expected = slotFree;
@@ -196,6 +207,7 @@ void ActivityLog::pushBreadcrumb (const char* message, double a, double b, doubl
     }
 
     slot.crumb = { message, a, b, c, d, stamp };
+    slot.sequence = sequence;
     slot.state.store (slotReady, std::memory_order_release);
 }
 
@@ -203,7 +215,7 @@ void ActivityLog::drainBreadcrumbs()
 {
     const juce::ScopedLock lock (fileLock);
 
-    Breadcrumb records[ringSize];
+    DrainedBreadcrumb records[ringSize];
     int count = 0;
     for (auto& slot : slots)
     {
@@ -211,7 +223,7 @@ void ActivityLog::drainBreadcrumbs()
         if (slot.state.compare_exchange_strong (expected, slotDraining, std::memory_order_acquire,
                                                 std::memory_order_relaxed))
         {
-            records[count++] = slot.crumb;
+            records[count++] = { slot.crumb, slot.sequence };
             slot.state.store (slotFree, std::memory_order_release);
         }
     }
@@ -233,7 +245,7 @@ void ActivityLog::drainBreadcrumbs()
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& r = records[i];
+        const auto& r = records[i].crumb;
         if (r.message == nullptr)
             continue;
 

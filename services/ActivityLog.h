@@ -84,6 +84,7 @@ private:
         // 0 free, 1 being written, 2 ready, 3 being drained.
         std::atomic<std::int32_t> state { 0 };
         Breadcrumb crumb;
+        juce::int64 sequence = 0; // the push's place in writeCounter: orders equal stamps
     };
 
     static PreviousSessionVerdict readPreviousSession (const juce::File& file);
