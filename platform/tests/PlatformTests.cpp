@@ -14,9 +14,11 @@ namespace juce
 inline void PrintTo (const File& file, std::ostream* out) { *out << '"' << file.getFullPathName() << '"'; }
 } // namespace juce
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,6 +91,38 @@ TEST (ModulePinning, FindsAndPinsTheSharedObjectThatHoldsAnAddress)
     EXPECT_EQ (getModuleContaining (nullptr), juce::File());
     EXPECT_FALSE (isModuleLoaded (juce::File ("/nonexistent/libnothing.so")));
     EXPECT_FALSE (isModuleLoaded (juce::File()));
+}
+
+// The plug-in bundle itself can never be unloaded when gcc gave it unique
+// symbols, so the pin is proven on a small library that really unloads.
+TEST (ModulePinning, APinnedModuleStaysMappedAfterItsLastCloseWhileItsThreadRuns)
+{
+    const juce::File probe (LANTERNMOTH_PIN_PROBE);
+    const auto path = probe.getFullPathName().toStdString();
+
+    auto* handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << ::dlerror();
+    EXPECT_TRUE (isModuleLoaded (probe));
+    ::dlclose (handle);
+    ASSERT_FALSE (isModuleLoaded (probe)) << "the probe does not unload: this test would prove nothing";
+
+    handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << ::dlerror();
+    using StartWorker = void (*) (std::atomic<int>*, int);
+    const auto start = reinterpret_cast<StartWorker> (::dlsym (handle, "lanternmothProbeStartWorker"));
+    ASSERT_NE (start, nullptr);
+
+    std::atomic<int> finished { 0 };
+    start (&finished, 300);
+    EXPECT_EQ (getModuleContaining (reinterpret_cast<const void*> (start)), probe);
+    EXPECT_TRUE (pinModuleContaining (reinterpret_cast<const void*> (start)));
+    ::dlclose (handle); // the last close: without the pin the worker's code would vanish now
+
+    EXPECT_TRUE (isModuleLoaded (probe));
+    for (int waited = 0; finished.load() == 0 && waited < 10000; waited += 5)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (finished.load(), 1);
+    EXPECT_TRUE (isModuleLoaded (probe));
 }
 
 TEST (FileKind, OnlyRegularFilesCount)
