@@ -1,12 +1,14 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/Environment.h"
+
 namespace Lanternmoth::Platform
 {
 namespace
 {
 juce::File fromVariableOr (const char* variable, const char* homeRelativeFallback)
 {
-    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    const auto value = getEnvironmentVariable (variable);
     if (juce::File::isAbsolutePath (value))
         return juce::File (value);
     // Without a home there is no fallback: never build one on the root.

@@ -293,7 +293,7 @@ void ActivityLog::appendToFile (const juce::String& text)
     juce::FileOutputStream out (logFile, fileBufferBytes);
     if (! out.openedOk())
         return; // skipped silently: logging never fails its caller
-    out.setPosition (out.getPosition()); // the stream opens at the end of the file
+    // The stream opens positioned at the end of an existing file.
     out.writeText (text, false, false, "\n");
 }
 
