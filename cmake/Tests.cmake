@@ -11,9 +11,17 @@ endforeach()
 # Helpers every test executable compiles in with its own framework build.
 file(GLOB LANTERNMOTH_TEST_SUPPORT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
 
+# A small shared library that can be unloaded, for the module-pinning tests.
+add_library(LanternmothPinProbe MODULE "${CMAKE_SOURCE_DIR}/platform/tests/probe/PinProbe.cpp")
+target_compile_options(LanternmothPinProbe PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+find_package(Threads REQUIRED)
+target_link_libraries(LanternmothPinProbe PRIVATE Threads::Threads)
+
 add_executable(LanternmothTests ${LANTERNMOTH_TEST_SOURCES} ${LANTERNMOTH_TEST_SUPPORT})
 target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest)
-target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""
+                                                    "LANTERNMOTH_PIN_PROBE=\"$<TARGET_FILE:LanternmothPinProbe>\"")
+add_dependencies(LanternmothTests LanternmothPinProbe)
 lanternmoth_apply_flags(LanternmothTests)
 gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES LABELS unit TIMEOUT 300)

@@ -5,6 +5,7 @@
 #include "engine/ResamplerModule.h"
 #include "engine/TapeModule.h"
 #include "presets/PresetManager.h"
+#include "services/StubbornWorkerProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -132,6 +133,9 @@ private:
             tapeFlux, resEnabled, resSampleRate, resBitDepth, resMix, outputGain, masterDryWet, stereoWidth;
     };
     Parameters p;
+
+    // Inert outside the end-to-end tests of the teardown path.
+    Lanternmoth::StubbornWorkerProbe stubbornWorkerProbe;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanternmothAudioProcessor)
 };

@@ -1,15 +1,21 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/Environment.h"
+
 namespace Lanternmoth::Platform
 {
 namespace
 {
 juce::File fromVariableOr (const char* variable, const char* homeRelativeFallback)
 {
-    const auto value = juce::SystemStats::getEnvironmentVariable (variable, {});
+    const auto value = getEnvironmentVariable (variable);
     if (juce::File::isAbsolutePath (value))
         return juce::File (value);
-    return getUserProfileFolder().getChildFile (homeRelativeFallback);
+    // Without a home there is no fallback: never build one on the root.
+    const auto home = getUserProfileFolder();
+    if (home == juce::File())
+        return {};
+    return home.getChildFile (homeRelativeFallback);
 }
 } // namespace
 

@@ -14,7 +14,7 @@ juce::File getRoamingAppDataFolder();
 // $XDG_DATA_HOME when set and absolute, else ~/.local/share
 juce::File getLocalAppDataFolder();
 
-// $HOME
+// $HOME (empty when there is none; the two folders above are then empty too)
 juce::File getUserProfileFolder();
 
 // The user's Music folder (home when there is none).

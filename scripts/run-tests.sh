@@ -14,3 +14,6 @@ cmake --build "$build" -j "$jobs"
 
 cd "$build"
 xvfb-run -a ctest --output-on-failure -j "$jobs"
+
+# The concurrency tests once more, under ThreadSanitizer.
+"$root/scripts/test-tsan.sh"

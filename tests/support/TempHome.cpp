@@ -1,6 +1,8 @@
 #include "tests/support/TempHome.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace Lanternmoth::Testing
 {
@@ -11,9 +13,15 @@ const char* const variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" };
 
 TempHome::TempHome()
 {
-    home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("lanternmoth-home", "", false);
-    home.createDirectory();
+    // mkdtemp creates a folder no other test process can also be given (CTest
+    // runs many at once; a name merely unused a moment ago may be taken twice).
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("lanternmoth-home-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary home folder");
+    home = juce::File (pattern);
     for (auto* name : variables)
     {
         if (const char* value = std::getenv (name))

@@ -1,0 +1,26 @@
+# The sanitizer build: tests only (no bundle, no host), everything compiled
+# with the sanitizer, the framework included, so that its threads and locks
+# are seen too. Light optimisation and line tables only keep the framework's
+# compile short while stacks stay readable.
+if(NOT LANTERNMOTH_SANITIZER_BUILD)
+    return()
+endif()
+
+set(LANTERNMOTH_SANITIZER "thread" CACHE STRING "Sanitizer of the sanitizer build (thread, address, undefined)")
+
+set(sanitizer_flags -fsanitize=${LANTERNMOTH_SANITIZER} -fno-omit-frame-pointer)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND sanitizer_flags -gline-tables-only)
+else()
+    list(APPEND sanitizer_flags -g1)
+endif()
+
+# The sanitizer build is a RelWithDebInfo build with these flags in place of
+# -O2 -g (the framework's own flags add nothing to that configuration).
+foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -DNDEBUG")
+endforeach()
+
+add_compile_options(${sanitizer_flags})
+add_link_options(-fsanitize=${LANTERNMOTH_SANITIZER})
+add_compile_definitions(LANTERNMOTH_SANITIZER_BUILD=1)

@@ -1,0 +1,162 @@
+#include "platform/Environment.h"
+#include "platform/FileKind.h"
+#include "platform/HighResolutionCounter.h"
+#include "platform/ModulePinning.h"
+#include "platform/ProcessInfo.h"
+#include "platform/SpecialFolders.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace juce
+{
+// Readable failure messages.
+inline void PrintTo (const File& file, std::ostream* out) { *out << '"' << file.getFullPathName() << '"'; }
+} // namespace juce
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Lanternmoth::Platform;
+
+TEST (ProcessInfo, ThisProcessIsAliveAndImpossibleIdsAreNot)
+{
+    const auto self = getCurrentProcessId();
+    EXPECT_EQ (self, (juce::int64) ::getpid());
+    EXPECT_TRUE (isProcessAlive (self));
+    EXPECT_TRUE (isProcessAlive (1)); // init exists in every container and belongs to root
+
+    // Beyond pid_t: must not wrap onto this process (2^32 + own id truncates to own id).
+    for (const juce::int64 pid : { (juce::int64) 0, (juce::int64) -1, (juce::int64) -self,
+                                   (juce::int64) std::numeric_limits<int>::max() + 1, (((juce::int64) 1) << 32) + self,
+                                   std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min() })
+        EXPECT_FALSE (isProcessAlive (pid)) << pid;
+}
+
+TEST (ProcessInfo, ProcessThatHasEndedIsNotAlive)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+        ::_exit (0);
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    EXPECT_FALSE (isProcessAlive (child));
+}
+
+TEST (Environment, ReadsSetVariablesAndEmptyForMissingOnes)
+{
+    ::setenv ("LANTERNMOTH_PLATFORM_TEST_VALUE", " 42 ", 1);
+    EXPECT_EQ (getEnvironmentVariable ("LANTERNMOTH_PLATFORM_TEST_VALUE"), " 42 ");
+    ::unsetenv ("LANTERNMOTH_PLATFORM_TEST_VALUE");
+    EXPECT_TRUE (getEnvironmentVariable ("LANTERNMOTH_PLATFORM_TEST_VALUE").isEmpty());
+}
+
+TEST (HighResolutionCounter, IsMonotonicAndFollowsTheClock)
+{
+    const auto frequency = getHighResolutionCounterFrequency();
+    ASSERT_GT (frequency, 0);
+
+    auto previous = readHighResolutionCounter();
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto now = readHighResolutionCounter();
+        ASSERT_GE (now, previous);
+        previous = now;
+    }
+
+    const auto before = readHighResolutionCounter();
+    juce::Thread::sleep (30);
+    const double elapsedMs = (double) (readHighResolutionCounter() - before) * 1000.0 / (double) frequency;
+    EXPECT_GE (elapsedMs, 25.0);
+}
+
+TEST (ModulePinning, FindsAndPinsTheSharedObjectThatHoldsAnAddress)
+{
+    // The C library is a shared object in every process.
+    const auto libc = getModuleContaining (reinterpret_cast<const void*> (&std::fopen));
+    ASSERT_NE (libc, juce::File());
+    EXPECT_TRUE (libc.getFileName().startsWith ("libc")) << libc.getFullPathName();
+    EXPECT_TRUE (isModuleLoaded (libc));
+    EXPECT_TRUE (pinModuleContaining (reinterpret_cast<const void*> (&std::fopen)));
+
+    EXPECT_FALSE (pinModuleContaining (nullptr));
+    EXPECT_EQ (getModuleContaining (nullptr), juce::File());
+    EXPECT_FALSE (isModuleLoaded (juce::File ("/nonexistent/libnothing.so")));
+    EXPECT_FALSE (isModuleLoaded (juce::File()));
+}
+
+// The plug-in bundle itself can never be unloaded when gcc gave it unique
+// symbols, so the pin is proven on a small library that really unloads.
+TEST (ModulePinning, APinnedModuleStaysMappedAfterItsLastCloseWhileItsThreadRuns)
+{
+    const juce::File probe (LANTERNMOTH_PIN_PROBE);
+    const auto path = probe.getFullPathName().toStdString();
+
+    auto* handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << ::dlerror();
+    EXPECT_TRUE (isModuleLoaded (probe));
+    ::dlclose (handle);
+    ASSERT_FALSE (isModuleLoaded (probe)) << "the probe does not unload: this test would prove nothing";
+
+    handle = ::dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << ::dlerror();
+    using StartWorker = void (*) (std::atomic<int>*, int);
+    const auto start = reinterpret_cast<StartWorker> (::dlsym (handle, "lanternmothProbeStartWorker"));
+    ASSERT_NE (start, nullptr);
+
+    std::atomic<int> finished { 0 };
+    start (&finished, 300);
+    EXPECT_EQ (getModuleContaining (reinterpret_cast<const void*> (start)), probe);
+    EXPECT_TRUE (pinModuleContaining (reinterpret_cast<const void*> (start)));
+    ::dlclose (handle); // the last close: without the pin the worker's code would vanish now
+
+    EXPECT_TRUE (isModuleLoaded (probe));
+    for (int waited = 0; finished.load() == 0 && waited < 10000; waited += 5)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (finished.load(), 1);
+    EXPECT_TRUE (isModuleLoaded (probe));
+}
+
+TEST (FileKind, OnlyRegularFilesCount)
+{
+    Lanternmoth::Testing::TempHome home;
+    const auto file = home.getHome().getChildFile ("plain.txt");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto fifo = home.getHome().getChildFile ("pipe");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_TRUE (isRegularFile (file));
+    EXPECT_FALSE (isRegularFile (home.getHome()));
+    EXPECT_FALSE (isRegularFile (fifo));
+    EXPECT_FALSE (isRegularFile (home.getHome().getChildFile ("missing")));
+    EXPECT_FALSE (isRegularFile (juce::File()));
+}
+
+TEST (SpecialFolders, FollowTheXdgVariablesWhenAbsolute)
+{
+    Lanternmoth::Testing::TempHome home;
+    EXPECT_EQ (getRoamingAppDataFolder(), home.getConfigFolder());
+    EXPECT_EQ (getLocalAppDataFolder(), home.getDataFolder());
+
+    ::setenv ("XDG_CONFIG_HOME", "/tmp/lanternmoth-config", 1);
+    ::setenv ("XDG_DATA_HOME", "relative/data", 1); // not absolute: ignored
+    EXPECT_EQ (getRoamingAppDataFolder(), juce::File ("/tmp/lanternmoth-config"));
+    EXPECT_EQ (getLocalAppDataFolder(), home.getDataFolder());
+}
+
+TEST (SpecialFolders, NoHomeGivesNoFallbackFolders)
+{
+    Lanternmoth::Testing::TempHome home;
+    ::setenv ("HOME", "", 1);
+    EXPECT_EQ (getUserProfileFolder(), juce::File());
+    EXPECT_EQ (getRoamingAppDataFolder(), juce::File());
+    EXPECT_EQ (getLocalAppDataFolder(), juce::File());
+}
