@@ -261,8 +261,11 @@ void DrumBussBandSection::clearCrunchRings() noexcept
 void DrumBussBandSection::updateTargets() noexcept
 {
     crunchOn = crunch > 0.001f;
-    crunchDrive = 1.0f + crunch * crunchDriveRange / 100.0f;
-    crunchNorm = juce::jmax (1.0f, std::sqrt (crunchDrive));
+    if (crunchOn) // a fade-out keeps the drive it fades from
+    {
+        crunchDrive = 1.0f + crunch * crunchDriveRange / 100.0f;
+        crunchNorm = juce::jmax (1.0f, std::sqrt (crunchDrive));
+    }
 
     boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
 

@@ -92,59 +92,77 @@ TEST (DrumBussBandSection, TransientsAloneGiveTheOnsetGainToASteadyMidToneAndLea
     }
 }
 
-TEST (DrumBussBandSection, CrunchRaisedFromZeroStaysCleanThenFadesInWithoutAStep)
+namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int at = 4800;
-    const auto input = makeTone ({ { 300.0f, 0.3f }, { 1500.0f, 0.2f } }, rate, 9600);
-    const auto damped = [] (DrumBussBandSection& s) { s.setDamp (10000.0f); };
+// Crunch switched at `at` against two steady runs: never crunched and always
+// crunched. Transients keep the section on without a filter in the mid path
+// that would blur the fade.
+struct CrunchSwitch
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int at = 4800, length = 9600;
+    juce::AudioBuffer<float> input = makeTone ({ { 300.0f, 0.3f }, { 1500.0f, 0.2f } }, rate, length);
+    juce::AudioBuffer<float> clean = input, crunched = input, switched = input;
+    std::unique_ptr<DrumBussBandSection> switchedSection;
 
-    auto clean = input, switched = input, crunched = input;
-    auto cleanSection = makeSection (rate, damped);
-    auto switchedSection = makeSection (rate, damped);
-    auto crunchedSection = makeSection (rate, [&] (DrumBussBandSection& s) { damped (s); s.setCrunch (100.0f); });
-    run (*cleanSection, clean);
-    run (*switchedSection, switched, at, [] (DrumBussBandSection& s) { s.setCrunch (100.0f); });
-    run (*crunchedSection, crunched);
+    CrunchSwitch (float from, float to, float transients)
+    {
+        const auto base = [transients] (DrumBussBandSection& s) { s.setTransients (transients); };
+        run (*makeSection (rate, base), clean);
+        run (*makeSection (rate, [&] (DrumBussBandSection& s) { base (s); s.setCrunch (100.0f); }), crunched);
+        switchedSection = makeSection (rate, [&] (DrumBussBandSection& s) { base (s); s.setCrunch (from); });
+        run (*switchedSection, switched, at, [to] (DrumBussBandSection& s) { s.setCrunch (to); });
+    }
 
-    // Warm-up: the crunch path fills unheard.
-    EXPECT_EQ (maxAbsDifference (switched, clean, 0, 0, at + fade), 0.0f);
-    // Fully crunched once the fade is done (give the damp filter's one-sample
-    // memory a moment).
-    EXPECT_GT (maxAbsDifference (crunched, clean, 0, at, at + 2 * fade), 0.05f);
-    EXPECT_LT (maxAbsDifference (switched, crunched, 0, at + 2 * fade + 8, input.getNumSamples()), 1.0e-5f);
-    // And no step on the way.
-    const float steady = juce::jmax (maxStep (clean, 0, at, at + 4 * fade), maxStep (crunched, 0, at, at + 4 * fade));
-    EXPECT_LT (maxStep (switched, 0, at, at + 4 * fade), 1.2f * steady);
+    // The switched output is clean + fade x (crunched - clean) over the window.
+    void expectFade (int from, const std::function<float (int)>& fadeAt) const
+    {
+        const float scale = maxAbsDifference (crunched, clean, 0, from, from + fade);
+        ASSERT_GT (scale, 0.05f);
+        for (int k = 0; k < fade; ++k)
+        {
+            const int i = from + k;
+            const float expected = fadeAt (k) * (crunched.getSample (0, i) - clean.getSample (0, i));
+            EXPECT_NEAR (switched.getSample (0, i) - clean.getSample (0, i), expected, 0.05f * scale) << "k = " << k;
+        }
+    }
+
+    float steadyStep() const
+    {
+        return juce::jmax (maxStep (clean, 0, at, at + 4 * fade), maxStep (crunched, 0, at, at + 4 * fade));
+    }
+};
+} // namespace
+
+TEST (DrumBussBandSection, CrunchRaisedFromZeroStaysCleanThenFadesInLinearly)
+{
+    const CrunchSwitch run (0.0f, 100.0f, 30.0f);
+    // Warm-up: the crunch path fills its rings unheard.
+    EXPECT_EQ (maxAbsDifference (run.switched, run.clean, 0, 0, run.at + fade), 0.0f);
+    run.expectFade (run.at + fade, [] (int k) { return (float) k / fade; });
+    EXPECT_LT (maxAbsDifference (run.switched, run.crunched, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
+    EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
 }
 
-TEST (DrumBussBandSection, CrunchLoweredToZeroFadesOutAndTheLastActiveControlFadesTheSectionToTheDelay)
+TEST (DrumBussBandSection, CrunchLoweredToZeroFadesOutLinearly)
 {
-    constexpr double rate = 48000.0;
-    constexpr int at = 4800;
-    const auto input = makeTone ({ { 300.0f, 0.3f }, { 1500.0f, 0.2f } }, rate, 9600);
+    const CrunchSwitch run (100.0f, 0.0f, 30.0f);
+    EXPECT_EQ (maxAbsDifference (run.switched, run.crunched, 0, 0, run.at + 1), 0.0f);
+    run.expectFade (run.at + 1, [] (int k) { return 1.0f - (float) k / fade; });
+    EXPECT_LT (maxAbsDifference (run.switched, run.clean, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
+    EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
+    EXPECT_EQ (run.switchedSection->getCrunchFadeState(), 0);
+}
 
-    struct Case
-    {
-        const char* name;
-        float dampHz;
-    };
-    for (const auto& c : { Case { "damp keeps the section on", 10000.0f }, Case { "crunch was the last control", 20000.0f } })
-    {
-        SCOPED_TRACE (c.name);
-        auto reference = input, switched = input;
-        auto referenceSection = makeSection (rate, [&] (DrumBussBandSection& s) { s.setDamp (c.dampHz); });
-        auto switchedSection = makeSection (rate, [&] (DrumBussBandSection& s) { s.setDamp (c.dampHz); s.setCrunch (100.0f); });
-        run (*referenceSection, reference);
-        run (*switchedSection, switched, at, [] (DrumBussBandSection& s) { s.setCrunch (0.0f); });
-
-        EXPECT_GT (maxAbsDifference (switched, reference, 0, at - fade, at), 0.05f);
-        EXPECT_LT (maxAbsDifference (switched, reference, 0, at + 2 * fade, input.getNumSamples()), 1.0e-5f);
-        const float steady = juce::jmax (maxStep (switched, 0, at - 4 * fade, at), maxStep (reference, 0, at, at + 4 * fade));
-        EXPECT_LT (maxStep (switched, 0, at, at + 4 * fade), 1.2f * steady);
-        EXPECT_EQ (switchedSection->isActive(), c.dampHz < 19000.0f);
-        EXPECT_EQ (switchedSection->getCrunchFadeState(), 0);
-    }
+TEST (DrumBussBandSection, CrunchAsTheLastActiveControlFadesTheSectionToThePlainDelay)
+{
+    const CrunchSwitch run (100.0f, 0.0f, 0.0f);
+    const auto plainDelay = delayed (run.input, delay);
+    EXPECT_EQ (maxAbsDifference (run.clean, plainDelay, 0, 0, run.length), 0.0f);
+    EXPECT_EQ (maxAbsDifference (run.switched, plainDelay, 0, run.at + fade + 1, run.length), 0.0f);
+    EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
+    EXPECT_FALSE (run.switchedSection->isActive());
+    EXPECT_EQ (run.switchedSection->getCrunchFadeState(), 0);
 }
 
 TEST (DrumBussBandSection, SwitchingTheSectionOnOrOffNeverSteps)
