@@ -1,11 +1,15 @@
 #include "engine/DrumBussBandSection.h"
 
+#include "engine/DrumBussMath.h"
+
 #include <cmath>
 
 namespace Lanternmoth
 {
 namespace
 {
+using namespace DrumBussMath;
+
 constexpr float lowCrossoverHz = 150.0f;
 constexpr float highCrossoverHz = 6000.0f;
 // Crossovers stay below Nyquist even at very low host rates.
@@ -50,18 +54,13 @@ inline float crunchSine (float z) noexcept
     return z * (1.0f + z2 * (-0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f))));
 }
 
-// Dot product in four partial sums; n is a multiple of four.
-inline float dot4 (const float* a, const float* b, int n) noexcept
+// Runs a one-channel filter over n samples in place.
+template <typename FilterType>
+void filterInPlace (FilterType& filter, float* samples, int n) noexcept
 {
-    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
-    for (int k = 0; k < n; k += 4)
-    {
-        s0 += a[k] * b[k];
-        s1 += a[k + 1] * b[k + 1];
-        s2 += a[k + 2] * b[k + 2];
-        s3 += a[k + 3] * b[k + 3];
-    }
-    return (s0 + s1) + (s2 + s3);
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 inline float onePole (float coef, float input, float state) noexcept
@@ -236,13 +235,11 @@ void DrumBussBandSection::designCrunchKernel()
     for (int k = 0; k < crunchTaps; ++k)
         crunchKernel[k] = (float) (h[crunchTaps - 1 - k] / sum);
 
-    for (auto& row : crunchPolyphase)
-        std::fill (std::begin (row), std::end (row), 0.0f);
-    for (int p = 0; p < crunchPhases; ++p)
-        for (int k = 0; k < crunchPhaseTaps; ++k)
+    for (int k = 0; k < crunchPhaseTaps; ++k)
+        for (int p = 0; p < crunchPhases; ++p)
         {
             const int i = crunchTaps - 1 + p - crunchPhases * k;
-            crunchPolyphase[p][k] = i > crunchTaps - 1 ? 0.0f : (float) (4.0 * h[i] / sum);
+            crunchPolyphase[k][p] = i > crunchTaps - 1 ? 0.0f : (float) (4.0 * h[i] / sum);
         }
 
     clearCrunchRings();
@@ -255,7 +252,8 @@ void DrumBussBandSection::clearCrunchRings() noexcept
     for (auto& ring : crunchUpsampled)
         std::fill (std::begin (ring), std::end (ring), 0.0f);
     crunchInputIndex = {};
-    crunchUpsampledIndex = {};
+    // The first group of four lands at the start of the ring.
+    crunchUpsampledIndex = { crunchHistory - 1, crunchHistory - 1 };
 }
 
 void DrumBussBandSection::updateTargets() noexcept
@@ -381,14 +379,23 @@ float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
     input[index + crunchPhaseTaps] = emphasised;
     const float* window = input + index + 1; // oldest first
 
+    // The four phases at once, in five independent partial sums.
+    Float4 partial[5] {};
+    for (int k = 0; k < crunchPhaseTaps; k += 5)
+        for (int j = 0; j < 5; ++j)
+        {
+            const float w = window[k + j];
+            partial[j] += load4 (crunchPolyphase[k + j]) * Float4 { w, w, w, w };
+        }
+    const Float4 phases = (partial[0] + partial[1]) + (partial[2] + partial[3]) + partial[4];
+
     int& index4 = crunchUpsampledIndex[(size_t) channel];
     float* upsampled = crunchUpsampled[channel];
     const float invNorm = 1.0f / crunchNorm;
     constexpr float halfPi = juce::MathConstants<float>::halfPi;
     for (int p = 0; p < crunchPhases; ++p)
     {
-        const float y = dot4 (crunchPolyphase[p], window, crunchPaddedPhaseTaps);
-        const float z = juce::jlimit (-halfPi, halfPi, y * crunchDrive);
+        const float z = juce::jlimit (-halfPi, halfPi, phases[p] * crunchDrive);
         const float shaped = crunchSine (z) * invNorm;
         index4 = index4 + 1 == crunchHistory ? 0 : index4 + 1;
         upsampled[index4] = shaped;
@@ -396,7 +403,14 @@ float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
     }
 
     // Ages 99 down to 3 at the four-times rate; the padded taps are zero.
-    const float d = dot4 (crunchKernel, upsampled + index4 + 1, crunchPaddedTaps);
+    const float* history = upsampled + index4 + 1;
+    Float4 sums[5] {};
+    for (int k = 0; k < crunchPaddedTaps; k += 20)
+        for (int j = 0; j < 5; ++j)
+            sums[j] += load4 (crunchKernel + k + 4 * j) * load4 (history + k + 4 * j);
+    const Float4 sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + sums[4];
+    const float d = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+
     float& deemphasis = deemphasisState[(size_t) channel];
     deemphasis = onePole (emphasisCoef, d, deemphasis);
     return (d - deemphasis) / crunchEmphasis + deemphasis;
@@ -426,85 +440,147 @@ void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) no
         crunchFadeCounter = 0;
     }
 
-    float* x[2] = { block.getChannelPointer (0), channels > 1 ? block.getChannelPointer (1) : nullptr };
-    const float g = boomG, k = boomK;
-    const float boomInputScale = g / (g * (g + k) + 1.0f);
-    const float invChannels = 1.0f / (float) channels;
-    constexpr float fadeStep = 1.0f / (float) fadeSamples;
-
-    for (size_t i = 0; i < n; ++i)
+    for (size_t offset = 0; offset < n; offset += (size_t) chunkSize)
     {
-        float fade = 0.0f;
-        bool active = false;
-        stepCrunchFade (fade, active);
+        float* x[2] = { block.getChannelPointer (0) + offset,
+                        channels > 1 ? block.getChannelPointer (1) + offset : nullptr };
+        processChunk (x, (int) juce::jmin ((size_t) chunkSize, n - offset), channels);
+    }
+}
+
+void DrumBussBandSection::processChunk (float* const* x, int n, int channels) noexcept
+{
+    constexpr float fadeStep = 1.0f / (float) fadeSamples;
+    auto& c = scratch;
+
+    // Everything the channels share, sample by sample.
+    bool allSolo = true;
+    for (int i = 0; i < n; ++i)
+    {
+        stepCrunchFade (c.crunchFade[(size_t) i], c.crunchActive[(size_t) i]);
         stepSectionFade (sectionFadeCounter);
-        const float sectionMix = (float) sectionFadeCounter * fadeStep;
+        c.sectionMix[(size_t) i] = (float) sectionFadeCounter * fadeStep;
         soloFadeCounter = boomSolo ? juce::jmin (fadeSamples, soloFadeCounter + 1) : juce::jmax (0, soloFadeCounter - 1);
-        const float soloMix = (float) soloFadeCounter * fadeStep;
+        c.soloMix[(size_t) i] = (float) soloFadeCounter * fadeStep;
+        allSolo = allSolo && soloFadeCounter == fadeSamples;
+        c.boomLevel[(size_t) i] = boomAmountSmoother.getNextValue();
+        c.onsetGain[(size_t) i] = onsetGainSmoother.getNextValue();
+        c.decayGain[(size_t) i] = decayGainSmoother.getNextValue();
+    }
 
-        float cur[2] = {}, delayed[2] = {};
-        float detectorInput = 0.0f;
-        for (size_t l = 0; l < (size_t) channels; ++l)
+    // The look-ahead.
+    for (size_t l = 0; l < (size_t) channels; ++l)
+    {
+        auto* ring = lookaheadRing[l];
+        int pos = lookaheadPos[l];
+        for (int i = 0; i < n; ++i)
         {
-            cur[l] = x[l][i];
-            int& pos = lookaheadPos[l];
-            delayed[l] = lookaheadRing[l][pos];
-            lookaheadRing[l][pos] = cur[l];
+            c.delayed[l][(size_t) i] = ring[pos];
+            ring[pos] = x[l][i];
             pos = pos + 1 == delaySamples ? 0 : pos + 1;
-            detectorInput += delayed[l];
         }
+        lookaheadPos[l] = pos;
+    }
 
-        // W stays near 1 while the level rises or holds and drops as it decays.
-        const float v = std::abs (transientFilter.processSample (detectorInput * invChannels));
+    // Transient detector on the delayed channels' average. W stays near 1
+    // while the level rises or holds and drops as it decays.
+    auto& detector = c.transientWeight;
+    const float invChannels = 1.0f / (float) channels;
+    for (int i = 0; i < n; ++i)
+        detector[(size_t) i] = (channels > 1 ? c.delayed[0][(size_t) i] + c.delayed[1][(size_t) i] : c.delayed[0][(size_t) i])
+                               * invChannels;
+    filterInPlace (transientFilter, detector.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = std::abs (detector[(size_t) i]);
         envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
         envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
         const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
-        const float w3 = w * w * w;
+        detector[(size_t) i] = w * w * w;
+    }
 
-        const float boomLevel = boomAmountSmoother.getNextValue();
-        const float onsetGain = onsetGainSmoother.getNextValue();
-        const float decayGain = decayGainSmoother.getNextValue();
+    for (size_t l = 0; l < (size_t) channels; ++l)
+    {
+        const float* cur = x[l];
+        const float* delayed = c.delayed[l].data();
 
-        for (size_t l = 0; l < (size_t) channels; ++l)
+        // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
+        for (int i = 0; i < n; ++i)
         {
-            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, cur[l]));
+            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, cur[i]));
             emphasisState[l] = onePole (emphasisCoef, a, emphasisState[l]);
             float crunched = 0.0f;
-            if (active)
-            {
-                const float e = (a - emphasisState[l]) * crunchEmphasis + emphasisState[l];
-                crunched = crunchSample ((int) l, e);
-            }
+            if (c.crunchActive[(size_t) i])
+                crunched = crunchSample ((int) l, (a - emphasisState[l]) * crunchEmphasis + emphasisState[l]);
+            c.crunched[(size_t) i] = crunched;
+        }
 
-            const float low = lowSplit[l].processSample (0, delayed[l]);
-            const float upper = upperSplit[l].processSample (0, delayed[l]);
-            const float mid = midSplit[l].processSample (0, upper);
-            const float high = highSplit[l].processSample (0, upper);
+        // Bands; the mid band takes the crunch as it fades.
+        auto& low = c.low[l];
+        auto& mid = c.mid[l];
+        auto& high = c.high[l];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = (size_t) i;
+            const float upper = upperSplit[l].processSample (0, delayed[i]);
+            low[j] = lowSplit[l].processSample (0, delayed[i]);
+            const float band = midSplit[l].processSample (0, upper);
+            high[j] = highSplit[l].processSample (0, upper);
+            const float fade = c.crunchFade[j], crunched = c.crunched[j];
+            mid[j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
+        }
 
-            // Resonant, saturating low-pass.
-            auto& [s1, s2] = boomState[l];
-            const float bv = (low - s1 * (g + k) - s2) * boomInputScale;
-            const float bp = s1 + bv;
-            const float lp = g * bp + s2;
-            s1 = std::tanh (bp) + bv;
-            s2 = std::tanh (lp) + g * bp;
+        // Damp; the resonator alone needs none of it.
+        if (! allSolo)
+        {
+            filterInPlace (dampMid[l], mid.data(), n);
+            filterInPlace (dampHigh[l], high.data(), n);
+        }
+    }
 
-            const float solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp;
+    // The resonator runs both channels in the lanes of one vector.
+    const float g = boomG, k = boomK;
+    const float boomInputScale = g / (g * (g + k) + 1.0f);
+    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
+    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
+    const size_t other = channels > 1 ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        const Float4 low { c.low[0][j], c.low[other][j], 0.0f, 0.0f };
+
+        // Resonant, saturating low-pass.
+        const Float4 bv = (low - s1 * (g + k) - s2) * boomInputScale;
+        const Float4 bp = s1 + bv;
+        const Float4 lp = g * bp + s2;
+        s1 = saturatingTanh4 (bp) + bv;
+        s2 = saturatingTanh4 (lp) + g * bp;
+
+        const float boomLevel = c.boomLevel[j];
+        const float soloMix = c.soloMix[j];
+        const float mix = c.sectionMix[j];
+        const float w3 = detector[j];
+        const float bodyGain = (1.0f - w3) * c.decayGain[j] + w3 * c.onsetGain[j];
+        for (size_t l = 0; l < (size_t) channels; ++l)
+        {
+            const float solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp[l];
             float out = solo;
             if (soloMix < 1.0f)
             {
-                const float midX = fade <= 0.0f ? mid : (fade >= 1.0f ? crunched : mid + (crunched - mid) * fade);
-                const float body = dampMid[l].processSample (midX) + dampHigh[l].processSample (high);
-                out = low + (1.0f - w3) * body * decayGain + w3 * body * onsetGain + boomOutputGain * boomLevel * lp;
+                const float body = c.mid[l][j] + c.high[l][j];
+                out = c.low[l][j] + body * bodyGain + boomOutputGain * boomLevel * lp[l];
                 if (soloMix > 0.0f)
                     out += (solo - out) * soloMix;
             }
 
-            if (sectionMix < 1.0f)
-                out = sectionMix > 0.0f ? delayed[l] + (out - delayed[l]) * sectionMix : delayed[l];
+            const float delayed = c.delayed[l][j];
+            if (mix < 1.0f)
+                out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
             x[l][i] = out;
         }
     }
+    for (size_t l = 0; l < (size_t) channels; ++l)
+        boomState[l] = { s1[l], s2[l] };
 }
 
 void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept

@@ -60,8 +60,7 @@ private:
     static constexpr int crunchPhases = 4;
     static constexpr int crunchPhaseTaps = 25;
     static constexpr int crunchHistory = 100;
-    // The dot products run in groups of four over zero-padded coefficients.
-    static constexpr int crunchPaddedPhaseTaps = 28;
+    // The down-sampling window runs over 100 taps (the last three are zero).
     static constexpr int crunchPaddedTaps = 100;
 
     void updateDampCoefficients() noexcept;
@@ -72,6 +71,7 @@ private:
     void stepCrunchFade (float& fade, bool& active) noexcept;
     void stepSectionFade (int& counter) const noexcept;
     float crunchSample (int channel, float emphasised) noexcept;
+    void processChunk (float* const* x, int n, int channels) noexcept;
 
     float sampleRate = 44100.0f;
 
@@ -80,11 +80,15 @@ private:
     bool bandSectionActive = false;
     bool dryCompensationActive = false;
 
-    float crunchPolyphase[crunchPhases][crunchPaddedPhaseTaps] {};
-    float crunchKernel[crunchPaddedTaps] {};
-    // Histories stored twice (at i and i + length) for contiguous windows.
-    float crunchInput[2][2 * crunchPhaseTaps + crunchPaddedPhaseTaps - crunchPhaseTaps] {};
-    float crunchUpsampled[2][2 * crunchHistory] {};
+    // Up-sampling coefficients stored one row per tap, one column per phase,
+    // so that the four phases come out of one pass over the input window.
+    alignas (16) float crunchPolyphase[crunchPhaseTaps][crunchPhases] {};
+    alignas (16) float crunchKernel[crunchPaddedTaps] {};
+    // Histories stored twice (at i and i + length) for contiguous windows; the
+    // four-times-rate one advances in whole groups of four, so its windows
+    // stay 16-byte aligned.
+    float crunchInput[2][2 * crunchPhaseTaps] {};
+    alignas (16) float crunchUpsampled[2][2 * crunchHistory] {};
     PerChannel<int> crunchInputIndex {}, crunchUpsampledIndex {};
 
     float lookaheadRing[2][delaySamples] {};
@@ -124,6 +128,18 @@ private:
     int blockStartFadeCounter = 0;
     // Boom solo fades between the full mix and the resonator alone.
     int soloFadeCounter = 0;
+
+    // Blocks are processed in chunks, one stage at a time over the chunk.
+    static constexpr int chunkSize = 128;
+    struct Scratch
+    {
+        using Samples = std::array<float, chunkSize>;
+        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain, transientWeight;
+        std::array<bool, chunkSize> crunchActive;
+        std::array<Samples, 2> delayed, low, mid, high;
+        Samples crunched;
+    };
+    Scratch scratch {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumBussBandSection)
 };

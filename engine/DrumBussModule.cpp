@@ -1,11 +1,15 @@
 #include "engine/DrumBussModule.h"
 
+#include "engine/DrumBussMath.h"
+
 #include <cmath>
 
 namespace Lanternmoth
 {
 namespace
 {
+using namespace DrumBussMath;
+
 constexpr double smoothingSeconds = 0.02;
 
 constexpr float sideChainHighPassHz = 80.0f;
@@ -18,7 +22,10 @@ constexpr float maxThresholdDb = -24.0f;
 constexpr float maxExtraRatio = 3.0f;
 constexpr float maxMakeupDb = 6.0f;
 constexpr float detectorFloor = 1.0e-9f;
+constexpr size_t compressorChunk = 128;
 constexpr float floorDb = -100.0f;
+constexpr float decibelsPerNeper = 8.685889638f; // 20 / ln 10
+constexpr float nepersPerDecibel = 0.1151292546f; // ln 10 / 20
 
 constexpr float driveActiveAbove = 0.001f;
 constexpr float driveShapeFrom = 1.001f;
@@ -34,12 +41,12 @@ constexpr float downStopBandDb = -75.0f;
 float gainToDecibelsFloored (float gain) noexcept
 {
     const float g = gain + detectorFloor;
-    return g > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (g)) : floorDb;
+    return g > 0.0f ? juce::jmax (floorDb, decibelsPerNeper * std::log (g)) : floorDb;
 }
 
 float decibelsToGainFloored (float dB) noexcept
 {
-    return dB <= floorDb ? 0.0f : std::pow (10.0f, dB * 0.05f);
+    return dB <= floorDb ? 0.0f : std::exp (dB * nepersPerDecibel);
 }
 
 float detectorCoefficient (float ms, double sampleRate) noexcept
@@ -54,17 +61,18 @@ float driveGainFor (float amount) noexcept
 }
 
 // The two asymmetric square-root curves: softer on the positive side.
-inline float asymmetric (float a) noexcept
+inline Float4 asymmetric (Float4 a) noexcept
 {
-    return a > 0.0f ? a / std::sqrt (1.0f + 1.5f * a * a) : a / std::sqrt (1.0f + 0.7f * a * a);
+    const Float4 curve = a > 0.0f ? splat4 (1.5f) : splat4 (0.7f);
+    return a / sqrt4 (1.0f + curve * a * a);
 }
 
 template <int mode>
-inline float driveShape (float a) noexcept
+inline Float4 driveShape (Float4 a) noexcept
 {
     if constexpr (mode == DrumBussModule::soft)
     {
-        return a / std::sqrt (1.0f + a * a);
+        return a / sqrt4 (1.0f + a * a);
     }
     else if constexpr (mode == DrumBussModule::medium)
     {
@@ -72,39 +80,66 @@ inline float driveShape (float a) noexcept
     }
     else if constexpr (mode == DrumBussModule::hard)
     {
-        const float a2 = a * a;
-        const float a4 = a2 * a2;
+        const Float4 a2 = a * a;
+        const Float4 a4 = a2 * a2;
         // Eighth root as three square roots.
-        return a / std::sqrt (std::sqrt (std::sqrt (1.0f + a4 * a4)));
+        return a / sqrt4 (sqrt4 (sqrt4 (1.0f + a4 * a4)));
     }
     else
     {
-        const float b = asymmetric (a);
-        return std::tanh (1.6f * (b - 0.2f * b * b));
+        const Float4 b = asymmetric (a);
+        return saturatingTanh4 (1.6f * (b - 0.2f * b * b));
     }
 }
 
-// One channel at twice the rate: the Hard pre-emphasis, the curve, the high-pass.
-// gains is null when h is constant for the block.
+// Runs a one-channel filter over n samples in place.
+void filterInPlace (juce::dsp::IIR::Filter<float>& filter, float* samples, size_t n) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, n);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+// Four samples at twice the rate through the curve, where h shapes at all.
+template <int mode>
+inline Float4 shapeFour (Float4 x, Float4 h) noexcept
+{
+    const Float4 a = x * h;
+    const Float4 bounded = a > shapeInputLimit ? splat4 (shapeInputLimit) : (a < -shapeInputLimit ? splat4 (-shapeInputLimit) : a);
+    const Float4 shaped = driveShape<mode> (bounded) / sqrt4 (h);
+    return h >= driveShapeFrom ? shaped : x;
+}
+
+// One channel at twice the rate: the Hard pre-emphasis, the curve, the
+// high-pass. gains is null when h is constant for the block.
 template <int mode>
 void driveChannel (float* y, size_t n, const float* gains, float constantGain, juce::dsp::IIR::Filter<float>& shelf,
                    juce::dsp::IIR::Filter<float>& highPass) noexcept
 {
-    const float constantNorm = std::sqrt (constantGain);
-    for (size_t j = 0; j < n; ++j)
-    {
-        float x = y[j];
-        if constexpr (mode == DrumBussModule::hard)
-            x = shelf.processSample (x);
+    if constexpr (mode == DrumBussModule::hard)
+        filterInPlace (shelf, y, n);
 
-        const float h = gains != nullptr ? gains[j] : constantGain;
-        if (h >= driveShapeFrom)
+    if (gains != nullptr || constantGain >= driveShapeFrom)
+    {
+        const Float4 constant = splat4 (constantGain);
+        size_t j = 0;
+        for (; j + 4 <= n; j += 4)
+            store4 (y + j, shapeFour<mode> (load4 (y + j), gains != nullptr ? load4 (gains + j) : constant));
+        if (j < n)
         {
-            const float a = juce::jlimit (-shapeInputLimit, shapeInputLimit, x * h);
-            x = driveShape<mode> (a) / (gains != nullptr ? std::sqrt (h) : constantNorm);
+            float x[4] {}, h[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+            for (size_t t = 0; t < n - j; ++t)
+            {
+                x[t] = y[j + t];
+                h[t] = gains != nullptr ? gains[j + t] : constantGain;
+            }
+            const Float4 shaped = shapeFour<mode> (load4 (x), load4 (h));
+            for (size_t t = 0; t < n - j; ++t)
+                y[j + t] = shaped[t];
         }
-        y[j] = highPass.processSample (x);
     }
+
+    filterInPlace (highPass, y, n);
 }
 } // namespace
 
@@ -244,25 +279,37 @@ void DrumBussModule::runCompressor (const juce::dsp::AudioBlock<float>& block) n
     mapAmount (compAmountSmoother.getCurrentValue());
 
     float minGain = 1.0f;
-    for (size_t i = 0; i < n; ++i)
+    float detector[compressorChunk];
+    for (size_t offset = 0; offset < n; offset += compressorChunk)
     {
-        if (amountRamping)
-            mapAmount (compAmountSmoother.getNextValue());
+        const size_t length = juce::jmin (compressorChunk, n - offset);
 
-        float sum = 0.0f;
-        for (size_t c = 0; c < channels; ++c)
-            sum += block.getChannelPointer (c)[i];
+        // The side chain: the channels' average through the high-pass.
+        for (size_t i = 0; i < length; ++i)
+        {
+            float sum = 0.0f;
+            for (size_t c = 0; c < channels; ++c)
+                sum += block.getChannelPointer (c)[offset + i];
+            detector[i] = sum * invChannels;
+        }
+        filterInPlace (sideChainFilter, detector, length);
 
-        const float s = std::abs (sideChainFilter.processSample (sum * invChannels));
-        const float coef = s > compEnvelope ? attackCoef : releaseCoef;
-        compEnvelope = (1.0f - coef) * s + coef * compEnvelope;
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (amountRamping)
+                mapAmount (compAmountSmoother.getNextValue());
 
-        const float over = gainToDecibelsFloored (compEnvelope) - threshold;
-        const float k = over > 0.0f ? decibelsToGainFloored (slope * over) : 1.0f;
-        const float h = makeupSmoother.getNextValue() * k;
-        for (size_t c = 0; c < channels; ++c)
-            block.getChannelPointer (c)[i] *= h;
-        minGain = juce::jmin (minGain, k);
+            const float s = std::abs (detector[i]);
+            const float coef = s > compEnvelope ? attackCoef : releaseCoef;
+            compEnvelope = (1.0f - coef) * s + coef * compEnvelope;
+
+            const float over = gainToDecibelsFloored (compEnvelope) - threshold;
+            const float k = over > 0.0f ? decibelsToGainFloored (slope * over) : 1.0f;
+            const float h = makeupSmoother.getNextValue() * k;
+            for (size_t c = 0; c < channels; ++c)
+                block.getChannelPointer (c)[offset + i] *= h;
+            minGain = juce::jmin (minGain, k);
+        }
     }
 
     gainReductionDb.store (gainToDecibelsFloored (minGain), std::memory_order_relaxed);
