@@ -2,6 +2,7 @@
 
 #include "engine/DrumBussMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Lanternmoth
@@ -45,13 +46,6 @@ double besselI0 (double x)
             break;
     }
     return sum;
-}
-
-// Odd ninth-order sine for |z| <= pi/2.
-inline float crunchSine (float z) noexcept
-{
-    const float z2 = z * z;
-    return z * (1.0f + z2 * (-0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f))));
 }
 
 // Runs a one-channel filter over n samples in place.
@@ -389,18 +383,20 @@ float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
         }
     const Float4 phases = (partial[0] + partial[1]) + (partial[2] + partial[3]) + partial[4];
 
-    int& index4 = crunchUpsampledIndex[(size_t) channel];
-    float* upsampled = crunchUpsampled[channel];
-    const float invNorm = 1.0f / crunchNorm;
+    // Odd ninth-order sine of the driven phases, |z| <= pi/2.
     constexpr float halfPi = juce::MathConstants<float>::halfPi;
-    for (int p = 0; p < crunchPhases; ++p)
-    {
-        const float z = juce::jlimit (-halfPi, halfPi, phases[p] * crunchDrive);
-        const float shaped = crunchSine (z) * invNorm;
-        index4 = index4 + 1 == crunchHistory ? 0 : index4 + 1;
-        upsampled[index4] = shaped;
-        upsampled[index4 + crunchHistory] = shaped;
-    }
+    Float4 z = phases * crunchDrive;
+    z = z > halfPi ? splat4 (halfPi) : (z < -halfPi ? splat4 (-halfPi) : z);
+    const Float4 z2 = z * z;
+    const Float4 shaped = z * (1.0f + z2 * (-0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f))))
+                          * (1.0f / crunchNorm);
+
+    // The history advances in whole groups of four.
+    int& index4 = crunchUpsampledIndex[(size_t) channel];
+    index4 = index4 + crunchPhases > crunchHistory - 1 ? crunchPhases - 1 : index4 + crunchPhases;
+    float* upsampled = crunchUpsampled[channel];
+    store4 (upsampled + index4 - (crunchPhases - 1), shaped);
+    store4 (upsampled + index4 - (crunchPhases - 1) + crunchHistory, shaped);
 
     // Ages 99 down to 3 at the four-times rate; the padded taps are zero.
     const float* history = upsampled + index4 + 1;
@@ -453,9 +449,26 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
     constexpr float fadeStep = 1.0f / (float) fadeSamples;
     auto& c = scratch;
 
-    // Everything the channels share, sample by sample.
-    bool allSolo = true;
-    for (int i = 0; i < n; ++i)
+    // Everything the channels share, sample by sample; in the steady state
+    // (no fade, no ramp) it is the same for the whole chunk.
+    const bool crunchSteady = crunchFadeState == 0 || (crunchFadeState == 3 && crunchOn);
+    const bool steady = crunchSteady && sectionFadeCounter == (sectionRequested ? fadeSamples : 0)
+                        && soloFadeCounter == (boomSolo ? fadeSamples : 0) && ! boomAmountSmoother.isSmoothing()
+                        && ! onsetGainSmoother.isSmoothing() && ! decayGainSmoother.isSmoothing();
+    if (steady)
+    {
+        const auto fill = [n] (auto& samples, auto value) { std::fill (samples.begin(), samples.begin() + n, value); };
+        fill (c.crunchFade, crunchFadeState == 3 ? 1.0f : 0.0f);
+        fill (c.crunchActive, crunchFadeState == 3);
+        fill (c.sectionMix, (float) sectionFadeCounter * fadeStep);
+        fill (c.soloMix, (float) soloFadeCounter * fadeStep);
+        fill (c.boomLevel, boomAmountSmoother.getCurrentValue());
+        fill (c.onsetGain, onsetGainSmoother.getCurrentValue());
+        fill (c.decayGain, decayGainSmoother.getCurrentValue());
+    }
+
+    bool allSolo = soloFadeCounter == fadeSamples;
+    for (int i = 0; i < n && ! steady; ++i)
     {
         stepCrunchFade (c.crunchFade[(size_t) i], c.crunchActive[(size_t) i]);
         stepSectionFade (sectionFadeCounter);

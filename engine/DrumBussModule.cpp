@@ -2,6 +2,7 @@
 
 #include "engine/DrumBussMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Lanternmoth
@@ -185,6 +186,7 @@ void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
     latencyDelay.setDelay ((float) latency);
 
     cleanBlock.setSize ((int) channels, maximumBlockSize, false, false, true);
+    latencyTail.setSize ((int) channels, latency, false, false, true);
     driveGains.assign ((size_t) maximumBlockSize * oversampler->getOversamplingFactor(), 1.0f);
 
     const auto steps = (int) std::floor (sampleRate * smoothingSeconds);
@@ -211,6 +213,8 @@ void DrumBussModule::reset()
     bandSection.reset();
 
     compEnvelope = 0.0f;
+    latencyTail.clear();
+    latencyDelayInStep = true;
     driveFadeCounter = 0;
     driveWasRunning = false;
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
@@ -330,6 +334,37 @@ void DrumBussModule::delayByLatency (const juce::dsp::AudioBlock<float>& block) 
     }
 }
 
+void DrumBussModule::keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int latency = latencyTail.getNumSamples();
+    const int n = (int) block.getNumSamples();
+    for (int c = 0; c < (int) block.getNumChannels(); ++c)
+    {
+        auto* tail = latencyTail.getWritePointer (c);
+        const auto* x = block.getChannelPointer ((size_t) c);
+        if (n >= latency)
+        {
+            std::copy (x + n - latency, x + n, tail);
+        }
+        else
+        {
+            std::copy (tail + n, tail + latency, tail);
+            std::copy (x, x + n, tail + latency - n);
+        }
+    }
+}
+
+void DrumBussModule::refillLatencyDelay (size_t channels) noexcept
+{
+    latencyDelay.reset();
+    for (int c = 0; c < (int) channels; ++c)
+        for (int t = 0; t < latencyTail.getNumSamples(); ++t)
+        {
+            latencyDelay.pushSample (c, latencyTail.getSample (c, t));
+            latencyDelay.popSample (c);
+        }
+}
+
 void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), oversampler->numChannels);
@@ -357,11 +392,23 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
         driveWasRunning = true;
     }
 
-    // The clean path keeps latencyDelay in step with the oversampler, ready
-    // for a crossfade in either direction.
+    // While a crossfade may run, the clean path goes through latencyDelay in
+    // step with the oversampler. While the drive is fully in, only the input's
+    // last samples are kept, to refill the delay when a fade-out begins.
     juce::dsp::AudioBlock<float> clean (cleanBlock.getArrayOfWritePointers(), channels, n);
-    clean.copyFrom (drivenBlock);
-    delayByLatency (clean);
+    if (! (wanted && driveFadeCounter == driveFadeSamples))
+    {
+        if (! latencyDelayInStep)
+            refillLatencyDelay (channels);
+        clean.copyFrom (drivenBlock);
+        delayByLatency (clean);
+        latencyDelayInStep = true;
+    }
+    else
+    {
+        latencyDelayInStep = false;
+    }
+    keepLatencyTail (drivenBlock);
 
     auto upsampled = oversampler->processSamplesUp (drivenBlock);
     const bool ramping = driveSmoother.isSmoothing();

@@ -73,6 +73,8 @@ private:
     void shapeOversampled (const juce::dsp::AudioBlock<float>& upsampled, size_t channels, const float* gains,
                            float constantGain) noexcept;
     void delayByLatency (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void refillLatencyDelay (size_t channels) noexcept;
 
     double sampleRate = 44100.0;
     float compEnvelope = 0.0f;
@@ -96,6 +98,8 @@ private:
     // number of samples (0..driveFadeSamples) the driven path is mixed in.
     int preparedBlockSize = 1;
     juce::AudioBuffer<float> cleanBlock;
+    juce::AudioBuffer<float> latencyTail; // the drive's last latencySamples inputs
+    bool latencyDelayInStep = true;
     std::vector<float> driveGains;
     int driveFadeCounter = 0;
     bool driveWasRunning = false;
