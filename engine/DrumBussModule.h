@@ -54,9 +54,6 @@ public:
     // response while the section is active.
     void processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock);
 
-    bool isBandSectionActive() const noexcept { return bandSection.isActive(); }
-    const DrumBussBandSection& getBandSection() const noexcept { return bandSection; }
-
     // Deepest gain reduction of the last block in dB (0 down to -100), for
     // the meter (written by the audio thread, read by the editor).
     std::atomic<float> gainReductionDb { 0.0f };
