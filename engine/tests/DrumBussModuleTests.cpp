@@ -210,6 +210,34 @@ TEST (DrumBussModule, DriveStartsAndStopsWithoutAStepAndReturnsToTheExactDelay)
     }
 }
 
+TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
+{
+    // Loud while the drive fades in, silent when it fades out: the clean path
+    // of the fade-out must carry silence, whatever block size delivers it.
+    constexpr double rate = 48000.0;
+    constexpr int start = 1024, loudUntil = 2048, stop = 6144, length = 8192;
+    for (const int block : { 1, 5, blockSize })
+    {
+        SCOPED_TRACE (block);
+        juce::AudioBuffer<float> signal (1, length);
+        signal.clear();
+        for (int i = 0; i < loudUntil; ++i)
+            signal.setSample (0, i, 0.8f);
+
+        auto module = makeModule (rate, 1);
+        juce::dsp::AudioBlock<float> whole (signal);
+        for (int offset = 0; offset < length; offset += block)
+        {
+            if (offset == start)
+                module->setDrive (100.0f);
+            if (offset == stop)
+                module->setDrive (0.0f);
+            module->process (whole.getSubBlock ((size_t) offset, (size_t) juce::jmin (block, length - offset)));
+        }
+        EXPECT_LT (peak (signal, 0, stop, length), 1.0e-4f);
+    }
+}
+
 TEST (DrumBussModule, CompressorSwitchedOnOrOffRampsInsteadOfStepping)
 {
     constexpr double rate = 48000.0;
