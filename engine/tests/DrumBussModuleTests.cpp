@@ -216,9 +216,10 @@ TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
     // of the fade-out must carry silence, whatever block size delivers it.
     constexpr double rate = 48000.0;
     constexpr int start = 1024, loudUntil = 2048, stop = 6144, length = 8192;
-    for (const int block : { 1, 5, blockSize })
+    for (const auto& [loudBlock, quietBlock] : { std::pair { 1, 1 }, std::pair { 5, 5 }, std::pair { blockSize, blockSize },
+                                                 std::pair { blockSize, 1 } })
     {
-        SCOPED_TRACE (block);
+        SCOPED_TRACE (juce::String (loudBlock) + " then " + juce::String (quietBlock));
         juce::AudioBuffer<float> signal (1, length);
         signal.clear();
         for (int i = 0; i < loudUntil; ++i)
@@ -226,14 +227,16 @@ TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
 
         auto module = makeModule (rate, 1);
         juce::dsp::AudioBlock<float> whole (signal);
-        for (int offset = 0; offset < length; offset += block)
+        for (int offset = 0, block = loudBlock; offset < length; offset += block)
         {
-            if (offset == start)
+            block = offset < loudUntil ? loudBlock : quietBlock;
+            if (offset >= start && offset < start + block)
                 module->setDrive (100.0f);
-            if (offset == stop)
+            if (offset >= stop && offset < stop + block)
                 module->setDrive (0.0f);
             module->process (whole.getSubBlock ((size_t) offset, (size_t) juce::jmin (block, length - offset)));
         }
+        EXPECT_GT (peak (signal, 0, start, loudUntil), 0.5f);
         EXPECT_LT (peak (signal, 0, stop, length), 1.0e-4f);
     }
 }
