@@ -102,8 +102,8 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
     }
 
     updateDampCoefficients();
-    transientFilter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (newSampleRate, transientHighPassHz,
-                                                                                     transientHighPassQ);
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    transientFilter.coefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
     coefAttack3ms = std::exp (-1.0f / (sampleRate * 0.003f));
     coefRelease10ms = std::exp (-1.0f / (sampleRate * 0.01f));
     coefRelease40ms = std::exp (-1.0f / (sampleRate * 0.04f));
@@ -388,8 +388,9 @@ float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
     Float4 z = phases * crunchDrive;
     z = z > halfPi ? splat4 (halfPi) : (z < -halfPi ? splat4 (-halfPi) : z);
     const Float4 z2 = z * z;
-    const Float4 shaped = z * (1.0f + z2 * (-0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f))))
-                          * (1.0f / crunchNorm);
+    const Float4 series = -0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f));
+    const Float4 sine = z * (1.0f + z2 * series);
+    const Float4 shaped = sine * (1.0f / crunchNorm);
 
     // The history advances in whole groups of four.
     int& index4 = crunchUpsampledIndex[(size_t) channel];
@@ -473,7 +474,8 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
         stepCrunchFade (c.crunchFade[(size_t) i], c.crunchActive[(size_t) i]);
         stepSectionFade (sectionFadeCounter);
         c.sectionMix[(size_t) i] = (float) sectionFadeCounter * fadeStep;
-        soloFadeCounter = boomSolo ? juce::jmin (fadeSamples, soloFadeCounter + 1) : juce::jmax (0, soloFadeCounter - 1);
+        soloFadeCounter = boomSolo ? juce::jmin (fadeSamples, soloFadeCounter + 1)
+                                   : juce::jmax (0, soloFadeCounter - 1);
         c.soloMix[(size_t) i] = (float) soloFadeCounter * fadeStep;
         allSolo = allSolo && soloFadeCounter == fadeSamples;
         c.boomLevel[(size_t) i] = boomAmountSmoother.getNextValue();
@@ -500,8 +502,10 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
     auto& detector = c.transientWeight;
     const float invChannels = 1.0f / (float) channels;
     for (int i = 0; i < n; ++i)
-        detector[(size_t) i] = (channels > 1 ? c.delayed[0][(size_t) i] + c.delayed[1][(size_t) i] : c.delayed[0][(size_t) i])
-                               * invChannels;
+    {
+        const auto j = (size_t) i;
+        detector[j] = (channels > 1 ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
+    }
     filterInPlace (transientFilter, detector.data(), n);
     for (int i = 0; i < n; ++i)
     {
@@ -624,7 +628,8 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
             const size_t f = j == 0 ? 0 : 1;
             float* sample = dryBlock.getChannelPointer (j) + i;
             const float x = *sample;
-            const float compensated = compLow[f].processSample (0, x) + compAllPass[f].processSample (0, compHigh[f].processSample (0, x));
+            const float compensated = compLow[f].processSample (0, x)
+                                      + compAllPass[f].processSample (0, compHigh[f].processSample (0, x));
             *sample = mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x);
         }
     }

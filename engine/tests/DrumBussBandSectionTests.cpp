@@ -15,7 +15,9 @@ constexpr int delay = DrumBussBandSection::delaySamples;
 constexpr int fade = DrumBussBandSection::fadeSamples;
 constexpr int blockSize = 64;
 
-std::unique_ptr<DrumBussBandSection> makeSection (double rate, const std::function<void (DrumBussBandSection&)>& setup = {})
+using Setup = std::function<void (DrumBussBandSection&)>;
+
+std::unique_ptr<DrumBussBandSection> makeSection (double rate, const Setup& setup = {})
 {
     auto section = std::make_unique<DrumBussBandSection>();
     if (setup)
@@ -180,9 +182,12 @@ TEST (DrumBussBandSection, SwitchingTheSectionOnOrOffNeverSteps)
         std::function<void (DrumBussBandSection&)> on, off;
     };
     const Case cases[] {
-        { "transients", [] (DrumBussBandSection& s) { s.setTransients (60.0f); }, [] (DrumBussBandSection& s) { s.setTransients (0.0f); } },
-        { "negative transients", [] (DrumBussBandSection& s) { s.setTransients (-60.0f); }, [] (DrumBussBandSection& s) { s.setTransients (0.0f); } },
-        { "boom", [] (DrumBussBandSection& s) { s.setBoomAmount (50.0f); }, [] (DrumBussBandSection& s) { s.setBoomAmount (0.0f); } },
+        { "transients", [] (DrumBussBandSection& s) { s.setTransients (60.0f); },
+          [] (DrumBussBandSection& s) { s.setTransients (0.0f); } },
+        { "negative transients", [] (DrumBussBandSection& s) { s.setTransients (-60.0f); },
+          [] (DrumBussBandSection& s) { s.setTransients (0.0f); } },
+        { "boom", [] (DrumBussBandSection& s) { s.setBoomAmount (50.0f); },
+          [] (DrumBussBandSection& s) { s.setBoomAmount (0.0f); } },
         { "boom solo", [] (DrumBussBandSection& s) { s.setBoomSolo (true); s.setBoomAmount (100.0f); },
           [] (DrumBussBandSection& s) { s.setBoomSolo (false); s.setBoomAmount (0.0f); } },
     };
@@ -214,7 +219,12 @@ TEST (DrumBussBandSection, BoomSoloAtZeroAmountIsAThousandthOfTheFullResonator)
     constexpr double rate = 44100.0;
     auto full = makeTone ({ { 60.0f, 0.5f } }, rate, 8820);
     auto quiet = full;
-    auto fullSection = makeSection (rate, [] (DrumBussBandSection& s) { s.setBoomSolo (true); s.setBoomAmount (100.0f); });
+    auto fullSection = makeSection (rate,
+                                    [] (DrumBussBandSection& s)
+                                    {
+                                        s.setBoomSolo (true);
+                                        s.setBoomAmount (100.0f);
+                                    });
     auto quietSection = makeSection (rate, [] (DrumBussBandSection& s) { s.setBoomSolo (true); });
     run (*fullSection, full);
     run (*quietSection, quiet);

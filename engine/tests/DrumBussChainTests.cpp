@@ -153,7 +153,8 @@ TEST_F (DrumBussChain, SwitchingSectionsOnAndOffNeverSteps)
 
             for (int c = 0; c < 2; ++c)
             {
-                const float steady = std::max ({ maxStep (output, c, off - settle, off), maxStep (output, c, on - settle, on),
+                const float steady = std::max ({ maxStep (output, c, off - settle, off),
+                                                 maxStep (output, c, on - settle, on),
                                                  maxStep (output, c, length - settle, length) });
                 EXPECT_LT (maxStep (output, c, off, off + settle), 1.3f * steady);
                 EXPECT_LT (maxStep (output, c, on, on + settle), 1.3f * steady);

@@ -72,6 +72,15 @@ int bestLag (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<floa
     return best;
 }
 
+std::function<void (DrumBussModule&)> fullDrive (int mode)
+{
+    return [mode] (DrumBussModule& m)
+    {
+        m.setDrive (100.0f);
+        m.setDriveMode (mode);
+    };
+}
+
 const char* modeName (int mode)
 {
     static const char* names[] { "Soft", "Medium", "Hard", "Thick Tube" };
@@ -87,7 +96,8 @@ TEST (DrumBussModule, AtCompressorAmountZeroTheOutputIsTheInputDelayedByTheRepor
             SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (channels) + " channels");
             const auto input = noise (channels, 4000, 3);
             auto output = input;
-            auto module = makeModule (rate, channels, [] (DrumBussModule& m) { m.setDriveMode (DrumBussModule::hard); });
+            auto module = makeModule (rate, channels,
+                                      [] (DrumBussModule& m) { m.setDriveMode (DrumBussModule::hard); });
             run (*module, output);
 
             const int latency = totalLatency (*module);
@@ -148,7 +158,7 @@ TEST (DrumBussModule, DriveKeepsTheReportedLatencyInEveryMode)
             SCOPED_TRACE (juce::String (rate) + " Hz, " + modeName (mode));
             const auto input = makeTone (band, rate, 8192, 1);
             auto output = input;
-            auto module = makeModule (rate, 1, [mode] (DrumBussModule& m) { m.setDrive (100.0f); m.setDriveMode (mode); });
+            auto module = makeModule (rate, 1, fullDrive (mode));
             run (*module, output);
             EXPECT_EQ (bestLag (input, output, totalLatency (*module), 4096), totalLatency (*module));
         }
@@ -168,12 +178,13 @@ TEST (DrumBussModule, EveryDriveModeSaturatesDifferentlyAndStaysBounded)
     {
         SCOPED_TRACE (modeName (mode));
         driven[mode] = input;
-        run (*makeModule (rate, 1, [mode] (DrumBussModule& m) { m.setDrive (100.0f); m.setDriveMode (mode); }), driven[mode]);
+        run (*makeModule (rate, 1, fullDrive (mode)), driven[mode]);
         EXPECT_TRUE (allFinite (driven[mode]));
         EXPECT_LT (peak (driven[mode], 0, 0, length), 1.5f);
         EXPECT_GT (maxAbsDifference (driven[mode], clean, 0, length / 2, length), 0.05f);
         for (int other = 0; other < mode; ++other)
-            EXPECT_GT (maxAbsDifference (driven[mode], driven[other], 0, length / 2, length), 0.01f) << modeName (other);
+            EXPECT_GT (maxAbsDifference (driven[mode], driven[other], 0, length / 2, length), 0.01f)
+                << modeName (other);
     }
 }
 
@@ -216,8 +227,9 @@ TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
     // of the fade-out must carry silence, whatever block size delivers it.
     constexpr double rate = 48000.0;
     constexpr int start = 1024, loudUntil = 2048, stop = 6144, length = 8192;
-    for (const auto& [loudBlock, quietBlock] : { std::pair { 1, 1 }, std::pair { 5, 5 }, std::pair { blockSize, blockSize },
-                                                 std::pair { blockSize, 1 } })
+    using Blocks = std::pair<int, int>;
+    for (const auto& [loudBlock, quietBlock] : { Blocks { 1, 1 }, Blocks { 5, 5 }, Blocks { blockSize, blockSize },
+                                                 Blocks { blockSize, 1 } })
     {
         SCOPED_TRACE (juce::String (loudBlock) + " then " + juce::String (quietBlock));
         juce::AudioBuffer<float> signal (1, length);
@@ -331,7 +343,8 @@ TEST (DrumBussModule, HostileInputStaysFiniteBoundedAndDiesAwayAtEveryRate)
     };
     const Signal signals[] {
         { "DC", [] (int, double) { return 1.0f; } },
-        { "full-scale square", [] (int i, double rate) { return std::fmod (i * 40.0 / rate, 1.0) < 0.5 ? 1.0f : -1.0f; } },
+        { "full-scale square",
+          [] (int i, double rate) { return std::fmod (i * 40.0 / rate, 1.0) < 0.5 ? 1.0f : -1.0f; } },
         { "denormal range", [] (int i, double) { return (i % 3 == 0 ? 1.0f : -1.0f) * 1.0e-39f; } },
     };
     struct Settings
