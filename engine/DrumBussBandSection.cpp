@@ -516,42 +516,48 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
         detector[(size_t) i] = w * w * w;
     }
 
-    for (size_t l = 0; l < (size_t) channels; ++l)
-    {
-        const float* cur = x[l];
-        const float* delayed = c.delayed[l].data();
+    // Channel by channel inside each sample, so that the two channels'
+    // recursive filters overlap.
 
-        // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
-        for (int i = 0; i < n; ++i)
+    // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        for (size_t l = 0; l < (size_t) channels; ++l)
         {
-            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, cur[i]));
+            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, x[l][i]));
             emphasisState[l] = onePole (emphasisCoef, a, emphasisState[l]);
             float crunched = 0.0f;
-            if (c.crunchActive[(size_t) i])
+            if (c.crunchActive[j])
                 crunched = crunchSample ((int) l, (a - emphasisState[l]) * crunchEmphasis + emphasisState[l]);
-            c.crunched[(size_t) i] = crunched;
+            c.crunched[l][j] = crunched;
         }
+    }
 
-        // Bands; the mid band takes the crunch as it fades.
-        auto& low = c.low[l];
-        auto& mid = c.mid[l];
-        auto& high = c.high[l];
-        for (int i = 0; i < n; ++i)
+    // Bands; the mid band takes the crunch as it fades.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        const float fade = c.crunchFade[j];
+        for (size_t l = 0; l < (size_t) channels; ++l)
         {
-            const auto j = (size_t) i;
-            const float upper = upperSplit[l].processSample (0, delayed[i]);
-            low[j] = lowSplit[l].processSample (0, delayed[i]);
+            const float delayed = c.delayed[l][j];
+            const float upper = upperSplit[l].processSample (0, delayed);
+            c.low[l][j] = lowSplit[l].processSample (0, delayed);
             const float band = midSplit[l].processSample (0, upper);
-            high[j] = highSplit[l].processSample (0, upper);
-            const float fade = c.crunchFade[j], crunched = c.crunched[j];
-            mid[j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
+            c.high[l][j] = highSplit[l].processSample (0, upper);
+            const float crunched = c.crunched[l][j];
+            c.mid[l][j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
         }
+    }
 
-        // Damp; the resonator alone needs none of it.
-        if (! allSolo)
+    // Damp; the resonator alone needs none of it.
+    if (! allSolo)
+    {
+        for (size_t l = 0; l < (size_t) channels; ++l)
         {
-            filterInPlace (dampMid[l], mid.data(), n);
-            filterInPlace (dampHigh[l], high.data(), n);
+            filterInPlace (dampMid[l], c.mid[l].data(), n);
+            filterInPlace (dampHigh[l], c.high[l].data(), n);
         }
     }
 

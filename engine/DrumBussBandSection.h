@@ -136,8 +136,7 @@ private:
         using Samples = std::array<float, chunkSize>;
         Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain, transientWeight;
         std::array<bool, chunkSize> crunchActive;
-        std::array<Samples, 2> delayed, low, mid, high;
-        Samples crunched;
+        std::array<Samples, 2> delayed, crunched, low, mid, high;
     };
     Scratch scratch {};
 
