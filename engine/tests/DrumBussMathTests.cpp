@@ -13,7 +13,7 @@ TEST (DrumBussMath, TanhStaysWithinTwoTenMillionthsOfTheLibraryInBothForms)
     double worstScalar = 0.0, worstVector = 0.0;
     for (int i = -2000000; i <= 2000000; i += 4)
     {
-        Math::Float4 x;
+        Math::Float4 x {};
         for (int lane = 0; lane < 4; ++lane)
             x[lane] = (float) (i + lane) * 1.0e-5f; // -20 .. 20, dense around the branch points
         const auto y = Math::saturatingTanh4 (x);
