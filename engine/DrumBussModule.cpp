@@ -1,57 +1,479 @@
 #include "engine/DrumBussModule.h"
 
+#include "engine/DrumBussMath.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Lanternmoth
 {
-DrumBussModule::DrumBussModule() = default;
+namespace
+{
+using namespace DrumBussMath;
+
+constexpr double smoothingSeconds = 0.02;
+
+constexpr float sideChainHighPassHz = 80.0f;
+constexpr float filterQ = 0.707f;
+constexpr float hardShelfHz = 100.0f;
+const float hardShelfGain = std::pow (10.0f, 0.2f); // +4 dB
+constexpr float driveHighPassHz = 20.0f;
+
+constexpr float maxThresholdDb = -24.0f;
+constexpr float maxExtraRatio = 3.0f;
+constexpr float maxMakeupDb = 6.0f;
+constexpr float detectorFloor = 1.0e-9f;
+constexpr size_t compressorChunk = 128;
+constexpr float floorDb = -100.0f;
+constexpr float decibelsPerNeper = 8.685889638f; // 20 / ln 10
+constexpr float nepersPerDecibel = 0.1151292546f; // ln 10 / 20
+
+constexpr float driveActiveAbove = 0.001f;
+constexpr float driveShapeFrom = 1.001f;
+// Beyond this the curves are flat to float precision; it keeps |a|^8 finite.
+constexpr float shapeInputLimit = 1.0e4f;
+
+// Oversampler stage: half-band polyphase IIR, steeper and deeper going up.
+constexpr float upTransition = 0.05f;
+constexpr float upStopBandDb = -90.0f;
+constexpr float downTransition = 0.06f;
+constexpr float downStopBandDb = -75.0f;
+
+float gainToDecibelsFloored (float gain) noexcept
+{
+    const float g = gain + detectorFloor;
+    return g > 0.0f ? juce::jmax (floorDb, decibelsPerNeper * std::log (g)) : floorDb;
+}
+
+float decibelsToGainFloored (float dB) noexcept
+{
+    return dB <= floorDb ? 0.0f : std::exp (dB * nepersPerDecibel);
+}
+
+float detectorCoefficient (float ms, double sampleRate) noexcept
+{
+    return std::exp (-1.0f / (ms * 0.001f * (float) sampleRate));
+}
+
+// Drive gain h for an amount of 0..100: 1 at 0, about 1.98 at 100.
+float driveGainFor (float amount) noexcept
+{
+    return std::pow (10.0f, std::pow (amount * 0.01f, 1.6f) * 0.297f);
+}
+
+// The two asymmetric square-root curves: softer on the positive side.
+inline Float4 asymmetric (Float4 a) noexcept
+{
+    const Float4 curve = a > 0.0f ? splat4 (1.5f) : splat4 (0.7f);
+    return a / sqrt4 (1.0f + curve * a * a);
+}
+
+template <int mode>
+inline Float4 driveShape (Float4 a) noexcept
+{
+    if constexpr (mode == DrumBussModule::soft)
+    {
+        return a / sqrt4 (1.0f + a * a);
+    }
+    else if constexpr (mode == DrumBussModule::medium)
+    {
+        return asymmetric (a);
+    }
+    else if constexpr (mode == DrumBussModule::hard)
+    {
+        const Float4 a2 = a * a;
+        const Float4 a4 = a2 * a2;
+        // Eighth root as three square roots.
+        return a / sqrt4 (sqrt4 (sqrt4 (1.0f + a4 * a4)));
+    }
+    else
+    {
+        const Float4 b = asymmetric (a);
+        return saturatingTanh4 (1.6f * (b - 0.2f * b * b));
+    }
+}
+
+// Runs a one-channel filter over n samples in place.
+void filterInPlace (juce::dsp::IIR::Filter<float>& filter, float* samples, size_t n) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, n);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+// Four samples at twice the rate through the curve, where h shapes at all.
+template <int mode>
+inline Float4 shapeFour (Float4 x, Float4 h) noexcept
+{
+    const Float4 a = x * h;
+    const Float4 bounded = a > shapeInputLimit ? splat4 (shapeInputLimit)
+                                               : (a < -shapeInputLimit ? splat4 (-shapeInputLimit) : a);
+    const Float4 shaped = driveShape<mode> (bounded) / sqrt4 (h);
+    return h >= driveShapeFrom ? shaped : x;
+}
+
+// One channel at twice the rate: the Hard pre-emphasis, the curve, the
+// high-pass. gains is null when h is constant for the block.
+template <int mode>
+void driveChannel (float* y, size_t n, const float* gains, float constantGain, juce::dsp::IIR::Filter<float>& shelf,
+                   juce::dsp::IIR::Filter<float>& highPass) noexcept
+{
+    if constexpr (mode == DrumBussModule::hard)
+        filterInPlace (shelf, y, n);
+
+    if (gains != nullptr || constantGain >= driveShapeFrom)
+    {
+        const Float4 constant = splat4 (constantGain);
+        size_t j = 0;
+        for (; j + 4 <= n; j += 4)
+            store4 (y + j, shapeFour<mode> (load4 (y + j), gains != nullptr ? load4 (gains + j) : constant));
+        if (j < n)
+        {
+            float x[4] {}, h[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+            for (size_t t = 0; t < n - j; ++t)
+            {
+                x[t] = y[j + t];
+                h[t] = gains != nullptr ? gains[j + t] : constantGain;
+            }
+            const Float4 shaped = shapeFour<mode> (load4 (x), load4 (h));
+            for (size_t t = 0; t < n - j; ++t)
+                y[j + t] = shaped[t];
+        }
+    }
+
+    filterInPlace (highPass, y, n);
+}
+} // namespace
+
+DrumBussModule::DrumBussModule()
+{
+    attackCoef = detectorCoefficient (attackMs, sampleRate);
+    releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+}
 
 void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    bandDelay.assign (spec.numChannels, std::vector<float> (bandSectionDelay, 0.0f));
-    latencySamples.store (0, std::memory_order_relaxed);
-    reset();
-}
+    sampleRate = spec.sampleRate;
+    const int maximumBlockSize = (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize);
+    preparedBlockSize = maximumBlockSize;
+    const auto channels = (size_t) juce::jmax ((juce::uint32) 1, spec.numChannels);
 
-void DrumBussModule::process (const juce::dsp::AudioBlock<float>& block)
-{
-    const auto channels = juce::jmin (block.getNumChannels(), bandDelay.size());
-    const auto n = block.getNumSamples();
-    int pos = bandDelayPos;
-    for (size_t ch = 0; ch < channels; ++ch)
+    bandSection.prepare (sampleRate, maximumBlockSize);
+
+    attackCoef = detectorCoefficient (attackMs, sampleRate);
+    releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    sideChainFilter.coefficients = Coefficients::makeHighPass (sampleRate, sideChainHighPassHz, filterQ);
+    for (size_t c = 0; c < 2; ++c)
     {
-        auto* x = block.getChannelPointer (ch);
-        auto& ring = bandDelay[ch];
-        pos = bandDelayPos;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const float out = ring[(size_t) pos];
-            ring[(size_t) pos] = x[i];
-            x[i] = out;
-            pos = (pos + 1) % bandSectionDelay;
-        }
+        hardShelf[c].coefficients = Coefficients::makeLowShelf (sampleRate, hardShelfHz, filterQ, hardShelfGain);
+        driveHighPass[c].coefficients = Coefficients::makeHighPass (sampleRate, driveHighPassHz, filterQ);
     }
-    bandDelayPos = pos;
+
+    using Oversampling = juce::dsp::Oversampling<float>;
+    oversampler = std::make_unique<Oversampling> (channels);
+    oversampler->clearOversamplingStages();
+    oversampler->addOversamplingStage (Oversampling::filterHalfBandPolyphaseIIR, upTransition, upStopBandDb,
+                                       downTransition, downStopBandDb);
+    oversampler->setUsingIntegerLatency (true);
+    oversampler->initProcessing ((size_t) maximumBlockSize);
+
+    const int latency = (int) (oversampler->getLatencyInSamples() + 0.5f);
+    latencySamples.store (latency, std::memory_order_relaxed);
+
+    latencyDelay.setMaximumDelayInSamples (juce::jmax (1, latency));
+    latencyDelay.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) channels });
+    latencyDelay.setDelay ((float) latency);
+
+    cleanBlock.setSize ((int) channels, maximumBlockSize, false, false, true);
+    latencyTail.setSize ((int) channels, latency, false, false, true);
+    driveGains.assign ((size_t) maximumBlockSize * oversampler->getOversamplingFactor(), 1.0f);
+
+    const auto steps = (int) std::floor (sampleRate * smoothingSeconds);
+    for (auto* smoother : { &driveSmoother, &makeupSmoother, &compAmountSmoother })
+        smoother->reset (steps);
+    driveSmoother.setCurrentAndTargetValue (0.0f);
+    makeupSmoother.setCurrentAndTargetValue (1.0f);
+    compAmountSmoother.setCurrentAndTargetValue (0.0f);
+
+    reset();
 }
 
 void DrumBussModule::reset()
 {
-    for (auto& ring : bandDelay)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    bandDelayPos = 0;
+    if (oversampler != nullptr)
+        oversampler->reset();
+    latencyDelay.reset();
+
+    sideChainFilter.reset();
+    for (auto& filter : hardShelf)
+        filter.reset();
+    for (auto& filter : driveHighPass)
+        filter.reset();
+    bandSection.reset();
+
+    compEnvelope = 0.0f;
+    latencyTail.clear();
+    latencyDelayInStep = true;
+    driveFadeCounter = 0;
+    driveWasRunning = false;
     gainReductionDb.store (0.0f, std::memory_order_relaxed);
 }
 
-void DrumBussModule::setCompAmount (float) {}
-void DrumBussModule::setAttack (float) {}
-void DrumBussModule::setRelease (float) {}
-void DrumBussModule::setDrive (float) {}
-void DrumBussModule::setDriveMode (int) {}
-void DrumBussModule::setCrunch (float) {}
-void DrumBussModule::setDamp (float) {}
-void DrumBussModule::setBoomAmount (float) {}
-void DrumBussModule::setBoomFreq (float) {}
-void DrumBussModule::setBoomDecay (float) {}
-void DrumBussModule::setBoomSolo (bool) {}
-void DrumBussModule::setTransients (float) {}
+void DrumBussModule::setCompAmount (float amount) { compAmount = juce::jlimit (0.0f, 100.0f, amount); }
 
-void DrumBussModule::processDryCompensation (const juce::dsp::AudioBlock<float>&) {}
+void DrumBussModule::setAttack (float ms)
+{
+    attackMs = juce::jlimit (0.1f, 50.0f, ms);
+    attackCoef = detectorCoefficient (attackMs, sampleRate);
+}
+
+void DrumBussModule::setRelease (float ms)
+{
+    releaseMs = juce::jlimit (20.0f, 500.0f, ms);
+    releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+}
+
+void DrumBussModule::setDrive (float amount) { driveSmoother.setTargetValue (juce::jlimit (0.0f, 100.0f, amount)); }
+void DrumBussModule::setDriveMode (int mode) { driveMode = mode; }
+void DrumBussModule::setCrunch (float amount) { bandSection.setCrunch (amount); }
+void DrumBussModule::setDamp (float hz) { bandSection.setDamp (hz); }
+void DrumBussModule::setBoomAmount (float amount) { bandSection.setBoomAmount (amount); }
+void DrumBussModule::setBoomFreq (float hz) { bandSection.setBoomFreq (hz); }
+void DrumBussModule::setBoomDecay (float amount) { bandSection.setBoomDecay (amount); }
+void DrumBussModule::setBoomSolo (bool solo) { bandSection.setBoomSolo (solo); }
+void DrumBussModule::setTransients (float amount) { bandSection.setTransients (amount); }
+
+void DrumBussModule::process (const juce::dsp::AudioBlock<float>& block)
+{
+    if (block.getNumChannels() < 1 || block.getNumSamples() < 1 || oversampler == nullptr)
+        return;
+
+    compAmountSmoother.setTargetValue (compAmount);
+    makeupSmoother.setTargetValue (decibelsToGainFloored (maxMakeupDb * compAmount / 100.0f));
+    bandSection.updateTargets();
+
+    if (compAmount > 0.0f || makeupSmoother.isSmoothing() || compAmountSmoother.isSmoothing())
+        runCompressor (block);
+    else
+        gainReductionDb.store (0.0f, std::memory_order_relaxed);
+
+    // Only the drive needs buffers sized for the prepared block; the processor
+    // never passes more, but a direct caller may.
+    const auto n = block.getNumSamples();
+    for (size_t offset = 0; offset < n; offset += (size_t) preparedBlockSize)
+        runDrive (block.getSubBlock (offset, juce::jmin ((size_t) preparedBlockSize, n - offset)));
+
+    bandSection.process (block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), (size_t) 2)));
+}
+
+void DrumBussModule::runCompressor (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = block.getNumChannels();
+    const auto n = block.getNumSamples();
+    const float invChannels = 1.0f / (float) channels;
+
+    const bool amountRamping = compAmountSmoother.isSmoothing();
+    float threshold = 0.0f, slope = 0.0f;
+    const auto mapAmount = [&threshold, &slope] (float c)
+    {
+        threshold = maxThresholdDb * c / 100.0f;
+        slope = 1.0f / (1.0f + maxExtraRatio * c / 100.0f) - 1.0f;
+    };
+    mapAmount (compAmountSmoother.getCurrentValue());
+
+    float minGain = 1.0f;
+    float detector[compressorChunk];
+    for (size_t offset = 0; offset < n; offset += compressorChunk)
+    {
+        const size_t length = juce::jmin (compressorChunk, n - offset);
+
+        // The side chain: the channels' average through the high-pass.
+        for (size_t i = 0; i < length; ++i)
+        {
+            float sum = 0.0f;
+            for (size_t c = 0; c < channels; ++c)
+                sum += block.getChannelPointer (c)[offset + i];
+            detector[i] = sum * invChannels;
+        }
+        filterInPlace (sideChainFilter, detector, length);
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (amountRamping)
+                mapAmount (compAmountSmoother.getNextValue());
+
+            const float s = std::abs (detector[i]);
+            const float coef = s > compEnvelope ? attackCoef : releaseCoef;
+            compEnvelope = (1.0f - coef) * s + coef * compEnvelope;
+
+            const float over = gainToDecibelsFloored (compEnvelope) - threshold;
+            const float k = over > 0.0f ? decibelsToGainFloored (slope * over) : 1.0f;
+            const float h = makeupSmoother.getNextValue() * k;
+            for (size_t c = 0; c < channels; ++c)
+                block.getChannelPointer (c)[offset + i] *= h;
+            minGain = juce::jmin (minGain, k);
+        }
+    }
+
+    gainReductionDb.store (gainToDecibelsFloored (minGain), std::memory_order_relaxed);
+}
+
+void DrumBussModule::delayByLatency (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (latencySamples.load (std::memory_order_relaxed) < 1)
+        return;
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        auto* x = block.getChannelPointer (c);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            latencyDelay.pushSample ((int) c, x[i]);
+            x[i] = latencyDelay.popSample ((int) c);
+        }
+    }
+}
+
+void DrumBussModule::keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const int latency = latencyTail.getNumSamples();
+    const int n = (int) block.getNumSamples();
+    for (int c = 0; c < (int) block.getNumChannels(); ++c)
+    {
+        auto* tail = latencyTail.getWritePointer (c);
+        const auto* x = block.getChannelPointer ((size_t) c);
+        if (n >= latency)
+        {
+            std::copy (x + n - latency, x + n, tail);
+        }
+        else
+        {
+            std::copy (tail + n, tail + latency, tail);
+            std::copy (x, x + n, tail + latency - n);
+        }
+    }
+}
+
+void DrumBussModule::refillLatencyDelay (size_t channels) noexcept
+{
+    latencyDelay.reset();
+    for (int c = 0; c < (int) channels; ++c)
+        for (int t = 0; t < latencyTail.getNumSamples(); ++t)
+        {
+            latencyDelay.pushSample (c, latencyTail.getSample (c, t));
+            latencyDelay.popSample (c);
+        }
+}
+
+void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = juce::jmin (block.getNumChannels(), oversampler->numChannels);
+    const auto n = block.getNumSamples();
+    auto drivenBlock = block.getSubsetChannelBlock (0, channels);
+
+    const float target = driveSmoother.getTargetValue();
+    const bool wanted = target > driveActiveAbove;
+    const bool requested = wanted || driveSmoother.getCurrentValue() > driveActiveAbove;
+    if (! requested && driveFadeCounter == 0)
+    {
+        driveWasRunning = false;
+        delayByLatency (drivenBlock);
+        return;
+    }
+
+    if (! driveWasRunning)
+    {
+        // Starting from idle: no stale samples from the last time it ran.
+        oversampler->reset();
+        for (auto& filter : hardShelf)
+            filter.reset();
+        for (auto& filter : driveHighPass)
+            filter.reset();
+        driveWasRunning = true;
+    }
+
+    // While a crossfade may run, the clean path goes through latencyDelay in
+    // step with the oversampler. While the drive is fully in, only the input's
+    // last samples are kept, to refill the delay when a fade-out begins.
+    juce::dsp::AudioBlock<float> clean (cleanBlock.getArrayOfWritePointers(), channels, n);
+    if (! (wanted && driveFadeCounter == driveFadeSamples))
+    {
+        if (! latencyDelayInStep)
+            refillLatencyDelay (channels);
+        clean.copyFrom (drivenBlock);
+        delayByLatency (clean);
+        latencyDelayInStep = true;
+    }
+    else
+    {
+        latencyDelayInStep = false;
+    }
+    keepLatencyTail (drivenBlock);
+
+    auto upsampled = oversampler->processSamplesUp (drivenBlock);
+    const bool ramping = driveSmoother.isSmoothing();
+    const float constantGain = ramping ? 1.0f : driveGainFor (driveSmoother.getCurrentValue());
+    if (ramping)
+        for (size_t j = 0; j < upsampled.getNumSamples(); ++j) // the ramp advances at twice the rate
+            driveGains[j] = driveGainFor (driveSmoother.getNextValue());
+    shapeOversampled (upsampled, channels, ramping ? driveGains.data() : nullptr, constantGain);
+    oversampler->processSamplesDown (drivenBlock);
+
+    if (wanted && driveFadeCounter == driveFadeSamples)
+        return;
+
+    // A curve that is steeper than 1 at the origin (Thick Tube) jumps in level
+    // where shaping starts, so the fade-in waits until a rising ramp has got
+    // there, and a drive going to zero fades out at once, before it gets back.
+    const bool shapingAhead = driveGainFor (target) >= driveShapeFrom;
+    constexpr float step = 1.0f / (float) driveFadeSamples;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float h = ramping ? driveGains[2 * i + 1] : constantGain;
+        if (! wanted)
+            driveFadeCounter = juce::jmax (0, driveFadeCounter - 1);
+        else if (! (shapingAhead && h < driveShapeFrom))
+            driveFadeCounter = juce::jmin (driveFadeSamples, driveFadeCounter + 1);
+
+        const float mix = (float) driveFadeCounter * step;
+        for (size_t c = 0; c < channels; ++c)
+        {
+            float& y = drivenBlock.getChannelPointer (c)[i];
+            const float x = clean.getChannelPointer (c)[i];
+            y = mix > 0.0f ? x + (y - x) * mix : x;
+        }
+    }
+}
+
+void DrumBussModule::shapeOversampled (const juce::dsp::AudioBlock<float>& upsampled, size_t channels,
+                                       const float* gains, float constantGain) noexcept
+{
+    const auto n = upsampled.getNumSamples();
+    for (size_t m = 0; m < channels; ++m)
+    {
+        const size_t f = m == 0 ? 0 : 1;
+        auto* y = upsampled.getChannelPointer (m);
+        switch (driveMode)
+        {
+            case soft:
+                driveChannel<soft> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
+                break;
+            case medium:
+                driveChannel<medium> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
+                break;
+            case hard:
+                driveChannel<hard> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
+                break;
+            default:
+                driveChannel<thickTube> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
+                break;
+        }
+    }
+}
+
+void DrumBussModule::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock)
+{
+    bandSection.processDryCompensation (dryBlock);
+}
 } // namespace Lanternmoth

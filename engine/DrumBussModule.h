@@ -1,19 +1,35 @@
 #pragma once
 
 #include "engine/DSPModule.h"
+#include "engine/DrumBussBandSection.h"
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace Lanternmoth
 {
-// Drum-buss stage: compressor, oversampled drive and the band section
-// (transients, "Boom" resonator, crunch, damp).
+// Drum-buss stage: a feed-forward compressor driven by one amount, a 2x
+// oversampled drive with four curves, then the band section (transients,
+// "Boom" resonator, crunch, damp). Its latency is fixed per preparation:
+// the oversampler's plus the band section's look-ahead, whatever runs.
 class DrumBussModule : public DSPModule
 {
 public:
     // Fixed look-ahead of the band section, added to the oversampler's latency.
-    static constexpr int bandSectionDelay = 24;
+    static constexpr int bandSectionDelay = DrumBussBandSection::delaySamples;
+    // The drive crossfades with its latency-matched clean path over this many
+    // samples when it starts or stops.
+    static constexpr int driveFadeSamples = DrumBussBandSection::fadeSamples;
+
+    enum DriveMode
+    {
+        soft = 0,
+        medium,
+        hard,
+        thickTube
+    };
 
     DrumBussModule();
 
@@ -38,8 +54,8 @@ public:
     // response while the section is active.
     void processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock);
 
-    // Deepest gain reduction of the last block, for the meter (written by the
-    // audio thread, read by the editor).
+    // Deepest gain reduction of the last block in dB (0 down to -100), for
+    // the meter (written by the audio thread, read by the editor).
     std::atomic<float> gainReductionDb { 0.0f };
 
     // The oversampler's latency in samples (written in prepare, read by the
@@ -47,7 +63,44 @@ public:
     std::atomic<int> latencySamples { 0 };
 
 private:
-    std::vector<std::vector<float>> bandDelay;
-    int bandDelayPos = 0;
+    using Filter = juce::dsp::IIR::Filter<float>;
+
+    void runCompressor (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runDrive (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void shapeOversampled (const juce::dsp::AudioBlock<float>& upsampled, size_t channels, const float* gains,
+                           float constantGain) noexcept;
+    void delayByLatency (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void refillLatencyDelay (size_t channels) noexcept;
+
+    double sampleRate = 44100.0;
+    float compEnvelope = 0.0f;
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    float compAmount = 0.0f;
+    float attackMs = 1.0f, releaseMs = 80.0f;
+    Filter sideChainFilter;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> latencyDelay;
+    std::array<Filter, 2> hardShelf, driveHighPass;
+    juce::SmoothedValue<float> driveSmoother { 0.0f };
+    int driveMode = thickTube;
+    juce::SmoothedValue<float> makeupSmoother { 1.0f };
+    // Threshold and ratio follow the amount over the make-up's ramp, so the
+    // compressor never switches its gain reduction in or out at once.
+    juce::SmoothedValue<float> compAmountSmoother { 0.0f };
+
+    DrumBussBandSection bandSection;
+
+    // Drive start/stop crossfade: the latency-delayed clean block and the
+    // number of samples (0..driveFadeSamples) the driven path is mixed in.
+    int preparedBlockSize = 1;
+    juce::AudioBuffer<float> cleanBlock;
+    juce::AudioBuffer<float> latencyTail; // the drive's last latencySamples inputs
+    bool latencyDelayInStep = true;
+    std::vector<float> driveGains;
+    int driveFadeCounter = 0;
+    bool driveWasRunning = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumBussModule)
 };
 } // namespace Lanternmoth

@@ -1,0 +1,643 @@
+#include "engine/DrumBussBandSection.h"
+
+#include "engine/DrumBussMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Lanternmoth
+{
+namespace
+{
+using namespace DrumBussMath;
+
+constexpr float lowCrossoverHz = 150.0f;
+constexpr float highCrossoverHz = 6000.0f;
+// Crossovers stay below Nyquist even at very low host rates.
+constexpr float maxCrossoverFraction = 0.45f;
+constexpr float transientHighPassHz = 100.0f;
+constexpr float transientHighPassQ = 0.707f;
+constexpr float emphasisOmega = 34557.52f; // 2 pi x 5500 Hz
+constexpr float dampMaxFraction = 0.48f;
+constexpr float dampActiveBelowHz = 19000.0f;
+constexpr double smoothingSeconds = 0.02;
+
+constexpr float crunchDriveRange = 12.6f;
+constexpr float boomOutputGain = 6.0f;
+constexpr float boomSoloFloor = 0.001f;
+constexpr float onsetGainMaxDb = 12.0f;
+constexpr float decayGainMaxDb = 6.0f;
+constexpr double crunchKaiserBeta = 7.857;
+
+// Mid-band emphasis before the crunch, undone after it.
+const float crunchEmphasis = std::pow (10.0f, 0.52f);
+
+// Zeroth-order modified Bessel function of the first kind, by its power series.
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    const double halfX = 0.5 * x;
+    for (int k = 1; k < 200; ++k)
+    {
+        const double factor = halfX / (double) k;
+        term *= factor * factor;
+        sum += term;
+        if (term < sum * 1.0e-17)
+            break;
+    }
+    return sum;
+}
+
+// Runs a one-channel filter over n samples in place.
+template <typename FilterType>
+void filterInPlace (FilterType& filter, float* samples, int n) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+inline float onePole (float coef, float input, float state) noexcept
+{
+    return (1.0f - coef) * input + coef * state;
+}
+
+void prepareCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, double sampleRate, int maximumBlockSize,
+                       juce::dsp::LinkwitzRileyFilterType type, float cutoffHz)
+{
+    filter.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 1 });
+    filter.setType (type);
+    filter.setCutoffFrequency (juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate));
+}
+} // namespace
+
+DrumBussBandSection::DrumBussBandSection()
+    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f))
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        dampMid[c].coefficients = dampCoefficients;
+        dampHigh[c].coefficients = dampCoefficients;
+    }
+    updateBoomCoefficients();
+}
+
+void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = (float) newSampleRate;
+    emphasisCoef = std::exp (-emphasisOmega / sampleRate);
+
+    using Type = juce::dsp::LinkwitzRileyFilterType;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        prepareCrossover (lowSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
+        prepareCrossover (upperSplit[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
+        prepareCrossover (midSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
+        prepareCrossover (highSplit[c], newSampleRate, maximumBlockSize, Type::highpass, highCrossoverHz);
+        prepareCrossover (compLow[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
+        prepareCrossover (compHigh[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
+        prepareCrossover (compAllPass[c], newSampleRate, maximumBlockSize, Type::allpass, highCrossoverHz);
+        prepareCrossover (crunchHighPass[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
+        prepareCrossover (crunchLowPass[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
+    }
+
+    updateDampCoefficients();
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    transientFilter.coefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
+    coefAttack3ms = std::exp (-1.0f / (sampleRate * 0.003f));
+    coefRelease10ms = std::exp (-1.0f / (sampleRate * 0.01f));
+    coefRelease40ms = std::exp (-1.0f / (sampleRate * 0.04f));
+    designCrunchKernel();
+    updateBoomCoefficients();
+
+    const auto steps = (int) std::floor (newSampleRate * smoothingSeconds);
+    for (auto* smoother : { &boomAmountSmoother, &onsetGainSmoother, &decayGainSmoother })
+        smoother->reset (steps);
+    boomAmountSmoother.setCurrentAndTargetValue (boomAmount / 100.0f);
+    onsetGainSmoother.setCurrentAndTargetValue (1.0f);
+    decayGainSmoother.setCurrentAndTargetValue (1.0f);
+
+    reset();
+}
+
+void DrumBussBandSection::reset() noexcept
+{
+    for (auto* set : { &lowSplit, &upperSplit, &midSplit, &highSplit, &compLow, &compHigh, &compAllPass,
+                       &crunchHighPass, &crunchLowPass })
+        for (auto& filter : *set)
+            filter.reset();
+
+    // Sizes each filter's state for its coefficients here, so that process
+    // never has to.
+    for (size_t c = 0; c < 2; ++c)
+    {
+        dampMid[c].reset();
+        dampHigh[c].reset();
+    }
+    transientFilter.reset();
+
+    clearCrunchRings();
+    for (auto& ring : lookaheadRing)
+        std::fill (std::begin (ring), std::end (ring), 0.0f);
+    lookaheadPos = {};
+    crunchFadeState = 0;
+    crunchFadeCounter = 0;
+    bandSectionActive = false;
+    dryCompensationActive = false;
+    sectionRequested = false;
+    sectionFadeCounter = 0;
+    blockStartFadeCounter = 0;
+    soloFadeCounter = 0;
+
+    envFast = envSlow = 0.0f;
+    boomState = {};
+    emphasisState = {};
+    deemphasisState = {};
+}
+
+void DrumBussBandSection::setCrunch (float amount) noexcept { crunch = juce::jlimit (0.0f, 100.0f, amount); }
+
+void DrumBussBandSection::setDamp (float hz) noexcept
+{
+    const float x = juce::jlimit (2000.0f, 20000.0f, hz);
+    if (x != dampHz)
+    {
+        dampHz = x;
+        updateDampCoefficients();
+    }
+}
+
+void DrumBussBandSection::setBoomAmount (float amount) noexcept { boomAmount = juce::jlimit (0.0f, 100.0f, amount); }
+
+void DrumBussBandSection::setBoomFreq (float hz) noexcept
+{
+    boomFreq = juce::jlimit (30.0f, 150.0f, hz);
+    updateBoomCoefficients();
+}
+
+void DrumBussBandSection::setBoomDecay (float amount) noexcept
+{
+    boomDecay = juce::jlimit (0.0f, 100.0f, amount);
+    updateBoomCoefficients();
+}
+
+void DrumBussBandSection::setBoomSolo (bool solo) noexcept { boomSolo = solo; }
+
+void DrumBussBandSection::setTransients (float amount) noexcept { transients = juce::jlimit (-100.0f, 100.0f, amount); }
+
+void DrumBussBandSection::updateDampCoefficients() noexcept
+{
+    const float f = dampHz < 1.0f ? 1.0f : juce::jmin (dampHz, juce::jmax (1.0f, dampMaxFraction * sampleRate));
+    const float k = std::tan (juce::MathConstants<float>::pi * f / sampleRate);
+    float b = 0.0f, a1 = 0.0f;
+    if (std::abs (k + 1.0f) > 1.0e-9f)
+    {
+        b = k / (k + 1.0f);
+        a1 = (k - 1.0f) / (k + 1.0f);
+    }
+    // Rewritten in place: all four damp filters share the set.
+    auto* c = dampCoefficients->getRawCoefficients();
+    c[0] = b;
+    c[1] = b;
+    c[2] = a1;
+}
+
+void DrumBussBandSection::updateBoomCoefficients() noexcept
+{
+    boomG = std::tan (juce::MathConstants<float>::pi * boomFreq / sampleRate);
+    boomK = 1.5f - boomDecay * 1.45f / 100.0f;
+}
+
+void DrumBussBandSection::designCrunchKernel()
+{
+    constexpr int half = crunchTaps / 2;
+    double h[crunchTaps];
+    double sum = 0.0;
+    const double i0Beta = besselI0 (crunchKaiserBeta);
+    for (int i = 0; i < crunchTaps; ++i)
+    {
+        const double t = (double) (i - half);
+        const double sinc = i == half ? 0.25 : std::sin (t * juce::MathConstants<double>::pi / 4.0)
+                                                   / (t * juce::MathConstants<double>::pi);
+        const double r = t / (double) half;
+        const double window = besselI0 (crunchKaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta;
+        h[i] = sinc * window;
+        sum += h[i];
+    }
+
+    std::fill (std::begin (crunchKernel), std::end (crunchKernel), 0.0f);
+    for (int k = 0; k < crunchTaps; ++k)
+        crunchKernel[k] = (float) (h[crunchTaps - 1 - k] / sum);
+
+    for (int k = 0; k < crunchPhaseTaps; ++k)
+        for (int p = 0; p < crunchPhases; ++p)
+        {
+            const int i = crunchTaps - 1 + p - crunchPhases * k;
+            crunchPolyphase[k][p] = i > crunchTaps - 1 ? 0.0f : (float) (4.0 * h[i] / sum);
+        }
+
+    clearCrunchRings();
+}
+
+void DrumBussBandSection::clearCrunchRings() noexcept
+{
+    for (auto& ring : crunchInput)
+        std::fill (std::begin (ring), std::end (ring), 0.0f);
+    for (auto& ring : crunchUpsampled)
+        std::fill (std::begin (ring), std::end (ring), 0.0f);
+    crunchInputIndex = {};
+    // The first group of four lands at the start of the ring.
+    crunchUpsampledIndex = { crunchHistory - 1, crunchHistory - 1 };
+}
+
+void DrumBussBandSection::updateTargets() noexcept
+{
+    crunchOn = crunch > 0.001f;
+    if (crunchOn) // a fade-out keeps the drive it fades from
+    {
+        crunchDrive = 1.0f + crunch * crunchDriveRange / 100.0f;
+        crunchNorm = juce::jmax (1.0f, std::sqrt (crunchDrive));
+    }
+
+    boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
+
+    const float t = transients / 100.0f;
+    const float shape = std::pow (std::abs (t), 0.7f);
+    onsetGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, onsetGainMaxDb * shape * 0.05f) : 1.0f);
+    decayGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, decayGainMaxDb * shape * 0.05f) : 1.0f - shape);
+
+    sectionRequested = boomAmount > 0.0f || boomAmountSmoother.isSmoothing() || crunch > 0.0f
+                       || dampHz < dampActiveBelowHz || std::abs (transients) > 0.0f
+                       || onsetGainSmoother.isSmoothing() || decayGainSmoother.isSmoothing() || boomSolo;
+    bandSectionActive = sectionRequested || sectionFadeCounter > 0;
+}
+
+void DrumBussBandSection::passThroughDelay (const juce::dsp::AudioBlock<float>& block, int channels) noexcept
+{
+    const auto n = block.getNumSamples();
+    for (size_t c = 0; c < (size_t) channels; ++c)
+    {
+        auto* x = block.getChannelPointer (c);
+        auto* ring = lookaheadRing[c];
+        int pos = lookaheadPos[c];
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float out = ring[pos];
+            ring[pos] = x[i];
+            x[i] = out;
+            pos = pos + 1 == delaySamples ? 0 : pos + 1;
+        }
+        lookaheadPos[c] = pos;
+    }
+}
+
+void DrumBussBandSection::stepCrunchFade (float& fade, bool& active) noexcept
+{
+    constexpr float step = 1.0f / (float) fadeSamples;
+    fade = 0.0f;
+    active = true;
+    switch (crunchFadeState)
+    {
+        case 1: // warm-up: the crunch path fills its rings unheard
+            if (crunchOn)
+            {
+                if (++crunchFadeCounter >= fadeSamples)
+                {
+                    crunchFadeState = 2;
+                    crunchFadeCounter = 0;
+                }
+            }
+            else
+            {
+                crunchFadeState = 0;
+                active = false;
+            }
+            break;
+
+        case 2: // fading in
+            if (crunchOn)
+            {
+                fade = (float) crunchFadeCounter * step;
+                if (++crunchFadeCounter >= fadeSamples)
+                {
+                    crunchFadeState = 3;
+                    crunchFadeCounter = 0;
+                }
+            }
+            else
+            {
+                crunchFadeState = 4;
+                crunchFadeCounter = fadeSamples - crunchFadeCounter;
+                fade = 1.0f - (float) crunchFadeCounter * step;
+            }
+            break;
+
+        case 3: // on
+            fade = 1.0f;
+            if (! crunchOn)
+            {
+                crunchFadeState = 4;
+                crunchFadeCounter = 0;
+            }
+            break;
+
+        case 4: // fading out
+            fade = 1.0f - (float) crunchFadeCounter * step;
+            if (++crunchFadeCounter >= fadeSamples)
+            {
+                crunchFadeState = 0;
+                crunchFadeCounter = 0;
+            }
+            break;
+
+        default:
+            active = false;
+            break;
+    }
+}
+
+void DrumBussBandSection::stepSectionFade (int& counter) const noexcept
+{
+    if (sectionRequested)
+        counter = juce::jmin (fadeSamples, counter + 1);
+    else
+        counter = juce::jmax (0, counter - 1);
+}
+
+float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
+{
+    int& index = crunchInputIndex[(size_t) channel];
+    index = index + 1 == crunchPhaseTaps ? 0 : index + 1;
+    float* input = crunchInput[channel];
+    input[index] = emphasised;
+    input[index + crunchPhaseTaps] = emphasised;
+    const float* window = input + index + 1; // oldest first
+
+    // The four phases at once, in five independent partial sums.
+    Float4 partial[5] {};
+    for (int k = 0; k < crunchPhaseTaps; k += 5)
+        for (int j = 0; j < 5; ++j)
+        {
+            const float w = window[k + j];
+            partial[j] += load4 (crunchPolyphase[k + j]) * Float4 { w, w, w, w };
+        }
+    const Float4 phases = (partial[0] + partial[1]) + (partial[2] + partial[3]) + partial[4];
+
+    // Odd ninth-order sine of the driven phases, |z| <= pi/2.
+    constexpr float halfPi = juce::MathConstants<float>::halfPi;
+    Float4 z = phases * crunchDrive;
+    z = z > halfPi ? splat4 (halfPi) : (z < -halfPi ? splat4 (-halfPi) : z);
+    const Float4 z2 = z * z;
+    const Float4 series = -0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f));
+    const Float4 sine = z * (1.0f + z2 * series);
+    const Float4 shaped = sine * (1.0f / crunchNorm);
+
+    // The history advances in whole groups of four.
+    int& index4 = crunchUpsampledIndex[(size_t) channel];
+    index4 = index4 + crunchPhases > crunchHistory - 1 ? crunchPhases - 1 : index4 + crunchPhases;
+    float* upsampled = crunchUpsampled[channel];
+    store4 (upsampled + index4 - (crunchPhases - 1), shaped);
+    store4 (upsampled + index4 - (crunchPhases - 1) + crunchHistory, shaped);
+
+    // Ages 99 down to 3 at the four-times rate; the padded taps are zero.
+    const float* history = upsampled + index4 + 1;
+    Float4 sums[5] {};
+    for (int k = 0; k < crunchPaddedTaps; k += 20)
+        for (int j = 0; j < 5; ++j)
+            sums[j] += load4 (crunchKernel + k + 4 * j) * load4 (history + k + 4 * j);
+    const Float4 sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + sums[4];
+    const float d = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+
+    float& deemphasis = deemphasisState[(size_t) channel];
+    deemphasis = onePole (emphasisCoef, d, deemphasis);
+    return (d - deemphasis) / crunchEmphasis + deemphasis;
+}
+
+void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto n = block.getNumSamples();
+    const int channels = (int) juce::jmin (block.getNumChannels(), (size_t) 2);
+    blockStartFadeCounter = sectionFadeCounter;
+    if (channels < 1 || n < 1)
+        return;
+
+    if (! bandSectionActive)
+    {
+        crunchFadeState = 0;
+        crunchFadeCounter = 0;
+        passThroughDelay (block, channels);
+        return;
+    }
+
+    if (crunchOn && crunchFadeState == 0)
+    {
+        clearCrunchRings();
+        deemphasisState = {};
+        crunchFadeState = 1;
+        crunchFadeCounter = 0;
+    }
+
+    for (size_t offset = 0; offset < n; offset += (size_t) chunkSize)
+    {
+        float* x[2] = { block.getChannelPointer (0) + offset,
+                        channels > 1 ? block.getChannelPointer (1) + offset : nullptr };
+        processChunk (x, (int) juce::jmin ((size_t) chunkSize, n - offset), channels);
+    }
+}
+
+void DrumBussBandSection::processChunk (float* const* x, int n, int channels) noexcept
+{
+    constexpr float fadeStep = 1.0f / (float) fadeSamples;
+    auto& c = scratch;
+
+    // Everything the channels share, sample by sample; in the steady state
+    // (no fade, no ramp) it is the same for the whole chunk.
+    const bool crunchSteady = crunchFadeState == 0 || (crunchFadeState == 3 && crunchOn);
+    const bool steady = crunchSteady && sectionFadeCounter == (sectionRequested ? fadeSamples : 0)
+                        && soloFadeCounter == (boomSolo ? fadeSamples : 0) && ! boomAmountSmoother.isSmoothing()
+                        && ! onsetGainSmoother.isSmoothing() && ! decayGainSmoother.isSmoothing();
+    if (steady)
+    {
+        const auto fill = [n] (auto& samples, auto value) { std::fill (samples.begin(), samples.begin() + n, value); };
+        fill (c.crunchFade, crunchFadeState == 3 ? 1.0f : 0.0f);
+        fill (c.crunchActive, crunchFadeState == 3);
+        fill (c.sectionMix, (float) sectionFadeCounter * fadeStep);
+        fill (c.soloMix, (float) soloFadeCounter * fadeStep);
+        fill (c.boomLevel, boomAmountSmoother.getCurrentValue());
+        fill (c.onsetGain, onsetGainSmoother.getCurrentValue());
+        fill (c.decayGain, decayGainSmoother.getCurrentValue());
+    }
+
+    bool allSolo = soloFadeCounter == fadeSamples;
+    for (int i = 0; i < n && ! steady; ++i)
+    {
+        stepCrunchFade (c.crunchFade[(size_t) i], c.crunchActive[(size_t) i]);
+        stepSectionFade (sectionFadeCounter);
+        c.sectionMix[(size_t) i] = (float) sectionFadeCounter * fadeStep;
+        soloFadeCounter = boomSolo ? juce::jmin (fadeSamples, soloFadeCounter + 1)
+                                   : juce::jmax (0, soloFadeCounter - 1);
+        c.soloMix[(size_t) i] = (float) soloFadeCounter * fadeStep;
+        allSolo = allSolo && soloFadeCounter == fadeSamples;
+        c.boomLevel[(size_t) i] = boomAmountSmoother.getNextValue();
+        c.onsetGain[(size_t) i] = onsetGainSmoother.getNextValue();
+        c.decayGain[(size_t) i] = decayGainSmoother.getNextValue();
+    }
+
+    // The look-ahead.
+    for (size_t l = 0; l < (size_t) channels; ++l)
+    {
+        auto* ring = lookaheadRing[l];
+        int pos = lookaheadPos[l];
+        for (int i = 0; i < n; ++i)
+        {
+            c.delayed[l][(size_t) i] = ring[pos];
+            ring[pos] = x[l][i];
+            pos = pos + 1 == delaySamples ? 0 : pos + 1;
+        }
+        lookaheadPos[l] = pos;
+    }
+
+    // Transient detector on the delayed channels' average. W stays near 1
+    // while the level rises or holds and drops as it decays.
+    auto& detector = c.transientWeight;
+    const float invChannels = 1.0f / (float) channels;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        detector[j] = (channels > 1 ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
+    }
+    filterInPlace (transientFilter, detector.data(), n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = std::abs (detector[(size_t) i]);
+        envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
+        envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
+        const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
+        detector[(size_t) i] = w * w * w;
+    }
+
+    // Channel by channel inside each sample, so that the two channels'
+    // recursive filters overlap.
+
+    // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        for (size_t l = 0; l < (size_t) channels; ++l)
+        {
+            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, x[l][i]));
+            emphasisState[l] = onePole (emphasisCoef, a, emphasisState[l]);
+            float crunched = 0.0f;
+            if (c.crunchActive[j])
+                crunched = crunchSample ((int) l, (a - emphasisState[l]) * crunchEmphasis + emphasisState[l]);
+            c.crunched[l][j] = crunched;
+        }
+    }
+
+    // Bands; the mid band takes the crunch as it fades.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        const float fade = c.crunchFade[j];
+        for (size_t l = 0; l < (size_t) channels; ++l)
+        {
+            const float delayed = c.delayed[l][j];
+            const float upper = upperSplit[l].processSample (0, delayed);
+            c.low[l][j] = lowSplit[l].processSample (0, delayed);
+            const float band = midSplit[l].processSample (0, upper);
+            c.high[l][j] = highSplit[l].processSample (0, upper);
+            const float crunched = c.crunched[l][j];
+            c.mid[l][j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
+        }
+    }
+
+    // Damp; the resonator alone needs none of it.
+    if (! allSolo)
+    {
+        for (size_t l = 0; l < (size_t) channels; ++l)
+        {
+            filterInPlace (dampMid[l], c.mid[l].data(), n);
+            filterInPlace (dampHigh[l], c.high[l].data(), n);
+        }
+    }
+
+    // The resonator runs both channels in the lanes of one vector.
+    const float g = boomG, k = boomK;
+    const float boomInputScale = g / (g * (g + k) + 1.0f);
+    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
+    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
+    const size_t other = channels > 1 ? 1 : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        const Float4 low { c.low[0][j], c.low[other][j], 0.0f, 0.0f };
+
+        // Resonant, saturating low-pass.
+        const Float4 bv = (low - s1 * (g + k) - s2) * boomInputScale;
+        const Float4 bp = s1 + bv;
+        const Float4 lp = g * bp + s2;
+        s1 = saturatingTanh4 (bp) + bv;
+        s2 = saturatingTanh4 (lp) + g * bp;
+
+        const float boomLevel = c.boomLevel[j];
+        const float soloMix = c.soloMix[j];
+        const float mix = c.sectionMix[j];
+        const float w3 = detector[j];
+        const float bodyGain = (1.0f - w3) * c.decayGain[j] + w3 * c.onsetGain[j];
+        for (size_t l = 0; l < (size_t) channels; ++l)
+        {
+            const float solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp[l];
+            float out = solo;
+            if (soloMix < 1.0f)
+            {
+                const float body = c.mid[l][j] + c.high[l][j];
+                out = c.low[l][j] + body * bodyGain + boomOutputGain * boomLevel * lp[l];
+                if (soloMix > 0.0f)
+                    out += (solo - out) * soloMix;
+            }
+
+            const float delayed = c.delayed[l][j];
+            if (mix < 1.0f)
+                out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
+            x[l][i] = out;
+        }
+    }
+    for (size_t l = 0; l < (size_t) channels; ++l)
+        boomState[l] = { s1[l], s2[l] };
+}
+
+void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept
+{
+    if (! bandSectionActive)
+    {
+        if (dryCompensationActive)
+        {
+            for (auto* set : { &compLow, &compHigh, &compAllPass })
+                for (auto& filter : *set)
+                    filter.reset();
+            dryCompensationActive = false;
+        }
+        return;
+    }
+
+    dryCompensationActive = true;
+    const auto channels = dryBlock.getNumChannels();
+    const auto n = dryBlock.getNumSamples();
+    constexpr float fadeStep = 1.0f / (float) fadeSamples;
+    int counter = blockStartFadeCounter; // follows the wet path's section fade
+    for (size_t i = 0; i < n; ++i)
+    {
+        stepSectionFade (counter);
+        const float mix = (float) counter * fadeStep;
+        for (size_t j = 0; j < channels; ++j)
+        {
+            const size_t f = j == 0 ? 0 : 1;
+            float* sample = dryBlock.getChannelPointer (j) + i;
+            const float x = *sample;
+            const float compensated = compLow[f].processSample (0, x)
+                                      + compAllPass[f].processSample (0, compHigh[f].processSample (0, x));
+            *sample = mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x);
+        }
+    }
+}
+} // namespace Lanternmoth

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace Lanternmoth
+{
+// The drum buss's last stage: a fixed look-ahead, a three-band split at
+// 150 Hz and 6 kHz, the transient shaper on the mid and high bands, the damp
+// low-pass, the "Boom" resonator on the low band and the 4x crunch on the mid
+// band. With every control neutral it is a plain delay, so the module's
+// latency never changes. It also gives the processor's dry copy the same
+// crossover phase response while it is active.
+class DrumBussBandSection
+{
+public:
+    static constexpr int delaySamples = 24;
+    // Length of every fade: crunch warm-up, crunch in/out and section in/out.
+    static constexpr int fadeSamples = 64;
+
+    DrumBussBandSection();
+
+    // Designs every filter and the crunch kernel for the rate; may allocate.
+    // Ends with reset.
+    void prepare (double sampleRate, int maximumBlockSize);
+
+    // Clears all signal state (filters, rings, envelopes, fades); settings,
+    // coefficients and smoothers stay.
+    void reset() noexcept;
+
+    void setCrunch (float amount) noexcept;
+    void setDamp (float hz) noexcept;
+    void setBoomAmount (float amount) noexcept;
+    void setBoomFreq (float hz) noexcept;
+    void setBoomDecay (float amount) noexcept;
+    void setBoomSolo (bool solo) noexcept;
+    void setTransients (float amount) noexcept;
+
+    // Block-start targets (smoothers, crunch drive) and whether the section
+    // processes bands in this block. Called before the compressor runs.
+    void updateTargets() noexcept;
+
+    // Processes the first two channels in place; further channels pass.
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // The dry copy's crossover phase compensation for the block just processed.
+    void processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept;
+
+    bool isActive() const noexcept { return bandSectionActive; }
+    int getCrunchFadeState() const noexcept { return crunchFadeState; }
+
+private:
+    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
+    using Filter = juce::dsp::IIR::Filter<float>;
+    template <typename T>
+    using PerChannel = std::array<T, 2>;
+
+    static constexpr int crunchTaps = 97;
+    static constexpr int crunchPhases = 4;
+    static constexpr int crunchPhaseTaps = 25;
+    static constexpr int crunchHistory = 100;
+    // The down-sampling window runs over 100 taps (the last three are zero).
+    static constexpr int crunchPaddedTaps = 100;
+
+    void updateDampCoefficients() noexcept;
+    void updateBoomCoefficients() noexcept;
+    void designCrunchKernel();
+    void clearCrunchRings() noexcept;
+    void passThroughDelay (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
+    void stepCrunchFade (float& fade, bool& active) noexcept;
+    void stepSectionFade (int& counter) const noexcept;
+    float crunchSample (int channel, float emphasised) noexcept;
+    void processChunk (float* const* x, int n, int channels) noexcept;
+
+    float sampleRate = 44100.0f;
+
+    PerChannel<Crossover> lowSplit, upperSplit, midSplit, highSplit;
+    PerChannel<Crossover> compLow, compHigh, compAllPass;
+    bool bandSectionActive = false;
+    bool dryCompensationActive = false;
+
+    // Up-sampling coefficients stored one row per tap, one column per phase,
+    // so that the four phases come out of one pass over the input window.
+    alignas (16) float crunchPolyphase[crunchPhaseTaps][crunchPhases] {};
+    alignas (16) float crunchKernel[crunchPaddedTaps] {};
+    // Histories stored twice (at i and i + length) for contiguous windows; the
+    // four-times-rate one advances in whole groups of four, so its windows
+    // stay 16-byte aligned.
+    float crunchInput[2][2 * crunchPhaseTaps] {};
+    alignas (16) float crunchUpsampled[2][2 * crunchHistory] {};
+    PerChannel<int> crunchInputIndex {}, crunchUpsampledIndex {};
+
+    float lookaheadRing[2][delaySamples] {};
+    PerChannel<int> lookaheadPos {};
+
+    int crunchFadeState = 0;
+    int crunchFadeCounter = 0;
+    PerChannel<Crossover> crunchHighPass, crunchLowPass;
+    float crunch = 0.0f;
+    bool crunchOn = false;
+    float crunchDrive = 1.0f, crunchNorm = 1.0f;
+
+    float emphasisCoef = 0.0f;
+    PerChannel<float> emphasisState {}, deemphasisState {};
+
+    juce::dsp::IIR::Coefficients<float>::Ptr dampCoefficients;
+    PerChannel<Filter> dampMid, dampHigh;
+
+    float dampHz = 20000.0f, boomFreq = 60.0f, boomDecay = 50.0f, boomAmount = 0.0f;
+    bool boomSolo = false;
+    float boomG = 0.0f, boomK = 1.5f;
+    PerChannel<std::array<float, 2>> boomState {};
+
+    Filter transientFilter;
+    float transients = 0.0f;
+    float envFast = 0.0f, envSlow = 0.0f;
+    float coefAttack3ms = 0.0f, coefRelease10ms = 0.0f, coefRelease40ms = 0.0f;
+
+    juce::SmoothedValue<float> boomAmountSmoother { 0.0f };
+    juce::SmoothedValue<float> onsetGainSmoother { 1.0f };
+    juce::SmoothedValue<float> decayGainSmoother { 1.0f };
+
+    // The whole section fades between its band output and the plain delay,
+    // so neither switching it on nor its last control going to zero steps.
+    bool sectionRequested = false;
+    int sectionFadeCounter = 0;
+    int blockStartFadeCounter = 0;
+    // Boom solo fades between the full mix and the resonator alone.
+    int soloFadeCounter = 0;
+
+    // Blocks are processed in chunks, one stage at a time over the chunk.
+    static constexpr int chunkSize = 128;
+    struct Scratch
+    {
+        using Samples = std::array<float, chunkSize>;
+        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain, transientWeight;
+        std::array<bool, chunkSize> crunchActive;
+        std::array<Samples, 2> delayed, crunched, low, mid, high;
+    };
+    Scratch scratch {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumBussBandSection)
+};
+} // namespace Lanternmoth

@@ -1,0 +1,96 @@
+#pragma once
+
+// Numeric helpers of the drum-buss stages: four-lane vectors (GCC/Clang vector
+// extensions, plain scalar code where the target has no vector unit) and the
+// hyperbolic tangent of the saturators.
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace Lanternmoth::DrumBussMath
+{
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
+
+inline Float4 sqrt4 (Float4 x) noexcept
+{
+#if defined(__SSE__)
+    return (Float4) _mm_sqrt_ps ((__m128) x);
+#else
+    return Float4 { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
+#endif
+}
+
+// Below this the tangent is its Taylor series (first omitted term < 1e-12);
+// from the upper limit on it is +-1 to float precision.
+inline constexpr float tanhSeriesLimit = 0.0625f;
+inline constexpr float tanhFlatFrom = 9.0f;
+
+inline float tanhSeries (float x) noexcept
+{
+    const float x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+}
+
+// Hyperbolic tangent within 2e-7 of std::tanh everywhere, several times
+// faster than the C library's. NaN passes through.
+inline float saturatingTanh (float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude < tanhSeriesLimit)
+        return tanhSeries (x);
+    if (! (magnitude < tanhFlatFrom))
+        return magnitude >= tanhFlatFrom ? std::copysign (1.0f, x) : x;
+    return std::copysign (1.0f - 2.0f / (std::exp (2.0f * magnitude) + 1.0f), x);
+}
+
+// e^x for 0 <= x <= 2 x tanhFlatFrom: 2^n e^r with |r| <= ln2 / 2 and a
+// degree-7 polynomial for e^r.
+inline Float4 expOfSmallPositive4 (Float4 x) noexcept
+{
+    const Float4 t = x * 1.44269504088896341f + 0.5f;
+    const Int4 n = __builtin_convertvector (t, Int4); // t >= 0: truncation is floor
+    const Float4 nf = __builtin_convertvector (n, Float4);
+    const Float4 r = (x - nf * 0.693359375f) - nf * -2.12194440e-4f;
+    const Float4 r2 = r * r;
+    const Float4 p = ((((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r
+                       + 1.6666665459e-1f)
+                          * r
+                      + 5.0000001201e-1f)
+                         * r2
+                     + r)
+                     + 1.0f;
+    Float4 scale;
+    const Int4 bits = (n + 127) << 23;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+
+// saturatingTanh in four lanes.
+inline Float4 saturatingTanh4 (Float4 x) noexcept
+{
+    const Float4 magnitude = x < 0.0f ? -x : x;
+    const Float4 bounded = magnitude < tanhFlatFrom ? magnitude : splat4 (tanhFlatFrom);
+    const Float4 fromExp = 1.0f - 2.0f / (expOfSmallPositive4 (2.0f * bounded) + 1.0f);
+    const Float4 x2 = x * x;
+    const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+    const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
+    const Float4 signedLarge = x < 0.0f ? -large : large;
+    const Float4 result = magnitude < tanhSeriesLimit ? series : signedLarge;
+    return x == x ? result : x; // NaN passes through
+}
+} // namespace Lanternmoth::DrumBussMath
