@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
+#include "engine/StateLoader.h"
 #include "services/ActivityLog.h"
 
 namespace
@@ -477,16 +478,72 @@ void LanternmothAudioProcessor::resetAfterNonFiniteAudio (juce::AudioBuffer<floa
 
 void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    if (auto xml = state.createXml())
+    auto copy = parameters.copyState();
+    if (! copy.isValid())
+        return;
+
+    // A fresh state tree lists its parameters by ID; saved states list them in
+    // host order.
+    struct HostOrder
+    {
+        const juce::Array<juce::AudioProcessorParameter*>& params;
+
+        int indexOf (const juce::ValueTree& child) const
+        {
+            const auto id = child.getProperty ("id").toString();
+            for (int i = 0; i < params.size(); ++i)
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]); ranged != nullptr && ranged->paramID == id)
+                    return i;
+            return params.size();
+        }
+
+        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
+        {
+            return indexOf (a) - indexOf (b);
+        }
+    } hostOrder { getParameters() };
+    copy.sort (hostOrder, nullptr, true);
+
+    auto& presets = presetManager;
+    const bool hasPreset = presets.currentIndex.load() >= 0;
+    copy.setProperty (Lanternmoth::presetNameProperty, hasPreset ? presets.getCurrentPresetName() : juce::String(),
+                      nullptr);
+    copy.setProperty (Lanternmoth::presetDirtyProperty, hasPreset && presets.dirty.load(), nullptr);
+
+    if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // Host garbage, a truncated project or a hostile block: either a complete
+    // state or nothing, and never an exception into the host.
+    juce::ValueTree tree;
+    try
+    {
+        juce::String text;
+        if (! Lanternmoth::decodeStateBlock (text, data, sizeInBytes))
+            return;
+
+        const auto xml = Lanternmoth::parseStateXml (text);
+        if (xml == nullptr)
+            return;
+
+        tree = Lanternmoth::buildStateTree (*xml, parameters);
+    }
+    catch (...)
+    {
+        return;
+    }
+
+    auto& presets = presetManager;
+    presets.loading = true;
+    parameters.replaceState (tree);
+    presets.loading = false;
+
+    const bool savedDirty = Lanternmoth::readStateFlag (tree.getProperty (Lanternmoth::presetDirtyProperty).toString());
+    const auto savedName = tree.getProperty (Lanternmoth::presetNameProperty).toString();
+    presets.selectPresetByName (savedName, savedDirty);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
