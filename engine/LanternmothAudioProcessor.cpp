@@ -5,6 +5,8 @@
 #include "engine/StateLoader.h"
 #include "services/ActivityLog.h"
 
+#include <vector>
+
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
@@ -39,6 +41,55 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
                 x[i] = std::copysign (clipKnee + k * std::tanh ((a - clipKnee) / k), x[i]);
         }
     }
+}
+
+// The plain value a parameter holds itself. The state tree's copy is derived
+// from the normalised value, which near the top of a wide skewed range can
+// sit a step away from it.
+float heldValue (const juce::RangedAudioParameter& p)
+{
+    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
+        return f->get();
+    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
+        return (float) c->getIndex();
+    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
+        return b->get() ? 1.0f : 0.0f;
+    return p.convertFrom0to1 (p.getValue());
+}
+
+// Makes the parameter hold exactly this legal value. The framework reaches a
+// plain value only through a normalised float, and the nearest one can land
+// a step off; a neighbouring normalised value usually lands on it.
+void settleOnValue (juce::RangedAudioParameter& p, float target)
+{
+    if (heldValue (p) == target)
+        return;
+
+    constexpr int maxNeighbours = 64;
+    auto normalised = p.convertTo0to1 (target);
+    if (p.convertFrom0to1 (normalised) != target)
+    {
+        auto up = normalised, down = normalised;
+        bool found = false;
+        for (int i = 0; i < maxNeighbours && ! found; ++i)
+        {
+            up = std::nextafter (up, 2.0f);
+            down = std::nextafter (down, -1.0f);
+            if (p.convertFrom0to1 (up) == target)
+            {
+                normalised = up;
+                found = true;
+            }
+            else if (p.convertFrom0to1 (down) == target)
+            {
+                normalised = down;
+                found = true;
+            }
+        }
+        if (! found)
+            return;
+    }
+    p.setValueNotifyingHost (normalised);
 }
 
 } // namespace
@@ -482,27 +533,18 @@ void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData
     if (! copy.isValid())
         return;
 
-    // A fresh state tree lists its parameters by ID; saved states list them in
-    // host order.
-    struct HostOrder
-    {
-        const juce::Array<juce::AudioProcessorParameter*>& params;
-
-        int indexOf (const juce::ValueTree& child) const
+    // Every parameter once, in host order (a fresh tree lists them by ID),
+    // with the value it holds itself, so that a restore can give it back
+    // exactly.
+    copy.removeAllChildren (nullptr);
+    for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
         {
-            const auto id = child.getProperty ("id").toString();
-            for (int i = 0; i < params.size(); ++i)
-                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]); ranged != nullptr && ranged->paramID == id)
-                    return i;
-            return params.size();
+            juce::ValueTree child { juce::Identifier (Lanternmoth::parameterElement) };
+            child.setProperty ("id", ranged->paramID, nullptr);
+            child.setProperty ("value", (double) heldValue (*ranged), nullptr);
+            copy.appendChild (child, nullptr);
         }
-
-        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
-        {
-            return indexOf (a) - indexOf (b);
-        }
-    } hostOrder { getParameters() };
-    copy.sort (hostOrder, nullptr, true);
 
     auto& presets = presetManager;
     const bool hasPreset = presets.currentIndex.load() >= 0;
@@ -516,9 +558,20 @@ void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    struct Target
+    {
+        juce::RangedAudioParameter* parameter;
+        float value;
+    };
+
     // Host garbage, a truncated project or a hostile block: either a complete
-    // state or nothing, and never an exception into the host.
+    // state or nothing, and never an exception into the host. Everything is
+    // read from the new tree before the state shares it with the message
+    // thread.
     juce::ValueTree tree;
+    std::vector<Target> targets;
+    juce::String savedName;
+    bool savedDirty = false;
     try
     {
         juce::String text;
@@ -530,6 +583,12 @@ void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeI
             return;
 
         tree = Lanternmoth::buildStateTree (*xml, parameters);
+        for (const auto& child : tree)
+            if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+                targets.push_back ({ param, (float) (double) child.getProperty ("value") });
+
+        savedDirty = Lanternmoth::readStateFlag (tree.getProperty (Lanternmoth::presetDirtyProperty).toString());
+        savedName = tree.getProperty (Lanternmoth::presetNameProperty).toString();
     }
     catch (...)
     {
@@ -539,10 +598,10 @@ void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeI
     auto& presets = presetManager;
     presets.loading = true;
     parameters.replaceState (tree);
+    for (const auto& target : targets)
+        settleOnValue (*target.parameter, target.value);
     presets.loading = false;
 
-    const bool savedDirty = Lanternmoth::readStateFlag (tree.getProperty (Lanternmoth::presetDirtyProperty).toString());
-    const auto savedName = tree.getProperty (Lanternmoth::presetNameProperty).toString();
     presets.selectPresetByName (savedName, savedDirty);
 }
 

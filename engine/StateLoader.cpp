@@ -119,7 +119,7 @@ bool matchDecimal (const juce::String& s, juce::String& safeText)
             exponentDigits = "999999999";
     }
 
-    if (!p.isEmpty())
+    if (! p.isEmpty())
         return false;
 
     safeText = juce::String (start, endOfMantissa) + "e" + exponentSign +
@@ -151,21 +151,21 @@ const juce::Identifier& valueProperty()
 
 bool decodeStateText (juce::String& out, const void* bytes, size_t count)
 {
-    if (bytes == nullptr || count < 1 || count > (size_t)maxStateTextBytes)
+    if (bytes == nullptr || count < 1 || count > (size_t) maxStateTextBytes)
         return false;
 
     const auto* b = static_cast<const Byte*> (bytes);
     const auto* firstZero = static_cast<const Byte*> (std::memchr (b, 0, count));
-    const size_t textLength = firstZero == nullptr ? count : (size_t)(firstZero - b);
+    const size_t textLength = firstZero == nullptr ? count : (size_t) (firstZero - b);
 
     // A zero byte is allowed only as the very last one.
     if (firstZero != nullptr && textLength != count - 1)
         return false;
 
-    if (!isStrictUtf8 (b, textLength))
+    if (! isStrictUtf8 (b, textLength))
         return false;
 
-    out = juce::String::fromUTF8 (reinterpret_cast<const char*> (b), (int)textLength);
+    out = juce::String::fromUTF8 (reinterpret_cast<const char*> (b), (int) textLength);
     return true;
 }
 
@@ -174,7 +174,7 @@ bool isWellFormedStateXml (const juce::String& text)
     const auto* b = reinterpret_cast<const Byte*> (text.toRawUTF8());
     const size_t len = text.getNumBytesAsUTF8();
 
-    if (len == 0 || len > (size_t)maxStateTextBytes)
+    if (len == 0 || len > (size_t) maxStateTextBytes)
         return false;
 
     int constructs = 0;
@@ -267,7 +267,7 @@ bool isWellFormedStateXml (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
 {
-    if (!isWellFormedStateXml (text))
+    if (! isWellFormedStateXml (text))
         return {};
 
     auto xml = juce::parseXML (text);
@@ -275,12 +275,12 @@ std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
         return {};
 
     // Tag names ignore case, as the framework's own tag test does.
-    if (!xml->getTagName().equalsIgnoreCase (stateType))
+    if (! xml->getTagName().equalsIgnoreCase (stateType))
         return {};
 
     // Text content is a child element too, so it fails here as well.
     for (auto* child : xml->getChildIterator())
-        if (!child->getTagName().equalsIgnoreCase (parameterElement) || child->getFirstChildElement() != nullptr)
+        if (! child->getTagName().equalsIgnoreCase (parameterElement) || child->getFirstChildElement() != nullptr)
             return {};
 
     return xml;
@@ -342,7 +342,7 @@ juce::ValueTree buildStateTree (const juce::XmlElement& xml, juce::AudioProcesso
 
         juce::ValueTree child { juce::Identifier (parameterElement) };
         child.setProperty (idProperty(), parameter.paramID, nullptr);
-        child.setProperty (valueProperty(), (double)v, nullptr);
+        child.setProperty (valueProperty(), (double) v, nullptr);
         result.appendChild (child, nullptr);
     }
 
@@ -359,9 +359,9 @@ bool decodeStateBlock (juce::String& out, const void* data, int size)
         return false;
 
     const auto length =
-        (juce::uint32)b[4] | ((juce::uint32)b[5] << 8) | ((juce::uint32)b[6] << 16) | ((juce::uint32)b[7] << 24);
+        (juce::uint32) b[4] | ((juce::uint32) b[5] << 8) | ((juce::uint32) b[6] << 16) | ((juce::uint32) b[7] << 24);
 
-    if (length < 1 || length > (juce::uint32)maxStateTextBytes || length > (juce::uint32) (size - 8))
+    if (length < 1 || length > (juce::uint32) maxStateTextBytes || length > (juce::uint32) (size - 8))
         return false;
 
     return decodeStateText (out, b + 8, length);

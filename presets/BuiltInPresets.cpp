@@ -223,7 +223,7 @@ juce::String makeFactoryPresetXml (const std::vector<std::pair<juce::String, flo
     {
         auto* param = root.createNewChildElement (parameterElement);
         param->setAttribute ("id", id);
-        param->setAttribute ("value", (double)value);
+        param->setAttribute ("value", (double) value);
     }
     return root.toString();
 }

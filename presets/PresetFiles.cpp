@@ -23,14 +23,14 @@ bool readPresetStream (juce::InputStream& in, juce::String& out, const std::atom
         if (n <= 0)
             break;
 
-        if (data.getSize() + (size_t)n > (size_t)maxStateTextBytes)
+        if (data.getSize() + (size_t) n > (size_t) maxStateTextBytes)
             return false;
 
-        data.append (piece, (size_t)n);
+        data.append (piece, (size_t) n);
     }
 
     juce::String text;
-    if (!decodeStateText (text, data.getData(), data.getSize()))
+    if (! decodeStateText (text, data.getData(), data.getSize()))
         return false;
 
     if (parseStateXml (text) == nullptr)
@@ -46,7 +46,7 @@ bool readPresetFile (const juce::File& file, juce::String& out, const std::atomi
         return false;
 
     juce::FileInputStream in (file);
-    if (!in.openedOk())
+    if (! in.openedOk())
         return false;
 
     return readPresetStream (in, out, cancel);

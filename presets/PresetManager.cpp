@@ -1,11 +1,11 @@
 // The framework's listener list points at its local iterator while it calls
 // the listeners, which GCC takes for a dangling pointer.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 #include "presets/PresetManager.h"
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
@@ -45,7 +45,7 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder)
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
     {
         const auto name = file.getFileName();
-        if (name.endsWithIgnoreCase (presetExtension) && !name.startsWithChar ('.'))
+        if (name.endsWithIgnoreCase (presetExtension) && ! name.startsWithChar ('.'))
             found.add (file);
     }
     sortByPathIgnoringCase (found);
@@ -63,8 +63,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& params, const 
     : parameters (params)
 {
     rootFolder = Platform::getRoamingAppDataFolder().getChildFile (makerFolder).getChildFile (productFolder);
-    if (!rootFolder.exists())
-        (void)rootFolder.createDirectory();
+    if (! rootFolder.exists())
+        (void) rootFolder.createDirectory();
 
     for (auto& row : getFactoryPresets())
         factoryPresets.push_back ({ row.name, 0, {}, row.xml, row.category });
@@ -90,7 +90,7 @@ void PresetManager::parameterValueChanged (int, float)
         return;
 
     bool wasDirty = false;
-    if (!dirty.compare_exchange_strong (wasDirty, true))
+    if (! dirty.compare_exchange_strong (wasDirty, true))
         return;
 
     changedPending.store (true);
@@ -101,14 +101,14 @@ void PresetManager::parameterGestureChanged (int, bool) {}
 void PresetManager::rescanUserPresets()
 {
     userPresets.clear();
-    if (!rootFolder.isDirectory())
+    if (! rootFolder.isDirectory())
         return;
 
     for (const auto& file : findPresetFiles (rootFolder))
         userPresets.push_back ({ file.getFileNameWithoutExtension(), 1, file, {}, userPresetsGroup });
 
     const auto packs = rootFolder.getChildFile (packsFolderName);
-    if (!packs.isDirectory())
+    if (! packs.isDirectory())
         return;
 
     auto packFolders = packs.findChildFiles (juce::File::findDirectories, false, "*");
@@ -129,7 +129,7 @@ void PresetManager::rebuildPresetList()
 
         const int index = currentIndex.load();
         const auto currentName =
-            index >= 0 && index < (int)presets.size() ? presets[(size_t)index].name : juce::String();
+            index >= 0 && index < (int) presets.size() ? presets[(size_t) index].name : juce::String();
 
         presets = factoryPresets;
         presets.insert (presets.end(), sorted.begin(), sorted.end());
@@ -139,7 +139,7 @@ void PresetManager::rebuildPresetList()
             for (size_t i = 0; i < presets.size(); ++i)
                 if (presets[i].name == currentName)
                 {
-                    found = (int)i;
+                    found = (int) i;
                     break;
                 }
         currentIndex.store (found);
@@ -152,8 +152,8 @@ juce::String PresetManager::getCurrentPresetName() const
 {
     const juce::ScopedLock sl (lock);
     const int index = currentIndex.load();
-    if (index >= 0 && index < (int)presets.size())
-        return presets[(size_t)index].name;
+    if (index >= 0 && index < (int) presets.size())
+        return presets[(size_t) index].name;
     return "Init";
 }
 
@@ -166,7 +166,7 @@ bool PresetManager::selectPresetByName (const juce::String& name, bool savedDirt
             for (size_t i = 0; i < presets.size(); ++i)
                 if (presets[i].name == name)
                 {
-                    index = (int)i;
+                    index = (int) i;
                     break;
                 }
         currentIndex.store (index);
@@ -182,7 +182,7 @@ std::vector<juce::String> PresetManager::getGroupNames() const
 {
     std::vector<juce::String> names;
     for (const auto& entry : factoryPresets)
-        if (entry.group.isNotEmpty() && !containsExactly (names, entry.group))
+        if (entry.group.isNotEmpty() && ! containsExactly (names, entry.group))
             names.push_back (entry.group);
 
     const bool anyRootPresets = std::any_of (userPresets.begin(), userPresets.end(),
@@ -192,8 +192,8 @@ std::vector<juce::String> PresetManager::getGroupNames() const
 
     std::vector<juce::String> packs;
     for (const auto& entry : userPresets)
-        if (entry.group != userPresetsGroup && !containsExactly (packs, entry.group) &&
-            !containsExactly (names, entry.group))
+        if (entry.group != userPresetsGroup && ! containsExactly (packs, entry.group) &&
+            ! containsExactly (names, entry.group))
             packs.push_back (entry.group);
 
     std::sort (packs.begin(), packs.end(), lessIgnoringCase);
@@ -228,13 +228,13 @@ juce::String PresetManager::makeUniqueGroupName (const juce::String& name) const
     if (candidate.isEmpty())
         candidate = "Imported";
 
-    if (!isGroupNameTaken (candidate))
+    if (! isGroupNameTaken (candidate))
         return candidate;
 
     for (int n = 2;; ++n)
     {
         const auto numbered = candidate + " " + juce::String (n);
-        if (!isGroupNameTaken (numbered))
+        if (! isGroupNameTaken (numbered))
             return numbered;
     }
 }
@@ -284,7 +284,7 @@ bool PresetManager::applyPresetXml (const juce::String& text)
 
     for (const auto& child : tree)
     {
-        if (!child.hasType (parameterElement))
+        if (! child.hasType (parameterElement))
             continue;
 
         const auto id = child.getProperty ("id").toString();
@@ -293,7 +293,7 @@ bool PresetManager::applyPresetXml (const juce::String& text)
 
         if (auto* ranged = parameters.getParameter (id))
         {
-            const auto value = (float)(double)child.getProperty ("value");
+            const auto value = (float) (double) child.getProperty ("value");
             ranged->setValueNotifyingHost (ranged->getNormalisableRange().convertTo0to1 (value));
         }
     }
@@ -303,22 +303,22 @@ bool PresetManager::applyPresetXml (const juce::String& text)
 
 bool PresetManager::loadPresetAt (int index)
 {
-    if (index < 0 || index >= (int)presets.size())
+    if (index < 0 || index >= (int) presets.size())
         return false;
 
-    const auto entry = presets[(size_t)index];
+    const auto entry = presets[(size_t) index];
     juce::String text;
     if (entry.isUser == 0)
     {
         text = entry.xml;
     }
-    else if (!entry.file.existsAsFile() || entry.file.getSize() > maxStateTextBytes ||
-             !readPresetFile (entry.file, text))
+    else if (! entry.file.existsAsFile() || entry.file.getSize() > maxStateTextBytes ||
+             ! readPresetFile (entry.file, text))
     {
         return false;
     }
 
-    if (text.isEmpty() || !applyPresetXml (text))
+    if (text.isEmpty() || ! applyPresetXml (text))
         return false;
 
     currentIndex.store (index);

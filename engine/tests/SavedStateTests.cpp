@@ -24,7 +24,7 @@ protected:
 
     static void restore (LanternmothAudioProcessor& p, const juce::MemoryBlock& block)
     {
-        p.setStateInformation (block.getData(), (int)block.getSize());
+        p.setStateInformation (block.getData(), (int) block.getSize());
     }
 
     static juce::MemoryBlock blockOf (const juce::String& xml)
@@ -36,7 +36,7 @@ protected:
 
     static std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
     {
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int)block.getSize());
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     }
 
     static void setPlain (LanternmothAudioProcessor& p, const char* id, float v)
@@ -54,7 +54,7 @@ protected:
     {
         for (size_t i = 0; i < m.presets.size(); ++i)
             if (m.presets[i].name == name)
-                return (int)i;
+                return (int) i;
         return -1;
     }
 
@@ -70,11 +70,11 @@ TEST_F (SavedStateTest, BlockIsTheFrameworkWrapperAroundOneLineOfStateXml)
     const auto* bytes = static_cast<const char*> (block.getData());
     ASSERT_GE (block.getSize(), 9u);
     EXPECT_EQ (juce::String (bytes, 4), "VC2!");
-    const auto length = (size_t)juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
     ASSERT_EQ (block.getSize(), 8 + length + 1);
     EXPECT_EQ (bytes[8 + length], 0);
 
-    const auto text = juce::String::fromUTF8 (bytes + 8, (int)length);
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
 
     const auto xml = juce::parseXML (text);

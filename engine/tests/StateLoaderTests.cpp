@@ -22,7 +22,7 @@ std::string repeat (const std::string& s, int times)
 
 juce::String fromBytes (const std::string& s)
 {
-    return juce::String::fromUTF8 (s.data(), (int)s.size());
+    return juce::String::fromUTF8 (s.data(), (int) s.size());
 }
 
 // Loader functions read the processor's parameters.
@@ -43,7 +43,7 @@ protected:
     {
         for (const auto& child : tree)
             if (child["id"].toString() == id)
-                return (float)(double)child["value"];
+                return (float) (double) child["value"];
         ADD_FAILURE() << "no " << id << " in the tree";
         return 0.0f;
     }
@@ -86,7 +86,7 @@ TEST (StateText, AcceptsOnlyStrictUtf8WithAtMostAFinalZeroByte)
     {
         juce::String text ("unchanged");
         EXPECT_EQ (decodeStateText (text, c.bytes.data(), c.bytes.size()), c.accepted) << c.what;
-        if (!c.accepted)
+        if (! c.accepted)
         {
             EXPECT_EQ (text, "unchanged") << c.what;
         }
@@ -283,7 +283,7 @@ TEST_F (StateLoaderTest, EmptyRootGivesEveryParameterItsDefaultInHostOrder)
         EXPECT_EQ (child.getNumProperties(), 2);
         EXPECT_EQ (child["id"].toString(), p.paramID);
         EXPECT_TRUE (child["value"].isDouble());
-        EXPECT_EQ ((float)(double)child["value"], p.convertFrom0to1 (p.getDefaultValue())) << p.paramID;
+        EXPECT_EQ ((float) (double) child["value"], p.convertFrom0to1 (p.getDefaultValue())) << p.paramID;
     }
     EXPECT_EQ (valueOf (tree, ID::distMode), 3.0f);
     EXPECT_EQ (valueOf (tree, ID::eqLpfFreq), 20000.0f);
@@ -328,7 +328,7 @@ TEST (StateBlock, AcceptsOnlyTheFrameworkBlockWithinItsLimits)
         juce::MemoryBlock b;
         juce::MemoryOutputStream out (b, false);
         out.write ("VC2!", 4);
-        out.writeInt ((int)text.size());
+        out.writeInt ((int) text.size());
         out.write (text.data(), text.size());
         if (finalZero)
             out.writeByte (0);
@@ -338,7 +338,7 @@ TEST (StateBlock, AcceptsOnlyTheFrameworkBlockWithinItsLimits)
     const auto decode = [] (const juce::MemoryBlock& b, int size = -1)
     {
         juce::String text;
-        return decodeStateBlock (text, b.getData(), size < 0 ? (int)b.getSize() : size);
+        return decodeStateBlock (text, b.getData(), size < 0 ? (int) b.getSize() : size);
     };
 
     const std::string xml = "<Lanternmoth/>";
@@ -347,7 +347,7 @@ TEST (StateBlock, AcceptsOnlyTheFrameworkBlockWithinItsLimits)
 
     juce::String text;
     const auto good = block (xml);
-    ASSERT_TRUE (decodeStateBlock (text, good.getData(), (int)good.getSize()));
+    ASSERT_TRUE (decodeStateBlock (text, good.getData(), (int) good.getSize()));
     EXPECT_EQ (text, "<Lanternmoth/>");
 
     const std::string atLimit = "<a>" + std::string (262144 - 7, 'x') + "</a>";
@@ -366,7 +366,7 @@ TEST (StateBlock, AcceptsOnlyTheFrameworkBlockWithinItsLimits)
     std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
     EXPECT_FALSE (decode (zeroLength));
 
-    EXPECT_FALSE (decode (block (xml), 8 + (int)xml.size() - 1)) << "truncated";
+    EXPECT_FALSE (decode (block (xml), 8 + (int) xml.size() - 1)) << "truncated";
     EXPECT_FALSE (decode (block (xml), 8));
     EXPECT_FALSE (decode (block (std::string ("<a/>\0<b/>", 9)))) << "zero byte inside";
     EXPECT_FALSE (decodeStateBlock (text, nullptr, 20));

@@ -65,7 +65,7 @@ TEST (BuiltInPresets, ValuesAreWrittenAsTheFrameworkSerialisesADouble)
 
     const auto xml = juce::parseXML (makeFactoryPresetXml (values));
     ASSERT_NE (xml, nullptr);
-    ASSERT_EQ (xml->getNumChildElements(), (int)std::size (cases));
+    ASSERT_EQ (xml->getNumChildElements(), (int) std::size (cases));
 
     int i = 0;
     for (auto* child : xml->getChildIterator())

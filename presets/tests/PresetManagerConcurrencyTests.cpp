@@ -15,7 +15,7 @@ int indexOf (const Lanternmoth::PresetManager& m, const juce::String& name)
 {
     for (size_t i = 0; i < m.presets.size(); ++i)
         if (m.presets[i].name == name)
-            return (int)i;
+            return (int) i;
     return -1;
 }
 
@@ -38,7 +38,7 @@ TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentF
         [&]
         {
             float v = 0.0f;
-            while (!stop.load())
+            while (! stop.load())
             {
                 moved.setValueNotifyingHost (v);
                 v = v > 0.9f ? 0.0f : v + 0.01f;
@@ -99,11 +99,11 @@ TEST (PresetManagerConcurrency, StateCallsWhileTheListIsRebuilt)
     std::thread host (
         [&]
         {
-            while (!stop.load())
+            while (! stop.load())
             {
                 juce::MemoryBlock block;
                 processor.getStateInformation (block);
-                processor.setStateInformation (saved.getData(), (int)saved.getSize());
+                processor.setStateInformation (saved.getData(), (int) saved.getSize());
             }
         });
 

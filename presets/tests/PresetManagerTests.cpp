@@ -59,7 +59,7 @@ protected:
     {
         for (size_t i = 0; i < m.presets.size(); ++i)
             if (m.presets[i].name == name)
-                return (int)i;
+                return (int) i;
         return -1;
     }
 
@@ -130,7 +130,7 @@ TEST_F (PresetManagerTest, UserPresetsFollowTheBuiltInsSortedByNameIgnoringCase)
     EXPECT_EQ (a.file, root().getChildFile ("A.PRESET"));
     EXPECT_TRUE (a.xml.isEmpty());
     EXPECT_EQ (a.group, "User Presets");
-    EXPECT_EQ (m.presets[(size_t)indexOf (m, "x")].group, "Alpha");
+    EXPECT_EQ (m.presets[(size_t) indexOf (m, "x")].group, "Alpha");
 
     auto groups = builtInGroups;
     for (auto* g : { "User Presets", "Alpha", "beta", "Drums", "gamma" })
@@ -332,7 +332,7 @@ TEST_F (PresetManagerTest, UserFilesLoadOnlyWhenTheLoaderAcceptsThem)
         EXPECT_TRUE (m.dirty.load()) << name;
     }
     EXPECT_FALSE (m.loadPresetAt (-1));
-    EXPECT_FALSE (m.loadPresetAt ((int)m.presets.size()));
+    EXPECT_FALSE (m.loadPresetAt ((int) m.presets.size()));
     EXPECT_FALSE (m.applyPresetXml ("<Lanternmoth><PARAM>text</PARAM></Lanternmoth>"));
     EXPECT_FALSE (m.applyPresetXml (""));
     EXPECT_EQ (snapshot(), before);

@@ -8,7 +8,7 @@ namespace Lanternmoth::Testing
 juce::File HostedPlugin::builtBundle()
 {
 #ifdef LANTERNMOTH_BUILT_BUNDLE
-    return juce::File (LANTERNMOTH_BUILT_BUNDLE).getChildFile ("Lanternmoth.vst3");
+    return juce::File (LANTERNMOTH_BUILT_BUNDLE);
 #else
     return Lanternmoth::Host::BundleHost::defaultBundle();
 #endif
