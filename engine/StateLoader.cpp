@@ -59,6 +59,48 @@ bool isDigit (juce::juce_wchar c) noexcept
     return c >= '0' && c <= '9';
 }
 
+bool isAsciiLetter (Byte c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isHexDigit (Byte c) noexcept
+{
+    return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isNameByte (Byte c) noexcept
+{
+    return isAsciiLetter (c) || isDigit (c) || c == '_' || c == ':' || c == '.' || c == '-';
+}
+
+// A well-formed reference at b[i] ('&'): &name; &#digits; or &#xhex;. The
+// framework's parser reads a broken one far beyond it (to the next ';', or
+// past the end of the text), over markup this scan has counted.
+bool isWellFormedReference (const Byte* b, size_t i, size_t len) noexcept
+{
+    size_t k = i + 1;
+    if (k < len && b[k] == '#')
+    {
+        ++k;
+        const bool hex = k < len && (b[k] == 'x' || b[k] == 'X');
+        if (hex)
+            ++k;
+
+        const size_t first = k;
+        while (k < len && (hex ? isHexDigit (b[k]) : isDigit (b[k])))
+            ++k;
+        return k > first && k < len && b[k] == ';';
+    }
+
+    if (k >= len || ! (isAsciiLetter (b[k]) || b[k] == '_' || b[k] == ':'))
+        return false;
+
+    while (k < len && isNameByte (b[k]))
+        ++k;
+    return k < len && b[k] == ';';
+}
+
 // The strict decimal grammar: [+-] digits [. digits] [(e|E) [+-] digits],
 // with a digit before or after the point. On a match, gives the text that
 // the framework's conversion reads safely: the exponent always present and
@@ -183,6 +225,9 @@ bool isWellFormedStateXml (const juce::String& text)
 
     while (i < len)
     {
+        if (b[i] == '&' && ! isWellFormedReference (b, i, len))
+            return false;
+
         if (b[i] != '<')
         {
             ++i;
@@ -224,7 +269,7 @@ bool isWellFormedStateXml (const juce::String& text)
         for (; j < len; ++j)
         {
             const Byte c = b[j];
-            if (c == '<')
+            if (c == '<' || (c == '&' && ! isWellFormedReference (b, j, len)))
                 return false;
 
             if (quote != 0)
@@ -245,8 +290,14 @@ bool isWellFormedStateXml (const juce::String& text)
         if (j >= len)
             return false;
 
+        // Processing instructions only outside the root (the declaration):
+        // inside an element, one followed by text sends the framework's
+        // parser into an endless loop. It ends its instructions at the first
+        // "?>", so this end must be one too.
         if (b[i + 1] == '?')
         {
+            if (depth > 0 || j < i + 3 || b[j - 1] != '?')
+                return false;
             i = j + 1;
             continue;
         }

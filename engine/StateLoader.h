@@ -32,7 +32,8 @@ inline constexpr const char* parameterElement = "PARAM";
 bool decodeStateText (juce::String& out, const void* bytes, size_t count);
 
 // The bounded pre-scan: size, markup constructs, nesting depth, no DOCTYPE,
-// CDATA or other "<!" construct, no "<" inside a tag.
+// CDATA or other "<!" construct, no "<" inside a tag, no processing
+// instruction inside an element, no broken "&" reference outside comments.
 bool isWellFormedStateXml (const juce::String& text);
 
 // Root "Lanternmoth" with only childless "PARAM" children, or nothing.

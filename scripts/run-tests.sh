@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests: installs what the tests need, builds the plug-in, its tests and
-# benchmarks, and runs the whole suite with CTest.
+# benchmarks, runs the whole suite with CTest, then fuzzes the state loader
+# for a bounded time (scripts/test-fuzz.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,3 +15,5 @@ cmake --build "$build" -j "$jobs"
 
 cd "$build"
 xvfb-run -a ctest --output-on-failure -j "$jobs"
+
+"$root/scripts/test-fuzz.sh"

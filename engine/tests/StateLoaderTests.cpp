@@ -140,7 +140,14 @@ TEST (StateXmlScan, BoundsConstructsDepthAndRefusesForeignConstructs)
         { "DOCTYPE", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>", false },
         { "CDATA", "<r><![CDATA[x]]></r>", false },
         { "other <! construct", "<r><!x></r>", false },
-        { "processing instruction inside", "<r><?pi data?></r>", true },
+        { "processing instructions around the root", "<?xml version=\"1.0\"?><?pi a?><r/><?pi b?>", true },
+        // The parser loops forever on an instruction followed by text.
+        { "processing instruction inside an element", "<r><?pi data?>text</r>", false },
+        { "instruction ending in '>' only", "<?pi a><r/>", false },
+        { "instruction '<?>'", "<?>x?><r/>", false },
+        // The parser ends the first instruction inside the comment and reads
+        // the rest as a document.
+        { "instruction end hidden in a comment", "<?a-><!-- ?><r><?b?>x</r> --><r/>", false },
         { "'<' at the very end", "<r/><", false },
         { "tag without an end", "<r", false },
         { "unbalanced close", "</r><r>", false },
@@ -149,6 +156,17 @@ TEST (StateXmlScan, BoundsConstructsDepthAndRefusesForeignConstructs)
         { "unmatched quote", "<r a=\"1/>", false },
         { "'<' inside a quoted attribute", "<r a=\"<\"/>", false },
         { "'<' inside a tag", "<r <!-- x -->/>", false },
+        { "references", "<r a=\"&amp;&#38;&#x26;&#X26;&lt;&my-ent.1;\">&gt;&quot;</r><!-- & -->", true },
+        { "bare '&' in a value", "<r a=\"&\"/>", false },
+        { "bare '&' in text", "<r>a & b</r>", false },
+        { "reference without ';'", "<r a=\"&amp\"/>", false },
+        { "empty numeric reference", "<r a=\"&#;\"/>", false },
+        { "hex digits in a decimal reference", "<r a=\"&#1f;\"/>", false },
+        { "'&#x' at the very end", "<r/>&#x", false },
+        // The parser reads a broken reference up to the next ';', past the
+        // close tag, and nests what follows.
+        { "markup hidden by a broken reference", "<r>" + repeat ("<a>&</a>;", 300) + "</r>", false },
+        { "markup hidden in a comment", "<r>&x <!-- ;" + repeat ("<a>", 20000) + "--></r>", false },
         // The parser ends this close tag at its first '>' and would read the
         // quoted part as thousands of nested elements.
         { "elements hidden in a quoted close tag", "<r><a></a'>" + repeat ("<c>", 20000) + "'></r>", false },
@@ -184,6 +202,7 @@ TEST (StateXmlParse, AcceptsOnlyARootOfChildlessParams)
         { "text directly in the root", "<Lanternmoth>x<PARAM id=\"a\"/></Lanternmoth>", false },
         { "CDATA in PARAM", "<Lanternmoth><PARAM><![CDATA[1]]></PARAM></Lanternmoth>", false },
         { "DOCTYPE", "<!DOCTYPE Lanternmoth><Lanternmoth/>", false },
+        { "instruction followed by text", "<Lanternmoth><?pi?>x<PARAM/></Lanternmoth>", false },
         { "not XML", "Lanternmoth", false },
         { "text before the root", "x<Lanternmoth/>", false },
         { "attribute without quotes", "<Lanternmoth><PARAM id=a/></Lanternmoth>", false },
