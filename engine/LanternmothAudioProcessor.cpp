@@ -2,7 +2,10 @@
 
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
+#include "engine/StateLoader.h"
 #include "services/ActivityLog.h"
+
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,55 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
                 x[i] = std::copysign (clipKnee + k * std::tanh ((a - clipKnee) / k), x[i]);
         }
     }
+}
+
+// The plain value a parameter holds itself. The state tree's copy is derived
+// from the normalised value, which near the top of a wide skewed range can
+// sit a step away from it.
+float heldValue (const juce::RangedAudioParameter& p)
+{
+    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
+        return f->get();
+    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
+        return (float) c->getIndex();
+    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
+        return b->get() ? 1.0f : 0.0f;
+    return p.convertFrom0to1 (p.getValue());
+}
+
+// Makes the parameter hold exactly this legal value. The framework reaches a
+// plain value only through a normalised float, and the nearest one can land
+// a step off; a neighbouring normalised value usually lands on it.
+void settleOnValue (juce::RangedAudioParameter& p, float target)
+{
+    if (heldValue (p) == target)
+        return;
+
+    constexpr int maxNeighbours = 64;
+    auto normalised = p.convertTo0to1 (target);
+    if (p.convertFrom0to1 (normalised) != target)
+    {
+        auto up = normalised, down = normalised;
+        bool found = false;
+        for (int i = 0; i < maxNeighbours && ! found; ++i)
+        {
+            up = std::nextafter (up, 2.0f);
+            down = std::nextafter (down, -1.0f);
+            if (p.convertFrom0to1 (up) == target)
+            {
+                normalised = up;
+                found = true;
+            }
+            else if (p.convertFrom0to1 (down) == target)
+            {
+                normalised = down;
+                found = true;
+            }
+        }
+        if (! found)
+            return;
+    }
+    p.setValueNotifyingHost (normalised);
 }
 
 } // namespace
@@ -477,16 +529,80 @@ void LanternmothAudioProcessor::resetAfterNonFiniteAudio (juce::AudioBuffer<floa
 
 void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    if (auto xml = state.createXml())
+    auto copy = parameters.copyState();
+    if (! copy.isValid())
+        return;
+
+    // Every parameter once, in host order (a fresh tree lists them by ID),
+    // with the value it holds itself, so that a restore can give it back
+    // exactly.
+    copy.removeAllChildren (nullptr);
+    for (auto* param : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            juce::ValueTree child { juce::Identifier (Lanternmoth::parameterElement) };
+            child.setProperty ("id", ranged->paramID, nullptr);
+            child.setProperty ("value", (double) heldValue (*ranged), nullptr);
+            copy.appendChild (child, nullptr);
+        }
+
+    auto& presets = presetManager;
+    const bool hasPreset = presets.currentIndex.load() >= 0;
+    copy.setProperty (Lanternmoth::presetNameProperty, hasPreset ? presets.getCurrentPresetName() : juce::String(),
+                      nullptr);
+    copy.setProperty (Lanternmoth::presetDirtyProperty, hasPreset && presets.dirty.load(), nullptr);
+
+    if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    struct Target
+    {
+        juce::RangedAudioParameter* parameter;
+        float value;
+    };
+
+    // Host garbage, a truncated project or a hostile block: either a complete
+    // state or nothing, and never an exception into the host. Everything is
+    // read from the new tree before the state shares it with the message
+    // thread.
+    juce::ValueTree tree;
+    std::vector<Target> targets;
+    juce::String savedName;
+    bool savedDirty = false;
+    try
+    {
+        juce::String text;
+        if (! Lanternmoth::decodeStateBlock (text, data, sizeInBytes))
+            return;
+
+        const auto xml = Lanternmoth::parseStateXml (text);
+        if (xml == nullptr)
+            return;
+
+        tree = Lanternmoth::buildStateTree (*xml, parameters);
+        for (const auto& child : tree)
+            if (auto* param = parameters.getParameter (child.getProperty ("id").toString()))
+                targets.push_back ({ param, (float) (double) child.getProperty ("value") });
+
+        savedDirty = Lanternmoth::readStateFlag (tree.getProperty (Lanternmoth::presetDirtyProperty).toString());
+        savedName = tree.getProperty (Lanternmoth::presetNameProperty).toString();
+    }
+    catch (...)
+    {
+        return;
+    }
+
+    auto& presets = presetManager;
+    presets.loading = true;
+    parameters.replaceState (tree);
+    for (const auto& target : targets)
+        settleOnValue (*target.parameter, target.value);
+    presets.loading = false;
+
+    presets.selectPresetByName (savedName, savedDirty);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
