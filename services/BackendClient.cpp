@@ -53,7 +53,8 @@ BackendResponse BackendClient::postJson (const juce::String& path, const juce::v
     const auto text = toStrictJson (payload);
 
     BackendRequest request;
-    request.url = juce::URL (endpoint.getBaseUrl() + path).withPOSTData (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    const juce::MemoryBlock postData (text.toRawUTF8(), text.getNumBytesAsUTF8()); // no terminating zero
+    request.url = juce::URL (endpoint.getBaseUrl() + path).withPOSTData (postData);
     request.extraHeaders = "Content-Type: application/json\r\napikey: " + endpoint.getApiKey();
     request.connectionTimeoutMs = connectionTimeoutMs;
     request.maxBodyBytes = maxReplyBytes;
@@ -80,5 +81,8 @@ BackendResponse BackendClient::postCrashReport (const juce::String& clientId, co
 
 void BackendClient::cancel() { requestSlot.cancel(); }
 
-juce::String BackendClient::readResponseBody (juce::InputStream& stream) { return readBoundedBody (stream, maxReplyBytes); }
+juce::String BackendClient::readResponseBody (juce::InputStream& stream)
+{
+    return readBoundedBody (stream, maxReplyBytes);
+}
 } // namespace Lanternmoth

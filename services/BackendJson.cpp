@@ -29,7 +29,8 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
                 // valid UTF-8) as escapes; everything else as UTF-8.
                 if (c < 0x20 || c == 0x7f || (c >= 0xd800 && c <= 0xdfff))
                 {
-                    const char escape[] = { '\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15], 0 };
+                    const char escape[] = { '\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15],
+                                            hex[(c >> 4) & 15], hex[c & 15], 0 };
                     out << escape;
                 }
                 else if (c < 0x110000)

@@ -116,7 +116,8 @@ int compareVersions (const juce::String& a, const juce::String& b)
     const auto x = splitVersionSuffix (a);
     const auto y = splitVersionSuffix (b);
 
-    if (const int byCore = compareVersionNumbers (parseVersionNumbers (x.core), parseVersionNumbers (y.core)); byCore != 0)
+    const int byCore = compareVersionNumbers (parseVersionNumbers (x.core), parseVersionNumbers (y.core));
+    if (byCore != 0)
         return byCore;
 
     if (x.suffix.isEmpty() != y.suffix.isEmpty())

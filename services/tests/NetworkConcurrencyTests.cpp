@@ -45,7 +45,7 @@ TEST (UpdateCheckConcurrency, ResultsArriveWholeAndCancelsAtAnyMomentPublishNoth
     for (int i = 0; i < rounds; ++i)
     {
         ASSERT_TRUE (checker.start());
-        juce::Thread::sleep (random.nextInt (8));
+        juce::Thread::sleep (random.nextInt (150)); // before, during or after the request
         checker.cancel();
         EXPECT_FALSE (checker.poll());
     }
@@ -78,7 +78,7 @@ TEST (CrashReporterConcurrency, StatusAndReferenceArriveTogetherAndCancelsAtAnyM
     for (int i = 0; i < rounds; ++i)
     {
         ASSERT_TRUE (reporter.send (content));
-        juce::Thread::sleep (random.nextInt (8));
+        juce::Thread::sleep (random.nextInt (150)); // before, during or after the request
         reporter.cancel();
         EXPECT_EQ (reporter.getStatus(), (int) CrashReporter::idle);
     }
