@@ -2,6 +2,7 @@
 
 #include "engine/StateLoader.h"
 #include "platform/FileKind.h"
+#include "platform/FileMove.h"
 #include "platform/RegularFileInputStream.h"
 #include "presets/PresetFiles.h"
 #include "services/AtomicFileWriter.h"
@@ -307,7 +308,11 @@ bool installImportedPreset (ImportRun& run, const juce::String& fileName, const 
         packs.add (pack);
     }
 
-    return AtomicFileWriter::writeText (dir.getChildFile (name), text, "\r\n");
+    // Written under a short name first: the writer's temporary file is named
+    // after its target and longer, which would refuse names near 255 bytes.
+    const auto staged = run.temp.getChildFile (".staged.preset");
+    return AtomicFileWriter::writeText (staged, text, "\r\n")
+           && Platform::moveWithoutReplacing (staged, dir.getChildFile (name));
 }
 
 ImportResult importPresetSource (const juce::File& source, const juce::File& temp, const std::atomic<bool>& cancel)

@@ -867,6 +867,7 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
                 for (const auto& folder : created)
                     folder.deleteRecursively();
                 undoPacksFolder();
+                groupName = {};
                 return false;
             }
             created.add (destination);
