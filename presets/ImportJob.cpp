@@ -23,7 +23,18 @@ PresetManager::ImportJob::~ImportJob()
 
 void PresetManager::ImportJob::run()
 {
-    auto outcome = work != nullptr ? work (source, tempFolder, cancel) : ImportResult {};
+    // Nothing may escape the thread: running out of memory fails the import.
+    ImportResult outcome;
+    try
+    {
+        if (work != nullptr)
+            outcome = work (source, tempFolder, cancel);
+    }
+    catch (...)
+    {
+        outcome = {};
+    }
+
     if (cancel.load())
         outcome.ok = false;
     if (! outcome.ok)

@@ -64,14 +64,6 @@ inline std::map<juce::String, std::string> listTree (const juce::File& folder)
     return listing;
 }
 
-inline juce::StringArray namesIn (const std::map<juce::String, std::string>& listing)
-{
-    juce::StringArray names;
-    for (const auto& [path, what] : listing)
-        names.add (path);
-    return names;
-}
-
 // A processor in a temporary HOME; preset files may be laid out before it
 // is made, since its preset manager scans on construction.
 class PresetLibraryTest : public ::testing::Test
