@@ -1,6 +1,7 @@
 #include "presets/PresetFiles.h"
 
 #include "engine/StateLoader.h"
+#include "platform/RegularFileInputStream.h"
 
 namespace Lanternmoth
 {
@@ -40,15 +41,25 @@ bool readPresetStream (juce::InputStream& in, juce::String& out, const std::atom
     return true;
 }
 
+bool hasControlCharacters (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
 bool readPresetFile (const juce::File& file, juce::String& out, const std::atomic<bool>* cancel)
 {
-    if (file.getSize() > maxStateTextBytes)
+    // Only a regular file: a FIFO or a device under a preset's name would
+    // block the read or never end.
+    const auto in = Platform::RegularFileInputStream::open (file);
+    if (in == nullptr || in->getTotalLength() > maxStateTextBytes)
         return false;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
-    return readPresetStream (in, out, cancel);
+    return readPresetStream (*in, out, cancel);
 }
 } // namespace Lanternmoth

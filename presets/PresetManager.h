@@ -1,8 +1,14 @@
 #pragma once
 
+#include "platform/FileKind.h"
+#include "presets/PresetImport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace Lanternmoth
@@ -29,6 +35,13 @@ public:
         virtual void presetListChanged() {}
         virtual void currentPresetChanged() {}
     };
+
+    // The import thread (presets/ImportJob.h).
+    struct ImportJob;
+
+    // What an import job runs on its thread: source, staging folder, cancel flag.
+    using ImportWork =
+        std::function<ImportResult (const juce::File& source, const juce::File& temp, const std::atomic<bool>& cancel)>;
 
     // Rooted at the roaming application-data folder + maker + product.
     PresetManager (juce::AudioProcessorValueTreeState& parameters, const juce::String& makerFolder,
@@ -62,8 +75,89 @@ public:
     // out); false, touching nothing, when the loader refuses the text.
     bool applyPresetXml (const juce::String& text);
 
+    // The current parameters as preset text: every parameter in host order,
+    // without the two saved-state properties; "" when there is no state.
+    juce::String createPresetXml();
+
+    // ---- Names ------------------------------------------------------------
+
+    // The framework's legal file name, trimmed.
+    static juce::String makeLegalPresetName (const juce::String& name);
+
+    // For a legal, trimmed name: not empty, no leading ".", at most 200 bytes
+    // of UTF-8, no control character, and not a reserved device name.
+    static bool isValidPresetName (const juce::String& name);
+
+    // Whether a new user preset could take the name (no entry of that name
+    // ignoring case, no file or folder of it in the root).
+    bool isPresetNameAvailable (const juce::String& name) const;
+
+    // ---- Operations (message thread; each reports success) ----------------
+
     // Applies the entry and makes it current and clean.
     bool loadPresetAt (int index);
+    bool loadPreviousPreset();
+    bool loadNextPreset();
+
+    // Writes the current parameters to root/<legal>.preset and makes it current.
+    bool savePreset (const juce::String& name);
+
+    // Copies an entry's text to root/<legal>.preset and makes the copy
+    // current; the parameters stay as they are.
+    bool duplicatePreset (int index, const juce::String& newName);
+
+    // Moves a user preset's file to root/<legal>.preset.
+    bool renamePreset (int index, const juce::String& newName);
+
+    // Deletes a user preset's file; its pack folder goes only once empty.
+    bool deletePresetAt (int index);
+
+    // The same, acting only when the entry at index is still the one the
+    // caller captured when its popup or question opened.
+    bool renamePreset (int index, const juce::String& newName, const PresetEntry& captured);
+    bool deletePresetAt (int index, const PresetEntry& captured);
+    bool isSameEntry (int index, const PresetEntry& captured) const;
+
+    // Deletes the given files that lie inside the root; returns how many.
+    int deletePresetFiles (const std::vector<juce::File>& files);
+
+    // ---- Favourites and the startup mark -------------------------------------
+
+    void loadFavourites();
+    bool saveFavourites();
+    void toggleFavourite (const juce::String& name);
+    bool isFavourite (const juce::String& name) const;
+
+    // A non-empty name is written to "startup.txt"; an empty one removes it.
+    bool setStartupPreset (const juce::String& name);
+    juce::String getStartupPreset() const;
+
+    // ---- Import and export ------------------------------------------------
+
+    // Cancels a running import and starts a new one on its own thread.
+    void startImport (const juce::File& source);
+
+    // Stops the running import, waiting up to 150 ms, or hands it to the
+    // keeper of detached threads. The wait is never skipped.
+    void cancelImport();
+
+    // False while there is no job or it still runs; otherwise installs its
+    // result, tells whether that worked and which group to show, and
+    // returns true.
+    bool pollImport (juce::String& groupName, bool& success);
+
+    // Installs an ended job's result into the root and "Packs"; on failure
+    // nothing of it stays.
+    bool finishImport (const ImportResult& result, juce::String& groupName);
+
+    // What import jobs run (importPresetSource unless replaced, which tests
+    // do to stand in for a source that never answers).
+    void setImportWork (ImportWork work);
+
+    // Writes the readable presets among the files to a flat zip archive,
+    // replacing the target only once the archive is complete. False when
+    // none was readable or the archive could not be written.
+    static bool exportPresetsToZip (const std::vector<juce::File>& files, const juce::File& target);
 
     const juce::File& getRootFolder() const noexcept { return rootFolder; }
 
@@ -73,6 +167,8 @@ public:
     std::atomic<bool> loading { false };
 
 private:
+    std::unique_ptr<ImportJob> importJob; // message thread only
+    ImportWork importWork;
     juce::AudioProcessorValueTreeState& parameters;
     juce::File rootFolder;
     std::vector<PresetEntry> factoryPresets;
@@ -97,7 +193,25 @@ public:
     std::atomic<bool> changedPending { false };
 
 private:
+    std::set<juce::String> favourites; // exact names, case-sensitive order
     juce::ListenerList<Listener> listeners;
+
+    // "startup.txt" as last read; read again only when the file was replaced
+    // or its time or size changed. Message thread only.
+    struct StartupCache
+    {
+        bool valid = false;
+        Platform::FileStamp stamp;
+        juce::String name;
+    };
+    mutable StartupCache startupCache;
+
+    juce::File getPacksFolder() const;
+    bool writePresetText (const juce::File& target, const juce::String& text) const;
+    void rescanAndReselect (const juce::String& legalName);
+    int findFirstUserEntry (const juce::String& name) const;
+    void reselectAfterDelete (bool hadCurrent, const juce::String& currentName);
+    void removePackFolderIfEmpty (const juce::File& folder) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

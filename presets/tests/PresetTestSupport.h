@@ -1,0 +1,356 @@
+#pragma once
+
+// Shared by the preset tests: a processor in a temporary HOME, a listing of
+// a folder tree with contents, a raw zip writer that can lie, and ways to run
+// an import to its end and to make a folder read-only even for root.
+
+#include "engine/LanternmothAudioProcessor.h"
+#include "presets/ImportJob.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Lanternmoth::Testing
+{
+inline const char* const validPresetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                           "<Lanternmoth>\r\n  <PARAM id=\"inputGain\" value=\"-6.0\"/>\r\n"
+                                           "</Lanternmoth>\r\n";
+
+// A valid preset whose text tells it apart from others.
+inline juce::String presetText (float inputGain, const juce::String& comment = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Lanternmoth>\r\n  <PARAM id=\"inputGain\" value=\""
+           + juce::String (inputGain) + "\"/>\r\n" + (comment.isEmpty() ? juce::String() : "  <!--" + comment + "-->\r\n")
+           + "</Lanternmoth>\r\n";
+}
+
+// A valid preset of exactly the given size in bytes.
+inline juce::String paddedPreset (int size)
+{
+    const juce::String head ("<Lanternmoth><PARAM id=\"inputGain\" value=\"-6\"/><!--");
+    const juce::String tail ("--></Lanternmoth>");
+    return head + juce::String::repeatedString ("x", size - head.length() - tail.length()) + tail;
+}
+
+// Every file, folder and link below a folder (hidden ones included), with
+// each file's bytes and each link's target: two listings are equal exactly
+// when nothing below the folder changed.
+inline std::map<juce::String, std::string> listTree (const juce::File& folder)
+{
+    std::map<juce::String, std::string> listing;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                juce::File::FollowSymlinks::no))
+    {
+        const auto path = f.getRelativePathFrom (folder);
+        if (f.isSymbolicLink())
+            listing[path] = "link:" + f.getNativeLinkedTarget().toStdString();
+        else if (f.isDirectory())
+            listing[path] = "folder";
+        else
+        {
+            juce::MemoryBlock data;
+            f.loadFileAsData (data);
+            listing[path] = "file:" + data.toString().toStdString();
+        }
+    }
+    return listing;
+}
+
+// A processor in a temporary HOME; preset files may be laid out before it
+// is made, since its preset manager scans on construction.
+class PresetLibraryTest : public ::testing::Test
+{
+protected:
+    juce::File root() const { return home.getConfigFolder().getChildFile ("Lanternmoth Audio/Lanternmoth"); }
+
+    // A folder for import sources, beside (not inside) the preset root.
+    juce::File sources() const
+    {
+        const auto folder = home.getHome().getChildFile ("sources");
+        folder.createDirectory();
+        return folder;
+    }
+
+    juce::File writeFile (const juce::File& file, const juce::String& text) const
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::File writePreset (const juce::String& relativePath, const juce::String& text = validPresetText) const
+    {
+        return writeFile (root().getChildFile (relativePath), text);
+    }
+
+    PresetManager& makeProcessor()
+    {
+        processor = std::make_unique<LanternmothAudioProcessor>();
+        return processor->presetManager;
+    }
+
+    PresetManager& manager() const { return processor->presetManager; }
+
+    float plain (const char* id) const { return processor->parameters.getRawParameterValue (id)->load(); }
+    void setPlain (const char* id, float v) const
+    {
+        auto& p = *processor->parameters.getParameter (id);
+        p.setValueNotifyingHost (p.convertTo0to1 (v));
+    }
+
+    std::vector<float> parameterSnapshot() const
+    {
+        std::vector<float> values;
+        for (auto* p : processor->getParameters())
+            values.push_back (p->getValue());
+        return values;
+    }
+
+    int indexOf (const juce::String& name) const
+    {
+        const auto& list = manager().presets;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name)
+                return (int) i;
+        return -1;
+    }
+
+    int indexOfUser (const juce::String& name, const juce::String& group = {}) const
+    {
+        const auto& list = manager().presets;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].isUser == 1 && list[i].name == name && (group.isEmpty() || list[i].group == group))
+                return (int) i;
+        return -1;
+    }
+
+    juce::StringArray userNamesInGroup (const juce::String& group) const
+    {
+        juce::StringArray names;
+        for (const auto& e : manager().presets)
+            if (e.isUser == 1 && e.group == group)
+                names.add (e.name);
+        names.sort (true);
+        return names;
+    }
+
+    struct ImportOutcome
+    {
+        bool finished = false;
+        bool success = false;
+        juce::String group;
+    };
+
+    // Starts an import and polls it as the editor's timer would, until it
+    // ends (a hang fails the test instead of blocking it).
+    ImportOutcome runImport (const juce::File& source, int timeoutMs = 60000)
+    {
+        auto& m = manager();
+        m.startImport (source);
+        ImportOutcome outcome;
+        const auto start = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - start < (juce::uint32) timeoutMs)
+        {
+            if (m.pollImport (outcome.group, outcome.success))
+            {
+                outcome.finished = true;
+                return outcome;
+            }
+            juce::Thread::sleep (2);
+        }
+        return outcome;
+    }
+
+    // Folders whose names begin with ".import-" in the root.
+    juce::StringArray stagingFolders() const
+    {
+        juce::StringArray found;
+        for (const auto& f : root().findChildFiles (juce::File::findDirectories, false, ".import-*"))
+            found.add (f.getFileName());
+        return found;
+    }
+
+    TempHome home;
+    std::unique_ptr<LanternmothAudioProcessor> processor;
+};
+
+// Makes folders read-only for the life of the object, for root as well:
+// root ignores permission bits, so the process then acts as "nobody" (the
+// home tree is opened for reading first, so that it still sees the files).
+class ScopedReadOnlyFolders
+{
+public:
+    ScopedReadOnlyFolders (std::vector<juce::File> foldersToProtect, const juce::File& homeFolder)
+        : folders (std::move (foldersToProtect))
+    {
+        const bool asRoot = ::geteuid() == 0;
+        if (asRoot)
+        {
+            ::chmod (homeFolder.getFullPathName().toRawUTF8(), 0755);
+            for (const auto& f : homeFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                            juce::File::FollowSymlinks::no))
+                if (! f.isSymbolicLink())
+                    ::chmod (f.getFullPathName().toRawUTF8(), f.isDirectory() ? 0755 : 0644);
+        }
+        for (const auto& folder : folders)
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+        if (asRoot)
+            dropped = ::setegid (nobody) == 0 && ::seteuid (nobody) == 0;
+    }
+
+    ~ScopedReadOnlyFolders()
+    {
+        if (dropped)
+        {
+            (void) ::seteuid (0);
+            (void) ::setegid (0);
+        }
+        for (const auto& folder : folders)
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    ScopedReadOnlyFolders (const ScopedReadOnlyFolders&) = delete;
+    ScopedReadOnlyFolders& operator= (const ScopedReadOnlyFolders&) = delete;
+
+private:
+    static constexpr uid_t nobody = 65534;
+    std::vector<juce::File> folders;
+    bool dropped = false;
+};
+
+// One entry of a zip archive written byte by byte, so that every field can
+// say what a hostile archive says.
+struct RawZipEntry
+{
+    std::string name;
+    std::string data;          // the entry's content before compression
+    bool deflate = false;      // compress the data (method 8) unless rawData is given
+    std::string rawData;       // when not empty: the stored bytes exactly (method from `method`)
+    juce::uint16 method = 0;   // used with rawData
+    juce::uint16 flags = 0x0800;
+    juce::uint32 externalAttributes = 0;
+    juce::int64 declaredSize = -1;       // uncompressed size written, -1: the true one
+    juce::int64 declaredCompressed = -1; // compressed size written, -1: the true one
+};
+
+inline std::string deflateRaw (const std::string& data)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream z (out, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+        z.write (data.data(), data.size());
+        z.flush();
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+inline juce::uint32 crc32Of (const std::string& data)
+{
+    juce::uint32 crc = 0xffffffffu;
+    for (const char ch : data)
+    {
+        crc ^= (juce::uint32) (unsigned char) ch;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline std::string buildZip (const std::vector<RawZipEntry>& entries)
+{
+    std::string out, directory;
+    const auto put16 = [] (std::string& s, juce::uint32 v)
+    {
+        s += (char) (v & 0xff);
+        s += (char) ((v >> 8) & 0xff);
+    };
+    const auto put32 = [&put16] (std::string& s, juce::uint32 v)
+    {
+        put16 (s, v & 0xffff);
+        put16 (s, v >> 16);
+    };
+
+    for (const auto& e : entries)
+    {
+        const bool raw = ! e.rawData.empty();
+        const auto stored = raw ? e.rawData : (e.deflate ? deflateRaw (e.data) : e.data);
+        const juce::uint16 method = raw ? e.method : (e.deflate ? 8 : 0);
+        const auto size = (juce::uint32) (e.declaredSize >= 0 ? e.declaredSize : (juce::int64) e.data.size());
+        const auto compressed =
+            (juce::uint32) (e.declaredCompressed >= 0 ? e.declaredCompressed : (juce::int64) stored.size());
+        const auto crc = crc32Of (e.data);
+        const auto offset = (juce::uint32) out.size();
+
+        put32 (out, 0x04034b50);
+        put16 (out, 20);
+        put16 (out, e.flags);
+        put16 (out, method);
+        put16 (out, 0);
+        put16 (out, 0x5421);
+        put32 (out, crc);
+        put32 (out, compressed);
+        put32 (out, size);
+        put16 (out, (juce::uint32) e.name.size());
+        put16 (out, 0);
+        out += e.name;
+        out += stored;
+
+        put32 (directory, 0x02014b50);
+        put16 (directory, 0x0314);
+        put16 (directory, 20);
+        put16 (directory, e.flags);
+        put16 (directory, method);
+        put16 (directory, 0);
+        put16 (directory, 0x5421);
+        put32 (directory, crc);
+        put32 (directory, compressed);
+        put32 (directory, size);
+        put16 (directory, (juce::uint32) e.name.size());
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put16 (directory, 0);
+        put32 (directory, e.externalAttributes);
+        put32 (directory, offset);
+        directory += e.name;
+    }
+
+    const auto directoryStart = (juce::uint32) out.size();
+    out += directory;
+    put32 (out, 0x06054b50);
+    put16 (out, 0);
+    put16 (out, 0);
+    put16 (out, (juce::uint32) entries.size());
+    put16 (out, (juce::uint32) entries.size());
+    put32 (out, (juce::uint32) directory.size());
+    put32 (out, directoryStart);
+    put16 (out, 0);
+    return out;
+}
+
+inline juce::File writeZip (const juce::File& file, const std::vector<RawZipEntry>& entries)
+{
+    const auto bytes = buildZip (entries);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+    return file;
+}
+
+inline RawZipEntry presetEntry (const std::string& name, const juce::String& text = validPresetText,
+                                bool deflate = true)
+{
+    RawZipEntry e;
+    e.name = name;
+    e.data = text.toStdString();
+    e.deflate = deflate;
+    return e;
+}
+} // namespace Lanternmoth::Testing
