@@ -46,23 +46,12 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
 // The plain value a parameter holds itself. The state tree's copy is derived
 // from the normalised value, which near the top of a wide skewed range can
 // sit a step away from it.
-float heldValue (const juce::RangedAudioParameter& p)
-{
-    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
-        return f->get();
-    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
-        return (float) c->getIndex();
-    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
-        return b->get() ? 1.0f : 0.0f;
-    return p.convertFrom0to1 (p.getValue());
-}
-
 // Makes the parameter hold exactly this legal value. The framework reaches a
 // plain value only through a normalised float, and the nearest one can land
 // a step off; a neighbouring normalised value usually lands on it.
 void settleOnValue (juce::RangedAudioParameter& p, float target)
 {
-    if (heldValue (p) == target)
+    if (Lanternmoth::getParameterHeldValue (p) == target)
         return;
 
     constexpr int maxNeighbours = 64;
@@ -529,22 +518,9 @@ void LanternmothAudioProcessor::resetAfterNonFiniteAudio (juce::AudioBuffer<floa
 
 void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto copy = parameters.copyState();
+    auto copy = Lanternmoth::captureStateTree (parameters);
     if (! copy.isValid())
         return;
-
-    // Every parameter once, in host order (a fresh tree lists them by ID),
-    // with the value it holds itself, so that a restore can give it back
-    // exactly.
-    copy.removeAllChildren (nullptr);
-    for (auto* param : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-        {
-            juce::ValueTree child { juce::Identifier (Lanternmoth::parameterElement) };
-            child.setProperty ("id", ranged->paramID, nullptr);
-            child.setProperty ("value", (double) heldValue (*ranged), nullptr);
-            copy.appendChild (child, nullptr);
-        }
 
     auto& presets = presetManager;
     const bool hasPreset = presets.currentIndex.load() >= 0;

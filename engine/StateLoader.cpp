@@ -337,6 +337,35 @@ std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
     return xml;
 }
 
+float getParameterHeldValue (const juce::RangedAudioParameter& p)
+{
+    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
+        return f->get();
+    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
+        return (float) c->getIndex();
+    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
+        return b->get() ? 1.0f : 0.0f;
+    return p.convertFrom0to1 (p.getValue());
+}
+
+juce::ValueTree captureStateTree (juce::AudioProcessorValueTreeState& parameters)
+{
+    auto copy = parameters.copyState();
+    if (! copy.isValid())
+        return copy;
+
+    copy.removeAllChildren (nullptr);
+    for (auto* param : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+        {
+            juce::ValueTree child { juce::Identifier (parameterElement) };
+            child.setProperty ("id", ranged->paramID, nullptr);
+            child.setProperty ("value", (double) getParameterHeldValue (*ranged), nullptr);
+            copy.appendChild (child, nullptr);
+        }
+    return copy;
+}
+
 float getParameterDefault (const juce::RangedAudioParameter& parameter)
 {
     const auto& range = parameter.getNormalisableRange();

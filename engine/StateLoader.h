@@ -49,6 +49,16 @@ float getParameterDefault (const juce::RangedAudioParameter& parameter);
 // A complete state: every parameter once, in host order, with a legal value.
 juce::ValueTree buildStateTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters);
 
+// The plain value the parameter holds itself (switches 0 or 1, choices their
+// index), which can differ from its normalised value's conversion by a step.
+float getParameterHeldValue (const juce::RangedAudioParameter& parameter);
+
+// The current state to store: the tree's properties, and every parameter once,
+// in host order, with the value it holds itself (a fresh tree lists them by
+// ID, and its cached values can sit a step off), so a restore gives it back
+// exactly.
+juce::ValueTree captureStateTree (juce::AudioProcessorValueTreeState& parameters);
+
 // Checks a state block as the host hands it back and gives its text.
 bool decodeStateBlock (juce::String& out, const void* data, int size);
 

@@ -75,17 +75,6 @@ bool containsExactly (const std::vector<juce::String>& names, const juce::String
 
 // The plain value a parameter holds itself (the tree's copy is derived from
 // the normalised value and can sit a step away from it).
-float heldValue (const juce::RangedAudioParameter& p)
-{
-    if (auto* f = dynamic_cast<const juce::AudioParameterFloat*> (&p))
-        return f->get();
-    if (auto* c = dynamic_cast<const juce::AudioParameterChoice*> (&p))
-        return (float) c->getIndex();
-    if (auto* b = dynamic_cast<const juce::AudioParameterBool*> (&p))
-        return b->get() ? 1.0f : 0.0f;
-    return p.convertFrom0to1 (p.getValue());
-}
-
 bool isReservedDeviceName (const juce::String& stem)
 {
     static const char* const reserved[] = { "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4",
@@ -430,24 +419,12 @@ bool PresetManager::loadPresetAt (int index)
 
 juce::String PresetManager::createPresetXml()
 {
-    auto copy = parameters.copyState();
+    auto copy = captureStateTree (parameters);
     if (! copy.isValid())
         return {};
 
     copy.removeProperty (presetNameProperty, nullptr);
     copy.removeProperty (presetDirtyProperty, nullptr);
-
-    // Every parameter once, in host order (a fresh tree lists them by ID),
-    // with the value it holds itself, as the saved state does.
-    copy.removeAllChildren (nullptr);
-    for (auto* parameter : parameters.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            juce::ValueTree child { juce::Identifier (parameterElement) };
-            child.setProperty ("id", ranged->paramID, nullptr);
-            child.setProperty ("value", (double) heldValue (*ranged), nullptr);
-            copy.appendChild (child, nullptr);
-        }
 
     const auto xml = copy.createXml();
     return xml != nullptr ? xml->toString() : juce::String();
