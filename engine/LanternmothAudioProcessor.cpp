@@ -43,9 +43,6 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 }
 
-// The plain value a parameter holds itself. The state tree's copy is derived
-// from the normalised value, which near the top of a wide skewed range can
-// sit a step away from it.
 // Makes the parameter hold exactly this legal value. The framework reaches a
 // plain value only through a normalised float, and the nearest one can land
 // a step off; a neighbouring normalised value usually lands on it.
