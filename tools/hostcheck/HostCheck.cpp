@@ -117,7 +117,7 @@ int main (int argc, char** argv)
               << "Input peak:  " << decibels (inputPeak) << "\n"
               << "Output peak: " << decibels (outputPeak) << "\n"
               << "CPU time:    " << juce::String (cpuSeconds * 1000.0, 1) << " ms ("
-              << juce::String (signalSeconds / juce::jmax (cpuSeconds, 1e-6), 0) << "x real time)\n";
+              << juce::roundToInt (signalSeconds / juce::jmax (cpuSeconds, 1e-6)) << "x real time)\n";
 
     if (! finite)
         return fail ("the output holds NaN or infinite samples");
