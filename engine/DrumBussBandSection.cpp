@@ -48,37 +48,25 @@ double besselI0 (double x)
     return sum;
 }
 
-// Runs a one-channel filter over n samples in place.
-template <typename FilterType>
-void filterInPlace (FilterType& filter, float* samples, int n) noexcept
-{
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
-
 inline float onePole (float coef, float input, float state) noexcept
 {
     return (1.0f - coef) * input + coef * state;
 }
 
-void prepareCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, double sampleRate, int maximumBlockSize,
-                       juce::dsp::LinkwitzRileyFilterType type, float cutoffHz)
+// Crossovers stay below Nyquist even at very low host rates.
+float crossoverCutoff (float cutoffHz, double sampleRate) noexcept
 {
-    filter.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 1 });
-    filter.setType (type);
-    filter.setCutoffFrequency (juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate));
+    return juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate);
 }
+
+// Lanes 0-1 on, 2-3 off.
+const Int4 firstPairMask { -1, -1, 0, 0 };
 } // namespace
 
 DrumBussBandSection::DrumBussBandSection()
-    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f))
+    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f)),
+      transientCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
-    for (size_t c = 0; c < 2; ++c)
-    {
-        dampMid[c].coefficients = dampCoefficients;
-        dampHigh[c].coefficients = dampCoefficients;
-    }
     updateBoomCoefficients();
 }
 
@@ -87,23 +75,25 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = (float) newSampleRate;
     emphasisCoef = std::exp (-emphasisOmega / sampleRate);
 
-    using Type = juce::dsp::LinkwitzRileyFilterType;
-    for (size_t c = 0; c < 2; ++c)
+    juce::ignoreUnused (maximumBlockSize);
+    const float low = crossoverCutoff (lowCrossoverHz, newSampleRate);
+    const float high = crossoverCutoff (highCrossoverHz, newSampleRate);
+    for (int lane = 0; lane < 4; ++lane)
     {
-        prepareCrossover (lowSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
-        prepareCrossover (upperSplit[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (midSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
-        prepareCrossover (highSplit[c], newSampleRate, maximumBlockSize, Type::highpass, highCrossoverHz);
-        prepareCrossover (compLow[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
-        prepareCrossover (compHigh[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (compAllPass[c], newSampleRate, maximumBlockSize, Type::allpass, highCrossoverHz);
-        prepareCrossover (crunchHighPass[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (crunchLowPass[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
+        const bool firstPair = lane < 2;
+        splitFirst.setCutoff (lane, low, newSampleRate);
+        upperSecond.setCutoff (lane, low, newSampleRate);
+        upperFirst.setCutoff (lane, high, newSampleRate);
+        midSecond.setCutoff (lane, high, newSampleRate);
+        outerSecond.setCutoff (lane, firstPair ? low : high, newSampleRate);
+        compFirst.setCutoff (lane, low, newSampleRate);
+        compSecond.setCutoff (lane, low, newSampleRate);
+        compAllPass.setCutoff (lane, high, newSampleRate);
     }
 
     updateDampCoefficients();
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    transientFilter.coefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
+    transientCoefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
     coefAttack3ms = std::exp (-1.0f / (sampleRate * 0.003f));
     coefRelease10ms = std::exp (-1.0f / (sampleRate * 0.01f));
     coefRelease40ms = std::exp (-1.0f / (sampleRate * 0.04f));
@@ -122,19 +112,11 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
 
 void DrumBussBandSection::reset() noexcept
 {
-    for (auto* set : { &lowSplit, &upperSplit, &midSplit, &highSplit, &compLow, &compHigh, &compAllPass,
-                       &crunchHighPass, &crunchLowPass })
-        for (auto& filter : *set)
-            filter.reset();
-
-    // Sizes each filter's state for its coefficients here, so that process
-    // never has to.
-    for (size_t c = 0; c < 2; ++c)
-    {
-        dampMid[c].reset();
-        dampHigh[c].reset();
-    }
-    transientFilter.reset();
+    for (auto* section : { &splitFirst, &upperSecond, &upperFirst, &midSecond, &outerSecond, &compFirst, &compSecond,
+                           &compAllPass })
+        section->reset();
+    dampState = Float4 {};
+    transientState[0] = transientState[1] = 0.0f;
 
     clearCrunchRings();
     for (auto& ring : lookaheadRing)
@@ -151,7 +133,7 @@ void DrumBussBandSection::reset() noexcept
 
     envFast = envSlow = 0.0f;
     boomState = {};
-    emphasisState = {};
+    emphasisState = Float4 {};
     deemphasisState = {};
 }
 
@@ -496,83 +478,120 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
         }
         lookaheadPos[l] = pos;
     }
-
-    // Transient detector on the delayed channels' average. W stays near 1
-    // while the level rises or holds and drops as it decays.
-    auto& detector = c.transientWeight;
-    const float invChannels = 1.0f / (float) channels;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        detector[j] = (channels > 1 ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
-    }
-    filterInPlace (transientFilter, detector.data(), n);
-    for (int i = 0; i < n; ++i)
-    {
-        const float v = std::abs (detector[(size_t) i]);
-        envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
-        envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
-        const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
-        detector[(size_t) i] = w * w * w;
-    }
-
-    // Channel by channel inside each sample, so that the two channels'
-    // recursive filters overlap.
-
-    // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, x[l][i]));
-            emphasisState[l] = onePole (emphasisCoef, a, emphasisState[l]);
-            float crunched = 0.0f;
-            if (c.crunchActive[j])
-                crunched = crunchSample ((int) l, (a - emphasisState[l]) * crunchEmphasis + emphasisState[l]);
-            c.crunched[l][j] = crunched;
-        }
-    }
-
-    // Bands; the mid band takes the crunch as it fades.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        const float fade = c.crunchFade[j];
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            const float delayed = c.delayed[l][j];
-            const float upper = upperSplit[l].processSample (0, delayed);
-            c.low[l][j] = lowSplit[l].processSample (0, delayed);
-            const float band = midSplit[l].processSample (0, upper);
-            c.high[l][j] = highSplit[l].processSample (0, upper);
-            const float crunched = c.crunched[l][j];
-            c.mid[l][j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
-        }
-    }
-
-    // Damp; the resonator alone needs none of it.
-    if (! allSolo)
-    {
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            filterInPlace (dampMid[l], c.mid[l].data(), n);
-            filterInPlace (dampHigh[l], c.high[l].data(), n);
-        }
-    }
-
-    // The resonator runs both channels in the lanes of one vector.
-    const float g = boomG, k = boomK;
-    const float boomInputScale = g / (g * (g + k) + 1.0f);
-    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
-    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
     const size_t other = channels > 1 ? 1 : 0;
     for (int i = 0; i < n; ++i)
     {
         const auto j = (size_t) i;
-        const Float4 low { c.low[0][j], c.low[other][j], 0.0f, 0.0f };
+        c.splitInput[j] = Float4 { c.delayed[0][j], c.delayed[other][j], x[0][i], x[other][i] };
+    }
 
-        // Resonant, saturating low-pass.
+    // The resonator alone needs no damp.
+    if (channels > 1)
+    {
+        if (allSolo)
+            processBands<true, false> (x, n);
+        else
+            processBands<true, true> (x, n);
+    }
+    else
+    {
+        if (allSolo)
+            processBands<false, false> (x, n);
+        else
+            processBands<false, true> (x, n);
+    }
+}
+
+// One pass over the chunk: crossovers, transient detector, crunch, damp,
+// resonator and the mix, both channels side by side. The resonator's
+// saturating feedback is a long chain of dependent operations per sample; the
+// crunch and the filters, independent of it, run in its shadow.
+template <bool stereo, bool damped>
+void DrumBussBandSection::processBands (float* const* x, int n) noexcept
+{
+    auto& c = scratch;
+
+    // A mono block leaves the second channel's state untouched.
+    const Section savedSplitFirst = splitFirst, savedUpperSecond = upperSecond, savedUpperFirst = upperFirst,
+                  savedMidSecond = midSecond, savedOuterSecond = outerSecond;
+    const Float4 savedEmphasis = emphasisState, savedDamp = dampState;
+
+    const auto* t = transientCoefficients->getRawCoefficients();
+    const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
+    float tv1 = transientState[0], tv2 = transientState[1];
+    const float invChannels = stereo ? 0.5f : 1.0f;
+
+    const auto* d = dampCoefficients->getRawCoefficients();
+    const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
+    Float4 dampLv = dampState;
+
+    const Float4 ec = splat4 (emphasisCoef);
+    const Float4 ecInput = splat4 (1.0f - emphasisCoef);
+    Float4 emphasis = emphasisState;
+
+    const float g = boomG, k = boomK;
+    const float boomInputScale = g / (g * (g + k) + 1.0f);
+    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
+    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+
+        // Crossovers.
+        Float4 hA, bA, lA;
+        splitFirst.step (c.splitInput[j], hA, bA, lA);
+        Float4 upper, bB, lB;
+        upperSecond.step (hA, upper, bB, lB);
+        Float4 hC, bC, lC;
+        upperFirst.step (upper, hC, bC, lC);
+        Float4 hD, bD, midAndCrunch;
+        midSecond.step (lC, hD, bD, midAndCrunch);
+        Float4 hE, bE, lE;
+        outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
+        // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
+
+        // Transient detector on the delayed channels' average.
+        const float delayed0 = c.delayed[0][j];
+        const float delayed1 = stereo ? c.delayed[1][j] : 0.0f;
+        const float v0 = (stereo ? delayed0 + delayed1 : delayed0) * invChannels;
+        const float detected = v0 * tb0 + tv1;
+        tv1 = (v0 * tb1) - (detected * ta1) + tv2;
+        tv2 = (v0 * tb2) - (detected * ta2);
+        const float v = std::abs (detected);
+        envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
+        envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
+        const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
+        const float w3 = w * w * w;
+
+        // Crunch path: emphasis (lanes 2-3), then the oversampled shaping.
+        emphasis = ecInput * midAndCrunch + ec * emphasis;
+        float u0 = 0.0f, u1 = 0.0f;
+        if (c.crunchActive[j])
+        {
+            const Float4 emphasised = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
+            u0 = crunchSample (0, emphasised[2]);
+            if constexpr (stereo)
+                u1 = crunchSample (1, emphasised[3]);
+        }
+
+        // The mid band takes the crunch as it fades.
+        const float fade = c.crunchFade[j];
+        const Float4 crunched { u0, u1, 0.0f, 0.0f };
+        const Float4 mid = fade <= 0.0f ? midAndCrunch
+                                        : (fade >= 1.0f ? crunched : midAndCrunch + (crunched - midAndCrunch) * fade);
+
+        // Damp: lanes 0-1 the mid band, 2-3 the high band.
+        Float4 damped4 { mid[0], mid[1], hE[2], hE[3] };
+        if constexpr (damped)
+        {
+            const Float4 out = damped4 * db0 + dampLv;
+            dampLv = (damped4 * db1) - (out * da1);
+            damped4 = out;
+        }
+
+        // Resonant, saturating low-pass on the low band.
+        const Float4 low = (Float4) ((Int4) lE & firstPairMask);
         const Float4 bv = (low - s1 * (g + k) - s2) * boomInputScale;
         const Float4 bp = s1 + bv;
         const Float4 lp = g * bp + s2;
@@ -582,28 +601,51 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
         const float boomLevel = c.boomLevel[j];
         const float soloMix = c.soloMix[j];
         const float mix = c.sectionMix[j];
-        const float w3 = detector[j];
         const float bodyGain = (1.0f - w3) * c.decayGain[j] + w3 * c.onsetGain[j];
-        for (size_t l = 0; l < (size_t) channels; ++l)
+        const Float4 solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp;
+        Float4 out = solo;
+        if (soloMix < 1.0f)
         {
-            const float solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp[l];
-            float out = solo;
-            if (soloMix < 1.0f)
-            {
-                const float body = c.mid[l][j] + c.high[l][j];
-                out = c.low[l][j] + body * bodyGain + boomOutputGain * boomLevel * lp[l];
-                if (soloMix > 0.0f)
-                    out += (solo - out) * soloMix;
-            }
-
-            const float delayed = c.delayed[l][j];
-            if (mix < 1.0f)
-                out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
-            x[l][i] = out;
+            const Float4 body = damped4 + Float4 { damped4[2], damped4[3], 0.0f, 0.0f };
+            out = low + body * bodyGain + boomOutputGain * boomLevel * lp;
+            if (soloMix > 0.0f)
+                out += (solo - out) * soloMix;
         }
+
+        if (mix < 1.0f)
+        {
+            const Float4 delayed { delayed0, delayed1, 0.0f, 0.0f };
+            out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
+        }
+        x[0][i] = out[0];
+        if constexpr (stereo)
+            x[1][i] = out[1];
     }
-    for (size_t l = 0; l < (size_t) channels; ++l)
+
+    transientState[0] = snapToZero (tv1);
+    transientState[1] = snapToZero (tv2);
+    emphasisState = emphasis;
+    if constexpr (damped)
+        dampState = snapToZero4 (dampLv);
+    for (size_t l = 0; l < (stereo ? 2 : 1); ++l)
         boomState[l] = { s1[l], s2[l] };
+
+    if constexpr (! stereo)
+    {
+        const Int4 firstChannel { -1, 0, -1, 0 };
+        const auto restore = [&firstChannel] (Section& section, const Section& saved)
+        {
+            section.s1 = select4 (firstChannel, section.s1, saved.s1);
+            section.s2 = select4 (firstChannel, section.s2, saved.s2);
+        };
+        restore (splitFirst, savedSplitFirst);
+        restore (upperSecond, savedUpperSecond);
+        restore (upperFirst, savedUpperFirst);
+        restore (midSecond, savedMidSecond);
+        restore (outerSecond, savedOuterSecond);
+        emphasisState = select4 (firstChannel, emphasisState, savedEmphasis);
+        dampState = select4 (firstChannel, dampState, savedDamp);
+    }
 }
 
 void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept
@@ -612,9 +654,9 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
     {
         if (dryCompensationActive)
         {
-            for (auto* set : { &compLow, &compHigh, &compAllPass })
-                for (auto& filter : *set)
-                    filter.reset();
+            compFirst.reset();
+            compSecond.reset();
+            compAllPass.reset();
             dryCompensationActive = false;
         }
         return;
@@ -625,18 +667,56 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
     const auto n = dryBlock.getNumSamples();
     constexpr float fadeStep = 1.0f / (float) fadeSamples;
     int counter = blockStartFadeCounter; // follows the wet path's section fade
+
+    // Channel 0 in lanes 0 and 2, every other channel through the second set
+    // (lanes 1 and 3), one after the other within each sample.
+    const Int4 lowLanes = firstPairMask;
+    const auto compensate = [this, &lowLanes] (Float4 x)
+    {
+        Float4 high, band, low;
+        compFirst.step (x, high, band, low);
+        Float4 high2, band2, low2;
+        compSecond.step (Float4 { low[0], low[1], high[0], high[1] }, high2, band2, low2);
+        const Float4 split = select4 (lowLanes, low2, high2);
+        Float4 high3, band3, low3;
+        compAllPass.step (Float4 { 0.0f, 0.0f, split[2], split[3] }, high3, band3, low3);
+        const Float4 allPassed = compAllPass.allPass (high3, band3, low3);
+        return Float4 { split[0] + allPassed[2], split[1] + allPassed[3], 0.0f, 0.0f };
+    };
+
+    const Int4 firstChannel { -1, 0, -1, 0 };
+    const Int4 secondChannel { 0, -1, 0, -1 };
     for (size_t i = 0; i < n; ++i)
     {
         stepSectionFade (counter);
         const float mix = (float) counter * fadeStep;
-        for (size_t j = 0; j < channels; ++j)
+        const auto blend = [mix] (float x, float compensated)
+        { return mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x); };
+
+        if (channels == 2)
         {
-            const size_t f = j == 0 ? 0 : 1;
-            float* sample = dryBlock.getChannelPointer (j) + i;
-            const float x = *sample;
-            const float compensated = compLow[f].processSample (0, x)
-                                      + compAllPass[f].processSample (0, compHigh[f].processSample (0, x));
-            *sample = mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x);
+            float* left = dryBlock.getChannelPointer (0) + i;
+            float* right = dryBlock.getChannelPointer (1) + i;
+            const Float4 y = compensate (Float4 { *left, *right, 0.0f, 0.0f });
+            *left = blend (*left, y[0]);
+            *right = blend (*right, y[1]);
+            continue;
+        }
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            // One channel at a time: the other set's lanes keep their state.
+            const Int4 lanes = ch == 0 ? firstChannel : secondChannel;
+            const Section before[3] = { compFirst, compSecond, compAllPass };
+            float* sample = dryBlock.getChannelPointer (ch) + i;
+            const Float4 y = compensate (splat4 (*sample));
+            Section* sections[3] = { &compFirst, &compSecond, &compAllPass };
+            for (size_t s = 0; s < 3; ++s)
+            {
+                sections[s]->s1 = select4 (lanes, sections[s]->s1, before[s].s1);
+                sections[s]->s2 = select4 (lanes, sections[s]->s2, before[s].s2);
+            }
+            *sample = blend (*sample, y[ch == 0 ? 0 : 1]);
         }
     }
 }

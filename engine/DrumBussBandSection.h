@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DrumBussMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -51,8 +53,9 @@ public:
     int getCrunchFadeState() const noexcept { return crunchFadeState; }
 
 private:
-    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
     using Filter = juce::dsp::IIR::Filter<float>;
+    using Float4 = DrumBussMath::Float4;
+    using Section = DrumBussMath::CrossoverSection4;
     template <typename T>
     using PerChannel = std::array<T, 2>;
 
@@ -72,11 +75,28 @@ private:
     void stepSectionFade (int& counter) const noexcept;
     float crunchSample (int channel, float emphasised) noexcept;
     void processChunk (float* const* x, int n, int channels) noexcept;
+    template <bool stereo, bool damped>
+    void processBands (float* const* x, int n) noexcept;
 
     float sampleRate = 44100.0f;
 
-    PerChannel<Crossover> lowSplit, upperSplit, midSplit, highSplit;
-    PerChannel<Crossover> compLow, compHigh, compAllPass;
+    // The crossovers, both channels and several filters side by side in the
+    // lanes of one section. A low-pass and a high-pass at the same cutoff fed
+    // with the same signal have identical first sections, so each such pair
+    // shares one.
+    //   splitFirst:   lanes 0-1 the 150 Hz split of the delayed channels,
+    //                 lanes 2-3 the crunch path's 150 Hz high-pass (undelayed);
+    //   upperSecond:  the second high-pass sections of both (150 Hz);
+    //   upperFirst:   lanes 0-1 the 6 kHz split of the upper band, lanes 2-3
+    //                 the crunch path's 6 kHz low-pass;
+    //   midSecond:    the second low-pass sections of both (6 kHz);
+    //   outerSecond:  lanes 0-1 the low band's second section (150 Hz low-pass),
+    //                 lanes 2-3 the high band's (6 kHz high-pass).
+    Section splitFirst, upperSecond, upperFirst, midSecond, outerSecond;
+    // Dry compensation: lanes 0-1 the 150 Hz split of the dry channels;
+    // its second sections (lanes 0-1 low-pass, lanes 2-3 high-pass); the 6 kHz
+    // all-pass in lanes 2-3.
+    Section compFirst, compSecond, compAllPass;
     bool bandSectionActive = false;
     bool dryCompensationActive = false;
 
@@ -96,23 +116,27 @@ private:
 
     int crunchFadeState = 0;
     int crunchFadeCounter = 0;
-    PerChannel<Crossover> crunchHighPass, crunchLowPass;
     float crunch = 0.0f;
     bool crunchOn = false;
     float crunchDrive = 1.0f, crunchNorm = 1.0f;
 
     float emphasisCoef = 0.0f;
-    PerChannel<float> emphasisState {}, deemphasisState {};
+    // Lanes 2-3 (beside the crunch path's band); the de-emphasis per channel.
+    Float4 emphasisState {};
+    PerChannel<float> deemphasisState {};
 
+    // First-order damp low-pass: lanes 0-1 the mid band, lanes 2-3 the high band.
     juce::dsp::IIR::Coefficients<float>::Ptr dampCoefficients;
-    PerChannel<Filter> dampMid, dampHigh;
+    Float4 dampState {};
 
     float dampHz = 20000.0f, boomFreq = 60.0f, boomDecay = 50.0f, boomAmount = 0.0f;
     bool boomSolo = false;
     float boomG = 0.0f, boomK = 1.5f;
     PerChannel<std::array<float, 2>> boomState {};
 
-    Filter transientFilter;
+    // Detector high-pass (second order, transposed direct form II).
+    juce::dsp::IIR::Coefficients<float>::Ptr transientCoefficients;
+    float transientState[2] {};
     float transients = 0.0f;
     float envFast = 0.0f, envSlow = 0.0f;
     float coefAttack3ms = 0.0f, coefRelease10ms = 0.0f, coefRelease40ms = 0.0f;
@@ -129,14 +153,17 @@ private:
     // Boom solo fades between the full mix and the resonator alone.
     int soloFadeCounter = 0;
 
-    // Blocks are processed in chunks, one stage at a time over the chunk.
+    // Blocks are processed in chunks: the per-sample controls and the
+    // look-ahead first, then one pass over the chunk does everything else.
     static constexpr int chunkSize = 128;
     struct Scratch
     {
         using Samples = std::array<float, chunkSize>;
-        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain, transientWeight;
+        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain;
         std::array<bool, chunkSize> crunchActive;
-        std::array<Samples, 2> delayed, crunched, low, mid, high;
+        std::array<Samples, 2> delayed;
+        // Per sample: the delayed channels in lanes 0-1, the undelayed ones in 2-3.
+        std::array<Float4, chunkSize> splitInput;
     };
     Scratch scratch {};
 

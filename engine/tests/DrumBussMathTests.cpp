@@ -1,6 +1,7 @@
 #include "engine/DrumBussMath.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,4 +42,49 @@ TEST (DrumBussMath, TanhOfSpecialValues)
     }
     EXPECT_TRUE (std::isnan (Math::saturatingTanh (nan)));
     EXPECT_TRUE (std::isnan (Math::saturatingTanh4 (Math::splat4 (nan))[2]));
+}
+
+TEST (DrumBussMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
+{
+    using Type = juce::dsp::LinkwitzRileyFilterType;
+    struct Lane
+    {
+        Type type;
+        float cutoff;
+    };
+    // Four filters side by side, with different cutoffs and types per lane.
+    const Lane lanes[4] { { Type::lowpass, 150.0f }, { Type::highpass, 150.0f }, { Type::allpass, 6000.0f },
+                          { Type::highpass, 6000.0f } };
+
+    for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Math::CrossoverSection4 first, second;
+        juce::dsp::LinkwitzRileyFilter<float> reference[4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            first.setCutoff (lane, lanes[lane].cutoff, rate);
+            second.setCutoff (lane, lanes[lane].cutoff, rate);
+            reference[lane].prepare ({ rate, 512, 1 });
+            reference[lane].setType (lanes[lane].type);
+            reference[lane].setCutoffFrequency (lanes[lane].cutoff);
+        }
+
+        juce::Random random (7);
+        int mismatches = 0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float x = i % 5000 == 0 ? 1.0f : random.nextFloat() * 2.0f - 1.0f;
+            Math::Float4 high, band, low;
+            first.step (Math::splat4 (x), high, band, low);
+            const Math::Float4 allPassed = first.allPass (high, band, low);
+            Math::Float4 high2, band2, low2;
+            second.step (Math::Float4 { low[0], high[1], 0.0f, high[3] }, high2, band2, low2);
+            const float ours[4] { low2[0], high2[1], allPassed[2], high2[3] };
+            for (int lane = 0; lane < 4; ++lane)
+                if (ours[lane] != reference[lane].processSample (0, x))
+                    ++mismatches;
+        }
+        EXPECT_EQ (mismatches, 0);
+    }
 }
