@@ -80,6 +80,36 @@ inline Float4 expOfSmallPositive4 (Float4 x) noexcept
     return p * scale;
 }
 
+// Sine for |x| up to a few hundred (the tape's oscillator phases, 0..2 pi):
+// x = n pi + r with |r| <= pi/2 (pi in three parts, so r is exact), then the
+// odd Taylor series of sin r to the 13th power (truncation below 1e-9).
+inline Float4 sin4 (Float4 x) noexcept
+{
+    constexpr float invPi = 0.318309886183790672f;
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer
+    const Float4 shifted = x * invPi + roundingShift;
+    const Float4 n = shifted - roundingShift;
+    const Float4 r = ((x - n * 3.140625f) - n * 9.67502593994140625e-4f) - n * 1.509957990978376432e-7f;
+    const Float4 r2 = r * r;
+    const Float4 series
+        = r
+          + r * r2
+                * (-1.0f / 6.0f
+                   + r2
+                         * (1.0f / 120.0f
+                            + r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f + r2 * (1.0f / 6227020800.0f))))));
+    // Odd n: the sine changes sign. n's parity is the low bit of the shifted sum.
+    Int4 bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const Int4 sign = bits << 31;
+    Int4 result;
+    std::memcpy (&result, &series, sizeof (result));
+    result ^= sign;
+    Float4 y;
+    std::memcpy (&y, &result, sizeof (y));
+    return y;
+}
+
 // The framework's fourth-order Linkwitz-Riley filter is two identical
 // state-variable sections in cascade (the second fed with the first's low-pass
 // or high-pass output; the all-pass is the first section alone). This is one

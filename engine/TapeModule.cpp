@@ -1,11 +1,15 @@
 #include "engine/TapeModule.h"
 
+#include "engine/DrumBussMath.h"
+
 #include <cmath>
 
 namespace Lanternmoth
 {
 namespace
 {
+using namespace DrumBussMath;
+
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 // Ring margin beyond twice the base delay: room for the cubic read's
@@ -25,11 +29,6 @@ constexpr double scrapeSpreadSeconds = 0.14;
 float sanitiseAmount (float x) noexcept { return std::isfinite (x) ? juce::jlimit (0.0f, 100.0f, x) : 0.0f; }
 
 float wrapTwoPi (float phase) noexcept { return phase > twoPi ? phase - twoPi : phase; }
-
-// tanh through one exp: the library's tanhf goes through expm1f and dominated
-// the tape's cost. Absolute error is about 1e-7 (far below the noise floor),
-// and large inputs settle cleanly at +-1.
-inline float tanhViaExp (float x) noexcept { return 1.0f - 2.0f / (std::exp (2.0f * x) + 1.0f); }
 
 // Four-point Catmull-Rom on a power-of-two ring.
 inline float readCubicAt (const float* ring, int mask, float position) noexcept
@@ -52,12 +51,6 @@ void TapeModule::Saturator::set (float s) noexcept
     blend = std::pow (s, 0.6f);
     norm = std::pow (juce::jmax (drive, 1.0f), 0.4f);
     wetScale = blend / norm;
-}
-
-inline float TapeModule::Saturator::operator() (float r) const noexcept
-{
-    const float driven = drive * r;
-    return (tanhViaExp (driven) - 0.1f * tanhViaExp (driven * driven)) * wetScale + (1.0f - blend) * r;
 }
 
 TapeModule::TapeModule() = default;
@@ -194,17 +187,29 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
     const float scrapeDepth = 2.0f * c * 0.0035f * fs;
     const float driftDepth = 2.0f * (0.7f * c + 0.3f);
 
-    // Two passes per stretch of samples: the modulation (one recurrence
-    // through all the oscillators and random targets) first, then each
-    // channel's rings, whose samples are independent and overlap well.
+    // Per stretch of samples: the modulation's recurrence (oscillator phases
+    // and random targets) first, then the sines and read positions four
+    // samples at a time, then each channel's rings: the reads sample by
+    // sample, the saturation four at a time, the wear sample by sample.
     // Reads always lie at least four samples behind the write, so a
-    // channel's pass reads nothing it has not written yet.
-    float readPositions[modulationStretch], gains[modulationStretch];
-    Saturator saturators[modulationStretch];
+    // channel's writes can all go first.
+    constexpr size_t lanes = 4;
+    static_assert (modulationStretch % lanes == 0);
+    alignas (16) float phaseWowB[modulationStretch], phaseWowA[modulationStretch], phaseFlutterB[modulationStretch],
+        phaseFlutterA[modulationStretch], drift[modulationStretch], scrape[modulationStretch];
+    alignas (16) float readPositions[modulationStretch], gains[modulationStretch];
+    alignas (16) float drives[modulationStretch], wetScales[modulationStretch], dryScales[modulationStretch];
+    alignas (16) float samples[modulationStretch];
+
+    const float wowScaleB = 0.7f * wA;
+    const float driftScale = 0.4f * wB;
+    const Float4 lowerSpan = splat4 (-span), upperSpan = splat4 (span);
+    const Float4 minDelay = splat4 ((float) ringEdge), maxDelay4 = splat4 (maxDelay);
 
     for (size_t start = 0; start < n; start += modulationStretch)
     {
         const size_t len = juce::jmin (modulationStretch, n - start);
+        const size_t padded = (len + lanes - 1) / lanes * lanes;
         const int firstWrite = writeIndex;
 
         for (size_t k = 0; k < len; ++k)
@@ -245,16 +250,41 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             }
             dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
 
-            const float m = (0.7f * wA * std::sin (wowPhaseB) + wB * std::sin (wowPhaseA) + 0.4f * wB * driftValue
-                             + fA * std::sin (flutterPhaseB) + fB * std::sin (flutterPhaseA) + scrapeOffset)
-                            * mixAmount;
-            const float delay = juce::jlimit ((float) ringEdge, maxDelay, juce::jlimit (-span, span, m) + base);
-            readPositions[k] = (float) ((firstWrite + (int) k) & ringMask) - delay + (float) ringSize;
+            phaseWowB[k] = wowPhaseB;
+            phaseWowA[k] = wowPhaseA;
+            phaseFlutterB[k] = flutterPhaseB;
+            phaseFlutterA[k] = flutterPhaseA;
+            drift[k] = driftValue;
+            scrape[k] = scrapeOffset;
             gains[k] = dropoutGain;
 
             if (saturationSmoother.isSmoothing())
                 saturate.set (saturationSmoother.getNextValue() * 0.01f);
-            saturators[k] = saturate;
+            drives[k] = saturate.drive;
+            wetScales[k] = saturate.wetScale;
+            dryScales[k] = 1.0f - saturate.blend;
+        }
+        // The padding lanes compute harmless values that are never used.
+        for (size_t k = len; k < padded; ++k)
+        {
+            phaseWowB[k] = phaseWowA[k] = phaseFlutterB[k] = phaseFlutterA[k] = 0.0f;
+            drift[k] = scrape[k] = gains[k] = 0.0f;
+            drives[k] = wetScales[k] = dryScales[k] = 0.0f;
+        }
+
+        for (size_t k = 0; k < padded; k += lanes)
+        {
+            const Float4 m = (wowScaleB * sin4 (load4 (phaseWowB + k)) + wB * sin4 (load4 (phaseWowA + k))
+                              + driftScale * load4 (drift + k) + fA * sin4 (load4 (phaseFlutterB + k))
+                              + fB * sin4 (load4 (phaseFlutterA + k)) + load4 (scrape + k))
+                             * mixAmount;
+            const Float4 spanned = m < lowerSpan ? lowerSpan : (upperSpan < m ? upperSpan : m);
+            const Float4 wanted = spanned + base;
+            const Float4 delay = wanted < minDelay ? minDelay : (maxDelay4 < wanted ? maxDelay4 : wanted);
+            const Float4 write { (float) ((firstWrite + (int) k) & ringMask), (float) ((firstWrite + (int) k + 1) & ringMask),
+                                 (float) ((firstWrite + (int) k + 2) & ringMask),
+                                 (float) ((firstWrite + (int) k + 3) & ringMask) };
+            store4 (readPositions + k, write - delay + (float) ringSize);
         }
 
         for (size_t j = 0; j < nch; ++j)
@@ -262,11 +292,25 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             const size_t slot = j == 0 ? 0 : 1;
             float* x = wet.getChannelPointer (j) + start;
             float* ring = wetRing[slot].data();
+            for (size_t k = 0; k < len; ++k)
+                ring[(firstWrite + (int) k) & ringMask] = x[k];
+            for (size_t k = 0; k < len; ++k)
+                samples[k] = readCubicAt (ring, ringMask, readPositions[k]);
+            for (size_t k = len; k < padded; ++k)
+                samples[k] = 0.0f;
+
+            for (size_t k = 0; k < padded; k += lanes)
+            {
+                const Float4 r = load4 (samples + k);
+                const Float4 driven = load4 (drives + k) * r;
+                const Float4 shaped = saturatingTanh4 (driven) - 0.1f * saturatingTanh4 (driven * driven);
+                store4 (samples + k, shaped * load4 (wetScales + k) + load4 (dryScales + k) * r);
+            }
+
             float state = wearState[slot];
             for (size_t k = 0; k < len; ++k)
             {
-                ring[(firstWrite + (int) k) & ringMask] = x[k];
-                float y = saturators[k] (readCubicAt (ring, ringMask, readPositions[k]));
+                float y = samples[k];
                 if (d > 0.0f)
                 {
                     state = (1.0f - wearCoef) * y + wearCoef * state;
@@ -281,10 +325,9 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
                 float* dx = dry->getChannelPointer (j) + start;
                 float* dryRingData = dryRing[slot].data();
                 for (size_t k = 0; k < len; ++k)
-                {
                     dryRingData[(firstWrite + (int) k) & ringMask] = dx[k];
+                for (size_t k = 0; k < len; ++k)
                     dx[k] = readCubicAt (dryRingData, ringMask, readPositions[k]);
-                }
             }
         }
 

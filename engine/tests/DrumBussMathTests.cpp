@@ -88,3 +88,19 @@ TEST (DrumBussMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
         EXPECT_EQ (mismatches, 0);
     }
 }
+
+TEST (DrumBussMath, SineStaysWithinAFewRoundingStepsOfTheLibraryOverTheOscillatorRange)
+{
+    // The oscillators' phases run from 0 to just past 2 pi; a margin either side.
+    double worst = 0.0;
+    for (int i = -100000; i <= 800000; i += 4)
+    {
+        Math::Float4 x {};
+        for (int lane = 0; lane < 4; ++lane)
+            x[lane] = (float) (i + lane) * 1.0e-5f;
+        const auto y = Math::sin4 (x);
+        for (int lane = 0; lane < 4; ++lane)
+            worst = std::max (worst, std::abs ((double) y[lane] - std::sin ((double) x[lane])));
+    }
+    EXPECT_LT (worst, 2.0e-7);
+}
