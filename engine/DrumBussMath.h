@@ -147,6 +147,34 @@ struct CrossoverSection4
     inline Float4 allPass (Float4 high, Float4 band, Float4 low) const noexcept { return low - r2 * band + high; }
 };
 
+// The framework's second-order IIR filter (transposed direct form II, in its
+// order of operations) in four lanes with one set of coefficients.
+struct Biquad4
+{
+    Float4 b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    Float4 lv1 {}, lv2 {};
+
+    // The framework's raw coefficients: b0, b1, b2, a1, a2 (a0 divided out).
+    void setCoefficients (const float* c) noexcept
+    {
+        b0 = Float4 { c[0], c[0], c[0], c[0] };
+        b1 = Float4 { c[1], c[1], c[1], c[1] };
+        b2 = Float4 { c[2], c[2], c[2], c[2] };
+        a1 = Float4 { c[3], c[3], c[3], c[3] };
+        a2 = Float4 { c[4], c[4], c[4], c[4] };
+    }
+
+    void reset() noexcept { lv1 = lv2 = Float4 {}; }
+
+    inline Float4 step (Float4 input) noexcept
+    {
+        const Float4 output = (input * b0) + lv1;
+        lv1 = (input * b1) - (output * a1) + lv2;
+        lv2 = (input * b2) - (output * a2);
+        return output;
+    }
+};
+
 // Lanes where the mask is set take a, the others b.
 inline Float4 select4 (Int4 mask, Float4 a, Float4 b) noexcept { return mask ? a : b; }
 
