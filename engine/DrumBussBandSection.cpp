@@ -502,10 +502,10 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
     }
 }
 
-// One pass over the chunk: crossovers, transient detector, crunch, damp,
-// resonator and the mix, both channels side by side. The resonator's
-// saturating feedback is a long chain of dependent operations per sample; the
-// crunch and the filters, independent of it, run in its shadow.
+// The chunk in passes, both channels side by side: crossovers, transient
+// detector, crunch, then damp, resonator and the mix. Each pass keeps its
+// per-sample chain of dependent operations short, so that consecutive samples
+// overlap; the crunch's samples are independent.
 template <bool stereo, bool damped>
 void DrumBussBandSection::processBands (float* const* x, int n) noexcept
 {
@@ -516,18 +516,61 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
                   savedMidSecond = midSecond, savedOuterSecond = outerSecond;
     const Float4 savedEmphasis = emphasisState, savedDamp = dampState;
 
-    const auto* t = transientCoefficients->getRawCoefficients();
-    const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
-    float tv1 = transientState[0], tv2 = transientState[1];
-    const float invChannels = stereo ? 0.5f : 1.0f;
+    // Crossovers, and the crunch path's emphasis.
+    {
+        const Float4 ec = splat4 (emphasisCoef);
+        const Float4 ecInput = splat4 (1.0f - emphasisCoef);
+        Float4 emphasis = emphasisState;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = (size_t) i;
+            Float4 hA, bA, lA;
+            splitFirst.step (c.splitInput[j], hA, bA, lA);
+            Float4 upper, bB, lB;
+            upperSecond.step (hA, upper, bB, lB);
+            Float4 hC, bC, lC;
+            upperFirst.step (upper, hC, bC, lC);
+            Float4 hD, bD, midAndCrunch;
+            midSecond.step (lC, hD, bD, midAndCrunch);
+            Float4 hE, bE, lE;
+            outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
+            // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
+            c.low[j] = (Float4) ((Int4) lE & firstPairMask);
+            c.body[j] = Float4 { midAndCrunch[0], midAndCrunch[1], hE[2], hE[3] };
 
+            emphasis = ecInput * midAndCrunch + ec * emphasis;
+            c.emphasised[j] = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
+        }
+        emphasisState = emphasis;
+    }
+
+    // Transient detector on the delayed channels' average.
+    {
+        const auto* t = transientCoefficients->getRawCoefficients();
+        const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
+        float tv1 = transientState[0], tv2 = transientState[1];
+        const float invChannels = stereo ? 0.5f : 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = (size_t) i;
+            const float v0 = (stereo ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
+            const float detected = v0 * tb0 + tv1;
+            tv1 = (v0 * tb1) - (detected * ta1) + tv2;
+            tv2 = (v0 * tb2) - (detected * ta2);
+            const float v = std::abs (detected);
+            envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
+            envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
+            const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
+            c.transientWeight[j] = w * w * w;
+        }
+        transientState[0] = snapToZero (tv1);
+        transientState[1] = snapToZero (tv2);
+    }
+
+    // The mid band takes the crunch as it fades; damp; the resonator; the mix.
     const auto* d = dampCoefficients->getRawCoefficients();
     const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
     Float4 dampLv = dampState;
-
-    const Float4 ec = splat4 (emphasisCoef);
-    const Float4 ecInput = splat4 (1.0f - emphasisCoef);
-    Float4 emphasis = emphasisState;
 
     const float g = boomG, k = boomK;
     const float boomInputScale = g / (g * (g + k) + 1.0f);
@@ -537,52 +580,18 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const auto j = (size_t) i;
-
-        // Crossovers.
-        Float4 hA, bA, lA;
-        splitFirst.step (c.splitInput[j], hA, bA, lA);
-        Float4 upper, bB, lB;
-        upperSecond.step (hA, upper, bB, lB);
-        Float4 hC, bC, lC;
-        upperFirst.step (upper, hC, bC, lC);
-        Float4 hD, bD, midAndCrunch;
-        midSecond.step (lC, hD, bD, midAndCrunch);
-        Float4 hE, bE, lE;
-        outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
-        // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
-
-        // Transient detector on the delayed channels' average.
-        const float delayed0 = c.delayed[0][j];
-        const float delayed1 = stereo ? c.delayed[1][j] : 0.0f;
-        const float v0 = (stereo ? delayed0 + delayed1 : delayed0) * invChannels;
-        const float detected = v0 * tb0 + tv1;
-        tv1 = (v0 * tb1) - (detected * ta1) + tv2;
-        tv2 = (v0 * tb2) - (detected * ta2);
-        const float v = std::abs (detected);
-        envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
-        envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
-        const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
-        const float w3 = w * w * w;
-
-        // Crunch path: emphasis (lanes 2-3), then the oversampled shaping.
-        emphasis = ecInput * midAndCrunch + ec * emphasis;
+        const float fade = c.crunchFade[j];
+        const Float4 body = c.body[j];
         float u0 = 0.0f, u1 = 0.0f;
         if (c.crunchActive[j])
         {
-            const Float4 emphasised = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
-            u0 = crunchSample (0, emphasised[2]);
+            u0 = crunchSample (0, c.emphasised[j][2]);
             if constexpr (stereo)
-                u1 = crunchSample (1, emphasised[3]);
+                u1 = crunchSample (1, c.emphasised[j][3]);
         }
-
-        // The mid band takes the crunch as it fades.
-        const float fade = c.crunchFade[j];
         const Float4 crunched { u0, u1, 0.0f, 0.0f };
-        const Float4 mid = fade <= 0.0f ? midAndCrunch
-                                        : (fade >= 1.0f ? crunched : midAndCrunch + (crunched - midAndCrunch) * fade);
-
-        // Damp: lanes 0-1 the mid band, 2-3 the high band.
-        Float4 damped4 { mid[0], mid[1], hE[2], hE[3] };
+        Float4 damped4 = fade <= 0.0f ? body : (fade >= 1.0f ? crunched : body + (crunched - body) * fade);
+        damped4 = Float4 { damped4[0], damped4[1], body[2], body[3] };
         if constexpr (damped)
         {
             const Float4 out = damped4 * db0 + dampLv;
@@ -591,7 +600,7 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         }
 
         // Resonant, saturating low-pass on the low band.
-        const Float4 low = (Float4) ((Int4) lE & firstPairMask);
+        const Float4 low = c.low[j];
         const Float4 bv = (low - s1 * (g + k) - s2) * boomInputScale;
         const Float4 bp = s1 + bv;
         const Float4 lp = g * bp + s2;
@@ -601,20 +610,21 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         const float boomLevel = c.boomLevel[j];
         const float soloMix = c.soloMix[j];
         const float mix = c.sectionMix[j];
+        const float w3 = c.transientWeight[j];
         const float bodyGain = (1.0f - w3) * c.decayGain[j] + w3 * c.onsetGain[j];
         const Float4 solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp;
         Float4 out = solo;
         if (soloMix < 1.0f)
         {
-            const Float4 body = damped4 + Float4 { damped4[2], damped4[3], 0.0f, 0.0f };
-            out = low + body * bodyGain + boomOutputGain * boomLevel * lp;
+            const Float4 sum = damped4 + Float4 { damped4[2], damped4[3], 0.0f, 0.0f };
+            out = low + sum * bodyGain + boomOutputGain * boomLevel * lp;
             if (soloMix > 0.0f)
                 out += (solo - out) * soloMix;
         }
 
         if (mix < 1.0f)
         {
-            const Float4 delayed { delayed0, delayed1, 0.0f, 0.0f };
+            const Float4 delayed { c.delayed[0][j], stereo ? c.delayed[1][j] : 0.0f, 0.0f, 0.0f };
             out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
         }
         x[0][i] = out[0];
@@ -622,9 +632,6 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
             x[1][i] = out[1];
     }
 
-    transientState[0] = snapToZero (tv1);
-    transientState[1] = snapToZero (tv2);
-    emphasisState = emphasis;
     if constexpr (damped)
         dampState = snapToZero4 (dampLv);
     for (size_t l = 0; l < (stereo ? 2 : 1); ++l)
