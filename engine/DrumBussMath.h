@@ -14,6 +14,7 @@ namespace Lanternmoth::DrumBussMath
 {
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int __attribute__ ((vector_size (16)));
+using UInt4 = unsigned __attribute__ ((vector_size (16)));
 
 inline Float4 load4 (const float* p) noexcept
 {
@@ -99,10 +100,10 @@ inline Float4 sin4 (Float4 x) noexcept
                          * (1.0f / 120.0f
                             + r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f + r2 * (1.0f / 6227020800.0f))))));
     // Odd n: the sine changes sign. n's parity is the low bit of the shifted sum.
-    Int4 bits;
+    UInt4 bits;
     std::memcpy (&bits, &shifted, sizeof (bits));
-    const Int4 sign = bits << 31;
-    Int4 result;
+    const UInt4 sign = bits << 31;
+    UInt4 result;
     std::memcpy (&result, &series, sizeof (result));
     result ^= sign;
     Float4 y;
