@@ -174,6 +174,15 @@ struct Biquad4
         lv2 = (input * b2) - (output * a2);
         return output;
     }
+
+    // One lane alone, the others untouched.
+    inline float stepLane (int lane, float input) noexcept
+    {
+        const float output = (input * b0[lane]) + lv1[lane];
+        lv1[lane] = (input * b1[lane]) - (output * a1[lane]) + lv2[lane];
+        lv2[lane] = (input * b2[lane]) - (output * a2[lane]);
+        return output;
+    }
 };
 
 // Lanes where the mask is set take a, the others b.

@@ -293,15 +293,7 @@ void DrumBussModule::delayByLatency (const juce::dsp::AudioBlock<float>& block) 
 {
     if (latencySamples.load (std::memory_order_relaxed) < 1)
         return;
-    for (size_t c = 0; c < block.getNumChannels(); ++c)
-    {
-        auto* x = block.getChannelPointer (c);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            latencyDelay.pushSample ((int) c, x[i]);
-            x[i] = latencyDelay.popSample ((int) c);
-        }
-    }
+    latencyDelay.process (block);
 }
 
 void DrumBussModule::keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -3,6 +3,7 @@
 #include "engine/DSPModule.h"
 #include "engine/DrumBussBandSection.h"
 #include "engine/HalfBandOversampler.h"
+#include "engine/WholeSampleDelay.h"
 
 #include <array>
 #include <atomic>
@@ -86,7 +87,7 @@ private:
     // in one pass.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     HalfBandOversampler halfBand;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> latencyDelay;
+    WholeSampleDelay latencyDelay;
     // Lane 0 serves channel 0, lane 1 every other channel.
     DrumBussMath::Biquad4 hardShelf, driveHighPass;
     juce::SmoothedValue<float> driveSmoother { 0.0f };

@@ -74,11 +74,6 @@ void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
     lowCoefficients = new Coefficients (lowCut[0], lowCut[1], lowCut[2], lowCut[3], lowCut[4], lowCut[5]);
     highCoefficients = new Coefficients (highCut[0], highCut[1], highCut[2], highCut[3], highCut[4], highCut[5]);
 
-    for (auto& f : lowFilter)
-        f.coefficients = lowCoefficients;
-    for (auto& f : highFilter)
-        f.coefficients = highCoefficients;
-
     reset();
     updateLowSide();
     updateHighSide();
@@ -86,10 +81,8 @@ void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
 
 void EQModule::reset()
 {
-    for (auto& f : lowFilter)
-        f.reset();
-    for (auto& f : highFilter)
-        f.reset();
+    lowFilter.reset();
+    highFilter.reset();
 }
 
 float EQModule::cornerFor (float cutoff) const noexcept
@@ -173,17 +166,39 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block)
     if (skipLow && skipHigh)
         return;
 
+    lowFilter.setCoefficients (lowCoefficients->getRawCoefficients());
+    highFilter.setCoefficients (highCoefficients->getRawCoefficients());
+
+    if (nch == 2)
+    {
+        // Both channels side by side.
+        using Float4 = DrumBussMath::Float4;
+        float* left = block.getChannelPointer (0);
+        float* right = block.getChannelPointer (1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            Float4 y { left[i], right[i], 0.0f, 0.0f };
+            if (! skipLow)
+                y = lowFilter.step (y);
+            if (! skipHigh)
+                y = highFilter.step (y);
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+        return;
+    }
+
     for (size_t i = 0; i < n; ++i)
     {
         for (size_t j = 0; j < nch; ++j)
         {
-            const size_t slot = j == 0 ? 0 : 1;
+            const int slot = j == 0 ? 0 : 1;
             float& x = block.getChannelPointer (j)[i];
             float y = x;
             if (! skipLow)
-                y = lowFilter[slot].processSample (y);
+                y = lowFilter.stepLane (slot, y);
             if (! skipHigh)
-                y = highFilter[slot].processSample (y);
+                y = highFilter.stepLane (slot, y);
             x = y;
         }
     }

@@ -293,15 +293,7 @@ void LanternmothAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer)
 void LanternmothAudioProcessor::delayDry (const juce::dsp::AudioBlock<float>& block)
 {
     const auto channels = juce::jmin (block.getNumChannels(), (size_t) preparedChannels);
-    for (size_t c = 0; c < channels; ++c)
-    {
-        auto* x = block.getChannelPointer (c);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            dryDelay.pushSample ((int) c, x[i]);
-            x[i] = dryDelay.popSample ((int) c);
-        }
-    }
+    dryDelay.process (block.getSubsetChannelBlock (0, channels));
 }
 
 void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<float>& block, int ch, bool tapeOn)

@@ -4,6 +4,7 @@
 #include "engine/EQModule.h"
 #include "engine/ResamplerModule.h"
 #include "engine/TapeModule.h"
+#include "engine/WholeSampleDelay.h"
 #include "presets/PresetManager.h"
 #include "services/StubbornWorkerProbe.h"
 
@@ -115,7 +116,7 @@ private:
     bool hostBypassActive = false;
 
     juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    Lanternmoth::WholeSampleDelay dryDelay;
 
     // Written by the audio thread every block and by prepareToPlay; read by
     // the timer, which reports it to the host.

@@ -14,6 +14,16 @@ float sanitise (float x, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
 }
+// std::round without the library call: from 2^23 on every float is whole,
+// and NaN passes.
+inline float roundHalfAway (float x) noexcept
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return x;
+    const float whole = std::copysign ((float) (int) x, x); // toward zero
+    const float rest = x - whole;        // exact
+    return rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
+}
 } // namespace
 
 ResamplerModule::ResamplerModule() = default;
@@ -68,8 +78,8 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
             float& x = block.getChannelPointer (j)[i];
             if (capture)
                 heldSample[slot] = x;
-            // std::round takes halves away from zero.
-            const float q = juce::jlimit (-1.0f, 1.0f, std::round (heldSample[slot] * levels) / levels);
+            // Halves round away from zero.
+            const float q = juce::jlimit (-1.0f, 1.0f, roundHalfAway (heldSample[slot] * levels) / levels);
             x = (1.0f - m) * x + m * q;
         }
     }
