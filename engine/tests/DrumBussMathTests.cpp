@@ -104,3 +104,44 @@ TEST (DrumBussMath, SineStaysWithinAFewRoundingStepsOfTheLibraryOverTheOscillato
     }
     EXPECT_LT (worst, 2.0e-7);
 }
+
+TEST (DrumBussMath, BiquadLanesGiveTheFrameworksFilterSamples)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    const Coefficients::Ptr sets[] { Coefficients::makeHighPass (48000.0, 20.0f, 0.707f),
+                                     Coefficients::makeLowShelf (96000.0, 100.0f, 0.707f, 1.58f),
+                                     Coefficients::makePeakFilter (44100.0, 3000.0f, 2.0f, 0.3f) };
+    for (const auto& set : sets)
+    {
+        Math::Biquad4 lanes;
+        lanes.setCoefficients (set->getRawCoefficients());
+        juce::dsp::IIR::Filter<float> reference[4];
+        for (auto& filter : reference)
+            filter.coefficients = set;
+
+        juce::Random random (5);
+        int mismatches = 0;
+        Math::Biquad4 previous = lanes;
+        for (int i = 0; i < 5000; ++i)
+        {
+            Math::Float4 x {};
+            for (int lane = 0; lane < 4; ++lane)
+                x[lane] = random.nextFloat() * 2.0f - 1.0f;
+            // All four lanes at once, or each lane alone.
+            float ours[4];
+            const auto y = lanes.step (x);
+            for (int lane = 0; lane < 4; ++lane)
+                ours[lane] = i % 2 == 0 ? y[lane] : 0.0f;
+            if (i % 2 != 0)
+            {
+                lanes = previous;
+                for (int lane = 0; lane < 4; ++lane)
+                    ours[lane] = lanes.stepLane (lane, x[lane]);
+            }
+            previous = lanes;
+            for (int lane = 0; lane < 4; ++lane)
+                mismatches += ours[lane] != reference[lane].processSample (x[lane]) ? 1 : 0;
+        }
+        EXPECT_EQ (mismatches, 0);
+    }
+}
