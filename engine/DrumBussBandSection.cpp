@@ -27,26 +27,9 @@ constexpr float boomOutputGain = 6.0f;
 constexpr float boomSoloFloor = 0.001f;
 constexpr float onsetGainMaxDb = 12.0f;
 constexpr float decayGainMaxDb = 6.0f;
-constexpr double crunchKaiserBeta = 7.857;
 
 // Mid-band emphasis before the crunch, undone after it.
 const float crunchEmphasis = std::pow (10.0f, 0.52f);
-
-// Zeroth-order modified Bessel function of the first kind, by its power series.
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-    const double halfX = 0.5 * x;
-    for (int k = 1; k < 200; ++k)
-    {
-        const double factor = halfX / (double) k;
-        term *= factor * factor;
-        sum += term;
-        if (term < sum * 1.0e-17)
-            break;
-    }
-    return sum;
-}
 
 inline float onePole (float coef, float input, float state) noexcept
 {
@@ -97,7 +80,8 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
     coefAttack3ms = std::exp (-1.0f / (sampleRate * 0.003f));
     coefRelease10ms = std::exp (-1.0f / (sampleRate * 0.01f));
     coefRelease40ms = std::exp (-1.0f / (sampleRate * 0.04f));
-    designCrunchKernel();
+    crunchPath.design();
+    crunchPath.setEmphasis (emphasisCoef, crunchEmphasis);
     updateBoomCoefficients();
 
     const auto steps = (int) std::floor (newSampleRate * smoothingSeconds);
@@ -118,7 +102,7 @@ void DrumBussBandSection::reset() noexcept
     dampState = Float4 {};
     transientState[0] = transientState[1] = 0.0f;
 
-    clearCrunchRings();
+    crunchPath.clear();
     for (auto& ring : lookaheadRing)
         std::fill (std::begin (ring), std::end (ring), 0.0f);
     lookaheadPos = {};
@@ -134,7 +118,6 @@ void DrumBussBandSection::reset() noexcept
     envFast = envSlow = 0.0f;
     boomState = {};
     emphasisState = Float4 {};
-    deemphasisState = {};
 }
 
 void DrumBussBandSection::setCrunch (float amount) noexcept { crunch = juce::jlimit (0.0f, 100.0f, amount); }
@@ -190,55 +173,13 @@ void DrumBussBandSection::updateBoomCoefficients() noexcept
     boomK = 1.5f - boomDecay * 1.45f / 100.0f;
 }
 
-void DrumBussBandSection::designCrunchKernel()
-{
-    constexpr int half = crunchTaps / 2;
-    double h[crunchTaps];
-    double sum = 0.0;
-    const double i0Beta = besselI0 (crunchKaiserBeta);
-    for (int i = 0; i < crunchTaps; ++i)
-    {
-        const double t = (double) (i - half);
-        const double sinc = i == half ? 0.25 : std::sin (t * juce::MathConstants<double>::pi / 4.0)
-                                                   / (t * juce::MathConstants<double>::pi);
-        const double r = t / (double) half;
-        const double window = besselI0 (crunchKaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta;
-        h[i] = sinc * window;
-        sum += h[i];
-    }
-
-    std::fill (std::begin (crunchKernel), std::end (crunchKernel), 0.0f);
-    for (int k = 0; k < crunchTaps; ++k)
-        crunchKernel[k] = (float) (h[crunchTaps - 1 - k] / sum);
-
-    for (int k = 0; k < crunchPhaseTaps; ++k)
-        for (int p = 0; p < crunchPhases; ++p)
-        {
-            const int i = crunchTaps - 1 + p - crunchPhases * k;
-            crunchPolyphase[k][p] = i > crunchTaps - 1 ? 0.0f : (float) (4.0 * h[i] / sum);
-        }
-
-    clearCrunchRings();
-}
-
-void DrumBussBandSection::clearCrunchRings() noexcept
-{
-    for (auto& ring : crunchInput)
-        std::fill (std::begin (ring), std::end (ring), 0.0f);
-    for (auto& ring : crunchUpsampled)
-        std::fill (std::begin (ring), std::end (ring), 0.0f);
-    crunchInputIndex = {};
-    // The first group of four lands at the start of the ring.
-    crunchUpsampledIndex = { crunchHistory - 1, crunchHistory - 1 };
-}
-
 void DrumBussBandSection::updateTargets() noexcept
 {
     crunchOn = crunch > 0.001f;
     if (crunchOn) // a fade-out keeps the drive it fades from
     {
-        crunchDrive = 1.0f + crunch * crunchDriveRange / 100.0f;
-        crunchNorm = juce::jmax (1.0f, std::sqrt (crunchDrive));
+        const float drive = 1.0f + crunch * crunchDriveRange / 100.0f;
+        crunchPath.setShape (drive, juce::jmax (1.0f, std::sqrt (drive)));
     }
 
     boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
@@ -346,55 +287,6 @@ void DrumBussBandSection::stepSectionFade (int& counter) const noexcept
         counter = juce::jmax (0, counter - 1);
 }
 
-float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
-{
-    int& index = crunchInputIndex[(size_t) channel];
-    index = index + 1 == crunchPhaseTaps ? 0 : index + 1;
-    float* input = crunchInput[channel];
-    input[index] = emphasised;
-    input[index + crunchPhaseTaps] = emphasised;
-    const float* window = input + index + 1; // oldest first
-
-    // The four phases at once, in five independent partial sums.
-    Float4 partial[5] {};
-    for (int k = 0; k < crunchPhaseTaps; k += 5)
-        for (int j = 0; j < 5; ++j)
-        {
-            const float w = window[k + j];
-            partial[j] += load4 (crunchPolyphase[k + j]) * Float4 { w, w, w, w };
-        }
-    const Float4 phases = (partial[0] + partial[1]) + (partial[2] + partial[3]) + partial[4];
-
-    // Odd ninth-order sine of the driven phases, |z| <= pi/2.
-    constexpr float halfPi = juce::MathConstants<float>::halfPi;
-    Float4 z = phases * crunchDrive;
-    z = z > halfPi ? splat4 (halfPi) : (z < -halfPi ? splat4 (-halfPi) : z);
-    const Float4 z2 = z * z;
-    const Float4 series = -0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f));
-    const Float4 sine = z * (1.0f + z2 * series);
-    const Float4 shaped = sine * (1.0f / crunchNorm);
-
-    // The history advances in whole groups of four.
-    int& index4 = crunchUpsampledIndex[(size_t) channel];
-    index4 = index4 + crunchPhases > crunchHistory - 1 ? crunchPhases - 1 : index4 + crunchPhases;
-    float* upsampled = crunchUpsampled[channel];
-    store4 (upsampled + index4 - (crunchPhases - 1), shaped);
-    store4 (upsampled + index4 - (crunchPhases - 1) + crunchHistory, shaped);
-
-    // Ages 99 down to 3 at the four-times rate; the padded taps are zero.
-    const float* history = upsampled + index4 + 1;
-    Float4 sums[5] {};
-    for (int k = 0; k < crunchPaddedTaps; k += 20)
-        for (int j = 0; j < 5; ++j)
-            sums[j] += load4 (crunchKernel + k + 4 * j) * load4 (history + k + 4 * j);
-    const Float4 sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + sums[4];
-    const float d = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-
-    float& deemphasis = deemphasisState[(size_t) channel];
-    deemphasis = onePole (emphasisCoef, d, deemphasis);
-    return (d - deemphasis) / crunchEmphasis + deemphasis;
-}
-
 void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto n = block.getNumSamples();
@@ -413,8 +305,7 @@ void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) no
 
     if (crunchOn && crunchFadeState == 0)
     {
-        clearCrunchRings();
-        deemphasisState = {};
+        crunchPath.clear();
         crunchFadeState = 1;
         crunchFadeCounter = 0;
     }
@@ -567,6 +458,22 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         transientState[1] = snapToZero (tv2);
     }
 
+    // The crunch, where it runs.
+    bool anyCrunch = false;
+    for (int i = 0; i < n; ++i)
+        anyCrunch = anyCrunch || c.crunchActive[(size_t) i];
+    if (anyCrunch)
+    {
+        if constexpr (stereo)
+            crunchPath.processStereo (c.emphasised.data(), c.crunchActive.data(), c.crunched.data(), n);
+        else
+            crunchPath.processMono (c.emphasised.data(), c.crunchActive.data(), c.crunched.data(), n);
+    }
+    else
+    {
+        std::fill (c.crunched.begin(), c.crunched.begin() + n, Float4 {});
+    }
+
     // The mid band takes the crunch as it fades; damp; the resonator; the mix.
     const auto* d = dampCoefficients->getRawCoefficients();
     const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
@@ -582,14 +489,7 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         const auto j = (size_t) i;
         const float fade = c.crunchFade[j];
         const Float4 body = c.body[j];
-        float u0 = 0.0f, u1 = 0.0f;
-        if (c.crunchActive[j])
-        {
-            u0 = crunchSample (0, c.emphasised[j][2]);
-            if constexpr (stereo)
-                u1 = crunchSample (1, c.emphasised[j][3]);
-        }
-        const Float4 crunched { u0, u1, 0.0f, 0.0f };
+        const Float4 crunched = c.crunched[j];
         Float4 damped4 = fade <= 0.0f ? body : (fade >= 1.0f ? crunched : body + (crunched - body) * fade);
         damped4 = Float4 { damped4[0], damped4[1], body[2], body[3] };
         if constexpr (damped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DrumBussCrunch.h"
 #include "engine/DrumBussMath.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -59,21 +60,11 @@ private:
     template <typename T>
     using PerChannel = std::array<T, 2>;
 
-    static constexpr int crunchTaps = 97;
-    static constexpr int crunchPhases = 4;
-    static constexpr int crunchPhaseTaps = 25;
-    static constexpr int crunchHistory = 100;
-    // The down-sampling window runs over 100 taps (the last three are zero).
-    static constexpr int crunchPaddedTaps = 100;
-
     void updateDampCoefficients() noexcept;
     void updateBoomCoefficients() noexcept;
-    void designCrunchKernel();
-    void clearCrunchRings() noexcept;
     void passThroughDelay (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     void stepCrunchFade (float& fade, bool& active) noexcept;
     void stepSectionFade (int& counter) const noexcept;
-    float crunchSample (int channel, float emphasised) noexcept;
     void processChunk (float* const* x, int n, int channels) noexcept;
     template <bool stereo, bool damped>
     void processBands (float* const* x, int n) noexcept;
@@ -100,16 +91,8 @@ private:
     bool bandSectionActive = false;
     bool dryCompensationActive = false;
 
-    // Up-sampling coefficients stored one row per tap, one column per phase,
-    // so that the four phases come out of one pass over the input window.
-    alignas (16) float crunchPolyphase[crunchPhaseTaps][crunchPhases] {};
-    alignas (16) float crunchKernel[crunchPaddedTaps] {};
-    // Histories stored twice (at i and i + length) for contiguous windows; the
-    // four-times-rate one advances in whole groups of four, so its windows
-    // stay 16-byte aligned.
-    float crunchInput[2][2 * crunchPhaseTaps] {};
-    alignas (16) float crunchUpsampled[2][2 * crunchHistory] {};
-    PerChannel<int> crunchInputIndex {}, crunchUpsampledIndex {};
+    // The oversampled crunch after the emphasis (kernel, histories, de-emphasis).
+    DrumBussCrunch crunchPath;
 
     float lookaheadRing[2][delaySamples] {};
     PerChannel<int> lookaheadPos {};
@@ -118,12 +101,10 @@ private:
     int crunchFadeCounter = 0;
     float crunch = 0.0f;
     bool crunchOn = false;
-    float crunchDrive = 1.0f, crunchNorm = 1.0f;
 
     float emphasisCoef = 0.0f;
-    // Lanes 2-3 (beside the crunch path's band); the de-emphasis per channel.
+    // Lanes 2-3 (beside the crunch path's band).
     Float4 emphasisState {};
-    PerChannel<float> deemphasisState {};
 
     // First-order damp low-pass: lanes 0-1 the mid band, lanes 2-3 the high band.
     juce::dsp::IIR::Coefficients<float>::Ptr dampCoefficients;
