@@ -458,23 +458,12 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         transientState[1] = snapToZero (tv2);
     }
 
-    // The crunch, where it runs.
-    bool anyCrunch = false;
-    for (int i = 0; i < n; ++i)
-        anyCrunch = anyCrunch || c.crunchActive[(size_t) i];
-    if (anyCrunch)
-    {
-        if constexpr (stereo)
-            crunchPath.processStereo (c.emphasised.data(), c.crunchActive.data(), c.crunched.data(), n);
-        else
-            crunchPath.processMono (c.emphasised.data(), c.crunchActive.data(), c.crunched.data(), n);
-    }
-    else
-    {
-        std::fill (c.crunched.begin(), c.crunched.begin() + n, Float4 {});
-    }
+    if constexpr (stereo)
+        crunchPath.beginStereo();
 
-    // The mid band takes the crunch as it fades; damp; the resonator; the mix.
+    // The crunch where it runs (the resonator's long chain of dependent
+    // operations leaves room for it); the mid band takes it as it fades; damp;
+    // the resonator; the mix.
     const auto* d = dampCoefficients->getRawCoefficients();
     const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
     Float4 dampLv = dampState;
@@ -489,7 +478,9 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         const auto j = (size_t) i;
         const float fade = c.crunchFade[j];
         const Float4 body = c.body[j];
-        const Float4 crunched = c.crunched[j];
+        Float4 crunched {};
+        if (c.crunchActive[j])
+            crunched = stereo ? crunchPath.processStereo (c.emphasised[j]) : crunchPath.processMono (c.emphasised[j]);
         Float4 damped4 = fade <= 0.0f ? body : (fade >= 1.0f ? crunched : body + (crunched - body) * fade);
         damped4 = Float4 { damped4[0], damped4[1], body[2], body[3] };
         if constexpr (damped)

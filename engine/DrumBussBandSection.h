@@ -147,9 +147,8 @@ private:
         // Per sample: the delayed channels in lanes 0-1, the undelayed ones in 2-3.
         std::array<Float4, chunkSize> splitInput;
         // Per sample, both channels: the low band (lanes 0-1); the mid band
-        // (0-1) and the high band (2-3); the emphasised crunch input (2-3);
-        // the crunch output (0-1).
-        std::array<Float4, chunkSize> low, body, emphasised, crunched;
+        // (0-1) and the high band (2-3); the emphasised crunch input (2-3).
+        std::array<Float4, chunkSize> low, body, emphasised;
     };
     Scratch scratch {};
 

@@ -36,10 +36,9 @@ double besselI0 (double x)
 
 inline float onePole (float coef, float input, float state) noexcept { return (1.0f - coef) * input + coef * state; }
 
-// Both channels, one sample at a time where the crunch runs. Written once
-// for eight lanes; the AVX2 build and the plain one do the same arithmetic.
-__attribute__ ((target_clones ("avx2", "default"))) void runStereo (State& s, const Float4* input, const bool* active,
-                                                                      Float4* output, int n) noexcept
+// Both channels, one sample. Written once for eight lanes; the AVX2 build and
+// the plain one do the same arithmetic.
+__attribute__ ((target_clones ("avx2", "default"))) Float4 runStereo (State& s, Float4 input) noexcept
 {
     constexpr float halfPi = 1.57079632679489662f;
     const Float8 drive = { s.drive, s.drive, s.drive, s.drive, s.drive, s.drive, s.drive, s.drive };
@@ -47,18 +46,11 @@ __attribute__ ((target_clones ("avx2", "default"))) void runStereo (State& s, co
     const Float8 upper = { halfPi, halfPi, halfPi, halfPi, halfPi, halfPi, halfPi, halfPi };
     const Float8 lower = -upper;
 
-    for (int i = 0; i < n; ++i)
     {
-        if (! active[i])
-        {
-            output[i] = Float4 {};
-            continue;
-        }
-
         // Input history: each channel's sample over its four lanes.
         int index = s.inputIndex[0] + 1 == phaseTaps ? 0 : s.inputIndex[0] + 1;
         s.inputIndex[0] = s.inputIndex[1] = index;
-        const float e0 = input[i][2], e1 = input[i][3];
+        const float e0 = input[2], e1 = input[3];
         const Float8 spread = { e0, e0, e0, e0, e1, e1, e1, e1 };
         std::memcpy (s.input[index], &spread, sizeof (spread));
         std::memcpy (s.input[index + phaseTaps], &spread, sizeof (spread));
@@ -106,30 +98,23 @@ __attribute__ ((target_clones ("avx2", "default"))) void runStereo (State& s, co
 
         s.deemphasis[0] = onePole (s.emphasisCoef, d0, s.deemphasis[0]);
         s.deemphasis[1] = onePole (s.emphasisCoef, d1, s.deemphasis[1]);
-        output[i] = Float4 { (d0 - s.deemphasis[0]) / s.emphasisGain + s.deemphasis[0],
-                             (d1 - s.deemphasis[1]) / s.emphasisGain + s.deemphasis[1], 0.0f, 0.0f };
+        return Float4 { (d0 - s.deemphasis[0]) / s.emphasisGain + s.deemphasis[0],
+                        (d1 - s.deemphasis[1]) / s.emphasisGain + s.deemphasis[1], 0.0f, 0.0f };
     }
 }
 
 // Channel 0 alone, in the first four lanes of every row.
-void runMono (State& s, const Float4* input, const bool* active, Float4* output, int n) noexcept
+Float4 runMono (State& s, Float4 input) noexcept
 {
     using DrumBussMath::load4;
     using DrumBussMath::splat4;
     using DrumBussMath::store4;
     constexpr float halfPi = 1.57079632679489662f;
 
-    for (int i = 0; i < n; ++i)
     {
-        if (! active[i])
-        {
-            output[i] = Float4 {};
-            continue;
-        }
-
         int& index = s.inputIndex[0];
         index = index + 1 == phaseTaps ? 0 : index + 1;
-        const Float4 spread = splat4 (input[i][2]);
+        const Float4 spread = splat4 (input[2]);
         store4 (s.input[index], spread);
         store4 (s.input[index + phaseTaps], spread);
         const float (*window)[8] = s.input + index + 1;
@@ -160,7 +145,7 @@ void runMono (State& s, const Float4* input, const bool* active, Float4* output,
         const float d = (sum[0] + sum[1]) + (sum[2] + sum[3]);
 
         s.deemphasis[0] = onePole (s.emphasisCoef, d, s.deemphasis[0]);
-        output[i] = Float4 { (d - s.deemphasis[0]) / s.emphasisGain + s.deemphasis[0], 0.0f, 0.0f, 0.0f };
+        return Float4 { (d - s.deemphasis[0]) / s.emphasisGain + s.deemphasis[0], 0.0f, 0.0f, 0.0f };
     }
 }
 
@@ -261,14 +246,9 @@ void DrumBussCrunch::alignSecondChannel() noexcept
     }
 }
 
-void DrumBussCrunch::processStereo (const Float4* input, const bool* active, Float4* output, int n) noexcept
-{
-    alignSecondChannel();
-    runStereo (state, input, active, output, n);
-}
+void DrumBussCrunch::beginStereo() noexcept { alignSecondChannel(); }
 
-void DrumBussCrunch::processMono (const Float4* input, const bool* active, Float4* output, int n) noexcept
-{
-    runMono (state, input, active, output, n);
-}
+DrumBussCrunch::Float4 DrumBussCrunch::processStereo (Float4 input) noexcept { return runStereo (state, input); }
+
+DrumBussCrunch::Float4 DrumBussCrunch::processMono (Float4 input) noexcept { return runMono (state, input); }
 } // namespace Lanternmoth

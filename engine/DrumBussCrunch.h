@@ -31,13 +31,13 @@ public:
     void setShape (float drive, float norm) noexcept;
     void setEmphasis (float coefficient, float gain) noexcept;
 
-    // For each of n samples where active[i]: the emphasised input of channel
-    // 0 in lane 2 and of channel 1 in lane 3 of input[i]; the crunched output
-    // of channel 0 in lane 0 and channel 1 in lane 1 of output[i] (0 where
-    // the crunch does not run). processMono runs channel 0 only and leaves
-    // channel 1's state alone.
-    void processStereo (const Float4* input, const bool* active, Float4* output, int n) noexcept;
-    void processMono (const Float4* input, const bool* active, Float4* output, int n) noexcept;
+    // One sample: the emphasised input of channel 0 in lane 2 and of channel
+    // 1 in lane 3; gives the crunched output of channel 0 in lane 0 and of
+    // channel 1 in lane 1. A run of stereo samples starts with beginStereo.
+    // processMono runs channel 0 only and leaves channel 1's state alone.
+    void beginStereo() noexcept;
+    Float4 processStereo (Float4 input) noexcept;
+    Float4 processMono (Float4 input) noexcept;
 
     // Rows of the design, for tests: the up-sampling coefficients of phase p
     // (k = 0 .. 24, oldest input first) and the down-sampling kernel.

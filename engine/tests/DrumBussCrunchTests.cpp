@@ -30,39 +30,42 @@ std::unique_ptr<DrumBussCrunch> makeCrunch()
 }
 } // namespace
 
-TEST (DrumBussCrunch, MonoBlocksInBetweenLeaveTheSecondChannelWhereItWas)
+TEST (DrumBussCrunch, MonoSamplesInBetweenLeaveTheSecondChannelWhereItWas)
 {
     constexpr int n = 77; // not a multiple of the ring lengths
     const auto first = emphasisedInput (n, 1), middle = emphasisedInput (n, 2), last = emphasisedInput (n, 3);
-    const std::vector<bool> flags ((size_t) n, true);
-    bool active[n];
-    std::copy (flags.begin(), flags.end(), active);
-    std::vector<Float4> out ((size_t) n), expected ((size_t) n);
 
-    // Stereo, mono, stereo again; the reference never sees the mono block.
+    // Stereo, mono, stereo again; the reference never sees the mono run.
     auto crunch = makeCrunch();
-    crunch->processStereo (first.data(), active, out.data(), n);
-    crunch->processMono (middle.data(), active, out.data(), n);
-    crunch->processStereo (last.data(), active, out.data(), n);
-
     auto reference = makeCrunch();
-    reference->processStereo (first.data(), active, expected.data(), n);
-    reference->processStereo (last.data(), active, expected.data(), n);
+    crunch->beginStereo();
+    reference->beginStereo();
+    for (int i = 0; i < n; ++i)
+    {
+        crunch->processStereo (first[(size_t) i]);
+        reference->processStereo (first[(size_t) i]);
+    }
+    for (int i = 0; i < n; ++i)
+        crunch->processMono (middle[(size_t) i]);
 
+    crunch->beginStereo();
+    reference->beginStereo();
     int mismatches = 0;
     for (int i = 0; i < n; ++i)
-        mismatches += out[(size_t) i][1] != expected[(size_t) i][1] ? 1 : 0;
+        mismatches += crunch->processStereo (last[(size_t) i])[1] != reference->processStereo (last[(size_t) i])[1] ? 1 : 0;
     EXPECT_EQ (mismatches, 0);
 
     // And channel 0 of a mono run is channel 0 of a stereo one.
     auto mono = makeCrunch();
     auto stereo = makeCrunch();
-    std::vector<Float4> monoOut ((size_t) n), stereoOut ((size_t) n);
-    mono->processMono (first.data(), active, monoOut.data(), n);
-    stereo->processStereo (first.data(), active, stereoOut.data(), n);
+    stereo->beginStereo();
     mismatches = 0;
+    float last0 = 0.0f;
     for (int i = 0; i < n; ++i)
-        mismatches += monoOut[(size_t) i][0] != stereoOut[(size_t) i][0] ? 1 : 0;
+    {
+        last0 = stereo->processStereo (first[(size_t) i])[0];
+        mismatches += mono->processMono (first[(size_t) i])[0] != last0 ? 1 : 0;
+    }
     EXPECT_EQ (mismatches, 0);
-    EXPECT_GT (std::abs (stereoOut[(size_t) n - 1][0]), 0.0f);
+    EXPECT_GT (std::abs (last0), 0.0f);
 }
