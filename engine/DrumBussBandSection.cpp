@@ -441,6 +441,12 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
         float tv1 = transientState[0], tv2 = transientState[1];
         const float invChannels = stereo ? 0.5f : 1.0f;
+        // Both envelopes side by side (fast in lane 0, slow in lane 1), with
+        // selects instead of branches: whether the level rises is noise.
+        Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
+        const Float4 attack = splat4 (coefAttack3ms);
+        const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
+        const Float4 zero {}, one = splat4 (1.0f);
         for (int i = 0; i < n; ++i)
         {
             const auto j = (size_t) i;
@@ -448,12 +454,15 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
             const float detected = v0 * tb0 + tv1;
             tv1 = (v0 * tb1) - (detected * ta1) + tv2;
             tv2 = (v0 * tb2) - (detected * ta2);
-            const float v = std::abs (detected);
-            envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
-            envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
-            const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
-            c.transientWeight[j] = w * w * w;
+            const Float4 v = splat4 (std::abs (detected));
+            const Float4 coef = v > envelopes ? attack : release;
+            envelopes = (1.0f - coef) * v + coef * envelopes;
+            const Float4 ratio = splat4 (envelopes[0] / (envelopes[1] + 1.0e-6f));
+            const Float4 w = ratio < zero ? zero : (one < ratio ? one : ratio);
+            c.transientWeight[j] = w[0] * w[0] * w[0];
         }
+        envFast = envelopes[0];
+        envSlow = envelopes[1];
         transientState[0] = snapToZero (tv1);
         transientState[1] = snapToZero (tv2);
     }
