@@ -84,6 +84,8 @@ private:
     void guardAndMeter (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block);
     void resetAfterNonFiniteAudio (juce::AudioBuffer<float>& buffer);
     void delayDry (const juce::dsp::AudioBlock<float>& block);
+    void mixStereo (const juce::dsp::AudioBlock<float>& block, float outputGain, float wet, float width) noexcept;
+    void mixPerSample (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     RawParameter raw (const char* id) const;
 
     SessionCloser sessionCloser;
