@@ -64,6 +64,14 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
     const auto step = (float) juce::jmin (1.0, (double) targetRate / sampleRate);
     const float levels = std::pow (2.0f, bitDepth) * 0.5f;
 
+    // The quantised held samples change only when a new sample is held.
+    const auto quantise = [levels] (float held)
+    {
+        // Halves round away from zero.
+        return juce::jlimit (-1.0f, 1.0f, roundHalfAway (held * levels) / levels);
+    };
+    float quantised[2] = { quantise (heldSample[0]), quantise (heldSample[1]) };
+
     for (size_t i = 0; i < n; ++i)
     {
         holdPhase += step;
@@ -77,10 +85,11 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
             const size_t slot = j == 0 ? 0 : 1;
             float& x = block.getChannelPointer (j)[i];
             if (capture)
+            {
                 heldSample[slot] = x;
-            // Halves round away from zero.
-            const float q = juce::jlimit (-1.0f, 1.0f, roundHalfAway (heldSample[slot] * levels) / levels);
-            x = (1.0f - m) * x + m * q;
+                quantised[slot] = quantise (x);
+            }
+            x = (1.0f - m) * x + m * quantised[slot];
         }
     }
 }
