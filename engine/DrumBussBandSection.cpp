@@ -577,6 +577,12 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
     constexpr float fadeStep = 1.0f / (float) fadeSamples;
     int counter = blockStartFadeCounter; // follows the wet path's section fade
 
+    if (channels == 2)
+    {
+        compensateStereo (dryBlock.getChannelPointer (0), dryBlock.getChannelPointer (1), (int) n, counter);
+        return;
+    }
+
     // Channel 0 in lanes 0 and 2, every other channel through the second set
     // (lanes 1 and 3), one after the other within each sample.
     const Int4 lowLanes = firstPairMask;
@@ -602,16 +608,6 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
         const auto blend = [mix] (float x, float compensated)
         { return mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x); };
 
-        if (channels == 2)
-        {
-            float* left = dryBlock.getChannelPointer (0) + i;
-            float* right = dryBlock.getChannelPointer (1) + i;
-            const Float4 y = compensate (Float4 { *left, *right, 0.0f, 0.0f });
-            *left = blend (*left, y[0]);
-            *right = blend (*right, y[1]);
-            continue;
-        }
-
         for (size_t ch = 0; ch < channels; ++ch)
         {
             // One channel at a time: the other set's lanes keep their state.
@@ -628,5 +624,76 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
             *sample = blend (*sample, y[ch == 0 ? 0 : 1]);
         }
     }
+}
+// Both channels side by side, the three sections in a pipeline: in each step
+// the first section takes sample t, the second sample t - 1 and the all-pass
+// sample t - 2, so that the three recurrences overlap.
+void DrumBussBandSection::compensateStereo (float* left, float* right, int n, int counter) noexcept
+{
+    constexpr float fadeStep = 1.0f / (float) fadeSamples;
+    const Int4 lowLanes = firstPairMask;
+    Section first = compFirst, second = compSecond, allPass = compAllPass;
+
+    constexpr int chunk = 128;
+    float mixes[chunk];
+    for (int offset = 0; offset < n; offset += chunk)
+    {
+        const int m = juce::jmin (chunk, n - offset);
+        float* l = left + offset;
+        float* r = right + offset;
+        for (int t = 0; t < m; ++t)
+        {
+            stepSectionFade (counter);
+            mixes[t] = (float) counter * fadeStep;
+        }
+
+        const auto split = [&first, &l, &r] (int t)
+        {
+            Float4 high, band, low;
+            first.step (Float4 { l[t], r[t], 0.0f, 0.0f }, high, band, low);
+            return Float4 { low[0], low[1], high[0], high[1] };
+        };
+        const auto splitAgain = [&second, &lowLanes] (Float4 in)
+        {
+            Float4 high, band, low;
+            second.step (in, high, band, low);
+            return select4 (lowLanes, low, high);
+        };
+        const auto finish = [&allPass, &l, &r, &mixes] (Float4 bands, int t)
+        {
+            Float4 high, band, low;
+            allPass.step (Float4 { 0.0f, 0.0f, bands[2], bands[3] }, high, band, low);
+            const Float4 allPassed = allPass.allPass (high, band, low);
+            const float mix = mixes[t];
+            const auto blend = [mix] (float x, float compensated)
+            { return mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x); };
+            l[t] = blend (l[t], bands[0] + allPassed[2]);
+            r[t] = blend (r[t], bands[1] + allPassed[3]);
+        };
+
+        if (m == 1)
+        {
+            finish (splitAgain (split (0)), 0);
+            continue;
+        }
+        const Float4 firstOut = split (0);
+        Float4 nextFirstOut = split (1);
+        Float4 secondOut = splitAgain (firstOut);
+        for (int t = 2; t < m; ++t)
+        {
+            const Float4 newest = split (t);
+            const Float4 newer = splitAgain (nextFirstOut);
+            finish (secondOut, t - 2);
+            secondOut = newer;
+            nextFirstOut = newest;
+        }
+        const Float4 last = splitAgain (nextFirstOut);
+        finish (secondOut, m - 2);
+        finish (last, m - 1);
+    }
+
+    compFirst = first;
+    compSecond = second;
+    compAllPass = allPass;
 }
 } // namespace Lanternmoth

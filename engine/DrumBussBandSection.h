@@ -68,6 +68,7 @@ private:
     void processChunk (float* const* x, int n, int channels) noexcept;
     template <bool stereo, bool damped>
     void processBands (float* const* x, int n) noexcept;
+    void compensateStereo (float* left, float* right, int n, int fadeCounter) noexcept;
 
     float sampleRate = 44100.0f;
 
