@@ -27,6 +27,26 @@ inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v
 
 inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
 
+// a < b ? a : b and a > b ? a : b, as the processor's single instructions
+// (which return b when either is NaN).
+inline Float4 min4 (Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return (Float4) _mm_min_ps ((__m128) a, (__m128) b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+inline Float4 max4 (Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return (Float4) _mm_max_ps ((__m128) a, (__m128) b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
 inline Float4 sqrt4 (Float4 x) noexcept
 {
 #if defined(__SSE__)
@@ -196,13 +216,17 @@ inline float snapToZero (float x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f
 // saturatingTanh in four lanes.
 inline Float4 saturatingTanh4 (Float4 x) noexcept
 {
-    const Float4 magnitude = x < 0.0f ? -x : x;
-    const Float4 bounded = magnitude < tanhFlatFrom ? magnitude : splat4 (tanhFlatFrom);
+    // The sign bit apart: the magnitude keeps it clear, and the large result
+    // (0 .. 1) takes x's. A negative zero or a NaN never reaches those paths.
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 sign = (Float4) ((Int4) x & (Int4) signMask);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 bounded = min4 (magnitude, splat4 (tanhFlatFrom));
     const Float4 fromExp = 1.0f - 2.0f / (expOfSmallPositive4 (2.0f * bounded) + 1.0f);
     const Float4 x2 = x * x;
     const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
     const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
-    const Float4 signedLarge = x < 0.0f ? -large : large;
+    const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
     const Float4 result = magnitude < tanhSeriesLimit ? series : signedLarge;
     return x == x ? result : x; // NaN passes through
 }

@@ -106,8 +106,8 @@ template <int mode>
 inline Float4 shapeFour (Float4 x, Float4 h) noexcept
 {
     const Float4 a = x * h;
-    const Float4 bounded = a > shapeInputLimit ? splat4 (shapeInputLimit)
-                                               : (a < -shapeInputLimit ? splat4 (-shapeInputLimit) : a);
+    // a > limit ? limit : a, then b < -limit ? -limit : b (NaN passes).
+    const Float4 bounded = max4 (splat4 (-shapeInputLimit), min4 (splat4 (shapeInputLimit), a));
     const Float4 shaped = driveShape<mode> (bounded) / sqrt4 (h);
     return h >= driveShapeFrom ? shaped : x;
 }
