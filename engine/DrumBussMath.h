@@ -217,17 +217,17 @@ inline float snapToZero (float x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f
 inline Float4 saturatingTanh4 (Float4 x) noexcept
 {
     // The sign bit apart: the magnitude keeps it clear, and the large result
-    // (0 .. 1) takes x's. A negative zero or a NaN never reaches those paths.
+    // (0 .. 1) takes x's; a negative zero never reaches that path. A NaN
+    // passes the bound and so comes out as NaN.
     const Float4 signMask = splat4 (-0.0f);
     const Float4 sign = (Float4) ((Int4) x & (Int4) signMask);
     const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
-    const Float4 bounded = min4 (magnitude, splat4 (tanhFlatFrom));
+    const Float4 bounded = min4 (splat4 (tanhFlatFrom), magnitude);
     const Float4 fromExp = 1.0f - 2.0f / (expOfSmallPositive4 (2.0f * bounded) + 1.0f);
     const Float4 x2 = x * x;
     const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
     const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
     const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
-    const Float4 result = magnitude < tanhSeriesLimit ? series : signedLarge;
-    return x == x ? result : x; // NaN passes through
+    return magnitude < tanhSeriesLimit ? series : signedLarge;
 }
 } // namespace Lanternmoth::DrumBussMath
