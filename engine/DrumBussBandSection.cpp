@@ -407,11 +407,24 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
                   savedMidSecond = midSecond, savedOuterSecond = outerSecond;
     const Float4 savedEmphasis = emphasisState, savedDamp = dampState;
 
-    // Crossovers, and the crunch path's emphasis.
+    // Crossovers, the crunch path's emphasis, and the transient detector on
+    // the delayed channels' average: independent chains, so one pass.
     {
         const Float4 ec = splat4 (emphasisCoef);
         const Float4 ecInput = splat4 (1.0f - emphasisCoef);
         Float4 emphasis = emphasisState;
+
+        const auto* t = transientCoefficients->getRawCoefficients();
+        const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
+        float tv1 = transientState[0], tv2 = transientState[1];
+        const float invChannels = stereo ? 0.5f : 1.0f;
+        // Both envelopes side by side (fast in lane 0, slow in lane 1), with
+        // selects instead of branches: whether the level rises is noise.
+        Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
+        const Float4 attack = splat4 (coefAttack3ms);
+        const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
+        const Float4 zero {}, one = splat4 (1.0f);
+
         for (int i = 0; i < n; ++i)
         {
             const auto j = (size_t) i;
@@ -431,25 +444,7 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
 
             emphasis = ecInput * midAndCrunch + ec * emphasis;
             c.emphasised[j] = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
-        }
-        emphasisState = emphasis;
-    }
 
-    // Transient detector on the delayed channels' average.
-    {
-        const auto* t = transientCoefficients->getRawCoefficients();
-        const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
-        float tv1 = transientState[0], tv2 = transientState[1];
-        const float invChannels = stereo ? 0.5f : 1.0f;
-        // Both envelopes side by side (fast in lane 0, slow in lane 1), with
-        // selects instead of branches: whether the level rises is noise.
-        Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
-        const Float4 attack = splat4 (coefAttack3ms);
-        const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
-        const Float4 zero {}, one = splat4 (1.0f);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto j = (size_t) i;
             const float v0 = (stereo ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
             const float detected = v0 * tb0 + tv1;
             tv1 = (v0 * tb1) - (detected * ta1) + tv2;
@@ -461,6 +456,7 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
             const Float4 w = ratio < zero ? zero : (one < ratio ? one : ratio);
             c.transientWeight[j] = w[0] * w[0] * w[0];
         }
+        emphasisState = emphasis;
         envFast = envelopes[0];
         envSlow = envelopes[1];
         transientState[0] = snapToZero (tv1);
