@@ -501,7 +501,7 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         const Float4 bp = s1 + bv;
         const Float4 lp = g * bp + s2;
         // Both saturations in one vector: lanes 0-1 the band-pass, 2-3 the low-pass.
-        const Float4 saturated = saturatingTanh4 (Float4 { bp[0], bp[1], lp[0], lp[1] });
+        const Float4 saturated = saturatingTanhShortChain4 (Float4 { bp[0], bp[1], lp[0], lp[1] });
         s1 = Float4 { saturated[0], saturated[1], 0.0f, 0.0f } + bv;
         s2 = Float4 { saturated[2], saturated[3], 0.0f, 0.0f } + g * bp;
 

@@ -213,6 +213,44 @@ inline Float4 snapToZero4 (Float4 x) noexcept { return (x < -1.0e-8f || x > 1.0e
 
 inline float snapToZero (float x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f; }
 
+// saturatingTanh4 for a feedback loop, where what counts is how long the
+// result takes rather than how many operations it costs: e^x from a rounded
+// (not floored) exponent and the same polynomial evaluated in independent
+// pieces (Estrin). Within 2e-7 of std::tanh like the others; it may differ
+// from saturatingTanh4 in the last bit.
+inline Float4 saturatingTanhShortChain4 (Float4 x) noexcept
+{
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 sign = (Float4) ((Int4) x & (Int4) signMask);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 doubled = 2.0f * min4 (splat4 (tanhFlatFrom), magnitude);
+
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer
+    const Float4 shifted = doubled * 1.44269504088896341f + roundingShift;
+    const Float4 nf = shifted - roundingShift;
+    const Float4 r = (doubled - nf * 0.693359375f) - nf * -2.12194440e-4f;
+    const Float4 r2 = r * r;
+    const Float4 r4 = r2 * r2;
+    const Float4 low = 5.0000001201e-1f + 1.6666665459e-1f * r;
+    const Float4 middle = 4.1665795894e-2f + 8.3334519073e-3f * r;
+    const Float4 high = 1.3981999507e-3f + 1.9875691500e-4f * r;
+    const Float4 p = ((low + (r2 * middle + r4 * high)) * r2 + r) + 1.0f;
+    // The integer sits in the low bits of the shifted sum; the shift's own
+    // bits leave the exponent field when moved up by 23.
+    UInt4 bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const UInt4 exponentBits = (bits + 127u) << 23;
+    Float4 scale;
+    std::memcpy (&scale, &exponentBits, sizeof (scale));
+
+    const Float4 fromExp = 1.0f - 2.0f / (p * scale + 1.0f);
+    const Float4 x2 = x * x;
+    const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+    const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
+    const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
+    return magnitude < tanhSeriesLimit ? series : signedLarge;
+}
+
 // saturatingTanh in four lanes.
 inline Float4 saturatingTanh4 (Float4 x) noexcept
 {

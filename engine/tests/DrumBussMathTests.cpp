@@ -145,3 +145,25 @@ TEST (DrumBussMath, BiquadLanesGiveTheFrameworksFilterSamples)
         EXPECT_EQ (mismatches, 0);
     }
 }
+
+TEST (DrumBussMath, ShortChainTanhStaysWithinTwoTenMillionthsOfTheLibraryAndKeepsSpecialValues)
+{
+    double worst = 0.0;
+    for (int i = -2000000; i <= 2000000; i += 4)
+    {
+        Math::Float4 x {};
+        for (int lane = 0; lane < 4; ++lane)
+            x[lane] = (float) (i + lane) * 1.0e-5f;
+        const auto y = Math::saturatingTanhShortChain4 (x);
+        for (int lane = 0; lane < 4; ++lane)
+            worst = std::max (worst, std::abs ((double) y[lane] - std::tanh ((double) x[lane])));
+    }
+    EXPECT_LT (worst, 2.0e-7);
+
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const auto special = Math::saturatingTanhShortChain4 (Math::Float4 { 1.0e-30f, inf, -inf, nan });
+    EXPECT_EQ (special[0], 1.0e-30f);
+    EXPECT_EQ (special[1], 1.0f);
+    EXPECT_EQ (special[2], -1.0f);
+    EXPECT_TRUE (std::isnan (special[3]));
+}
