@@ -42,6 +42,7 @@ private:
     float cornerFor (float cutoff) const noexcept;
     void updateLowSide() noexcept;
     void updateHighSide() noexcept;
+    void processBothSides (float* left, float* right, size_t n) noexcept;
 
     // The framework's biquad, lane 0 for channel 0 and lane 1 for every other
     // channel.
