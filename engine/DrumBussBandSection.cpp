@@ -31,11 +31,6 @@ constexpr float decayGainMaxDb = 6.0f;
 // Mid-band emphasis before the crunch, undone after it.
 const float crunchEmphasis = std::pow (10.0f, 0.52f);
 
-inline float onePole (float coef, float input, float state) noexcept
-{
-    return (1.0f - coef) * input + coef * state;
-}
-
 // Crossovers stay below Nyquist even at very low host rates.
 float crossoverCutoff (float cutoffHz, double sampleRate) noexcept
 {

@@ -36,9 +36,9 @@ double besselI0 (double x)
 
 inline float onePole (float coef, float input, float state) noexcept { return (1.0f - coef) * input + coef * state; }
 
-// Both channels, one sample. Written once for eight lanes; the AVX2 build and
-// the plain one do the same arithmetic.
-__attribute__ ((target_clones ("avx2", "default"))) Float4 runStereo (State& s, Float4 input) noexcept
+// Both channels, one sample. Written once for eight lanes and built twice
+// (below), for processors with AVX2 and without; both do the same arithmetic.
+__attribute__ ((always_inline)) inline Float4 stereoSample (State& s, Float4 input) noexcept
 {
     constexpr float halfPi = 1.57079632679489662f;
     const Float8 drive = { s.drive, s.drive, s.drive, s.drive, s.drive, s.drive, s.drive, s.drive };
@@ -102,6 +102,13 @@ __attribute__ ((target_clones ("avx2", "default"))) Float4 runStereo (State& s, 
                         (d1 - s.deemphasis[1]) / s.emphasisGain + s.deemphasis[1], 0.0f, 0.0f };
     }
 }
+
+__attribute__ ((target ("avx2"))) Float4 runStereoWide (State& s, Float4 input) noexcept
+{
+    return stereoSample (s, input);
+}
+
+Float4 runStereo (State& s, Float4 input) noexcept { return stereoSample (s, input); }
 
 // Channel 0 alone, in the first four lanes of every row.
 Float4 runMono (State& s, Float4 input) noexcept
@@ -168,6 +175,9 @@ void realign (float (&ring)[2 * length][8], int from, int to) noexcept
 
 DrumBussCrunch::DrumBussCrunch()
 {
+    // Chosen once here rather than by the loader: a sanitizer's runtime is not
+    // up yet when the loader resolves such choices.
+    wideRegisters = __builtin_cpu_supports ("avx2") != 0;
     state.drive = state.invNorm = 1.0f;
     state.emphasisCoef = 0.0f;
     state.emphasisGain = 1.0f;
@@ -248,7 +258,10 @@ void DrumBussCrunch::alignSecondChannel() noexcept
 
 void DrumBussCrunch::beginStereo() noexcept { alignSecondChannel(); }
 
-DrumBussCrunch::Float4 DrumBussCrunch::processStereo (Float4 input) noexcept { return runStereo (state, input); }
+DrumBussCrunch::Float4 DrumBussCrunch::processStereo (Float4 input) noexcept
+{
+    return wideRegisters ? runStereoWide (state, input) : runStereo (state, input);
+}
 
 DrumBussCrunch::Float4 DrumBussCrunch::processMono (Float4 input) noexcept { return runMono (state, input); }
 } // namespace Lanternmoth

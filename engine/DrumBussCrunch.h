@@ -69,5 +69,6 @@ private:
     void alignSecondChannel() noexcept;
 
     State state {};
+    bool wideRegisters = false; // the processor has AVX2
 };
 } // namespace Lanternmoth
