@@ -1,5 +1,7 @@
 #include "engine/ResamplerModule.h"
 
+#include "engine/DrumBussMath.h"
+
 #include <cmath>
 
 namespace Lanternmoth
@@ -14,15 +16,23 @@ float sanitise (float x, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
 }
-// std::round without the library call: from 2^23 on every float is whole,
-// and NaN passes.
-inline float roundHalfAway (float x) noexcept
+// jlimit (-1, 1, std::round (x) / levels) in the lanes of a vector, with
+// selects: whether a sample rounds up is noise, which branches would keep
+// mispredicting. From 2^23 on every float is whole; NaN passes.
+inline DrumBussMath::Float4 quantise4 (DrumBussMath::Float4 x, float levels) noexcept
 {
-    if (! (std::abs (x) < 8388608.0f))
-        return x;
-    const float whole = std::copysign ((float) (int) x, x); // toward zero
-    const float rest = x - whole;        // exact
-    return rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
+    using namespace DrumBussMath;
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 small = magnitude < 8388608.0f ? x : Float4 {};
+    // Toward zero, with the sign of x (also for a zero, as std::round gives).
+    const Float4 truncated = __builtin_convertvector (__builtin_convertvector (small, Int4), Float4);
+    const Float4 whole = (Float4) (((Int4) truncated & ~(Int4) signMask) | ((Int4) x & (Int4) signMask));
+    const Float4 rest = x - whole; // exact
+    const Float4 rounded = rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
+    const Float4 q = (magnitude < 8388608.0f ? rounded : x) / levels;
+    const Float4 one = splat4 (1.0f), minusOne = splat4 (-1.0f);
+    return q < minusOne ? minusOne : (one < q ? one : q);
 }
 } // namespace
 
@@ -68,7 +78,7 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
     const auto quantise = [levels] (float held)
     {
         // Halves round away from zero.
-        return juce::jlimit (-1.0f, 1.0f, roundHalfAway (held * levels) / levels);
+        return quantise4 (DrumBussMath::splat4 (held * levels), levels)[0];
     };
     float quantised[2] = { quantise (heldSample[0]), quantise (heldSample[1]) };
 
