@@ -388,10 +388,11 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
     }
 }
 
-// The chunk in passes, both channels side by side: crossovers, transient
-// detector, crunch, then damp, resonator and the mix. Each pass keeps its
-// per-sample chain of dependent operations short, so that consecutive samples
-// overlap; the crunch's samples are independent.
+// The chunk in two passes, both channels side by side: the crossovers with
+// the transient detector, then the crunch, damp, resonator and the mix. The
+// crossovers' chain of dependent operations per sample is long, the
+// resonator's longer; the crunch, independent of both, runs in the
+// resonator's shadow.
 template <bool stereo, bool damped>
 void DrumBussBandSection::processBands (float* const* x, int n) noexcept
 {

@@ -54,7 +54,6 @@ public:
     int getCrunchFadeState() const noexcept { return crunchFadeState; }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Float4 = DrumBussMath::Float4;
     using Section = DrumBussMath::CrossoverSection4;
     template <typename T>
@@ -136,7 +135,7 @@ private:
     int soloFadeCounter = 0;
 
     // Blocks are processed in chunks: the per-sample controls and the
-    // look-ahead first, then one pass over the chunk does everything else.
+    // look-ahead first, then two passes over the chunk (processBands).
     static constexpr int chunkSize = 128;
     struct Scratch
     {
