@@ -27,58 +27,24 @@ constexpr float boomOutputGain = 6.0f;
 constexpr float boomSoloFloor = 0.001f;
 constexpr float onsetGainMaxDb = 12.0f;
 constexpr float decayGainMaxDb = 6.0f;
-constexpr double crunchKaiserBeta = 7.857;
 
 // Mid-band emphasis before the crunch, undone after it.
 const float crunchEmphasis = std::pow (10.0f, 0.52f);
 
-// Zeroth-order modified Bessel function of the first kind, by its power series.
-double besselI0 (double x)
+// Crossovers stay below Nyquist even at very low host rates.
+float crossoverCutoff (float cutoffHz, double sampleRate) noexcept
 {
-    double sum = 1.0, term = 1.0;
-    const double halfX = 0.5 * x;
-    for (int k = 1; k < 200; ++k)
-    {
-        const double factor = halfX / (double) k;
-        term *= factor * factor;
-        sum += term;
-        if (term < sum * 1.0e-17)
-            break;
-    }
-    return sum;
+    return juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate);
 }
 
-// Runs a one-channel filter over n samples in place.
-template <typename FilterType>
-void filterInPlace (FilterType& filter, float* samples, int n) noexcept
-{
-    float* channels[] = { samples };
-    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
-
-inline float onePole (float coef, float input, float state) noexcept
-{
-    return (1.0f - coef) * input + coef * state;
-}
-
-void prepareCrossover (juce::dsp::LinkwitzRileyFilter<float>& filter, double sampleRate, int maximumBlockSize,
-                       juce::dsp::LinkwitzRileyFilterType type, float cutoffHz)
-{
-    filter.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 1 });
-    filter.setType (type);
-    filter.setCutoffFrequency (juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate));
-}
+// Lanes 0-1 on, 2-3 off.
+const Int4 firstPairMask { -1, -1, 0, 0 };
 } // namespace
 
 DrumBussBandSection::DrumBussBandSection()
-    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f))
+    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f)),
+      transientCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
-    for (size_t c = 0; c < 2; ++c)
-    {
-        dampMid[c].coefficients = dampCoefficients;
-        dampHigh[c].coefficients = dampCoefficients;
-    }
     updateBoomCoefficients();
 }
 
@@ -87,27 +53,30 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = (float) newSampleRate;
     emphasisCoef = std::exp (-emphasisOmega / sampleRate);
 
-    using Type = juce::dsp::LinkwitzRileyFilterType;
-    for (size_t c = 0; c < 2; ++c)
+    juce::ignoreUnused (maximumBlockSize);
+    const float low = crossoverCutoff (lowCrossoverHz, newSampleRate);
+    const float high = crossoverCutoff (highCrossoverHz, newSampleRate);
+    for (int lane = 0; lane < 4; ++lane)
     {
-        prepareCrossover (lowSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
-        prepareCrossover (upperSplit[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (midSplit[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
-        prepareCrossover (highSplit[c], newSampleRate, maximumBlockSize, Type::highpass, highCrossoverHz);
-        prepareCrossover (compLow[c], newSampleRate, maximumBlockSize, Type::lowpass, lowCrossoverHz);
-        prepareCrossover (compHigh[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (compAllPass[c], newSampleRate, maximumBlockSize, Type::allpass, highCrossoverHz);
-        prepareCrossover (crunchHighPass[c], newSampleRate, maximumBlockSize, Type::highpass, lowCrossoverHz);
-        prepareCrossover (crunchLowPass[c], newSampleRate, maximumBlockSize, Type::lowpass, highCrossoverHz);
+        const bool firstPair = lane < 2;
+        splitFirst.setCutoff (lane, low, newSampleRate);
+        upperSecond.setCutoff (lane, low, newSampleRate);
+        upperFirst.setCutoff (lane, high, newSampleRate);
+        midSecond.setCutoff (lane, high, newSampleRate);
+        outerSecond.setCutoff (lane, firstPair ? low : high, newSampleRate);
+        compFirst.setCutoff (lane, low, newSampleRate);
+        compSecond.setCutoff (lane, low, newSampleRate);
+        compAllPass.setCutoff (lane, high, newSampleRate);
     }
 
     updateDampCoefficients();
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    transientFilter.coefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
+    transientCoefficients = Coefficients::makeHighPass (newSampleRate, transientHighPassHz, transientHighPassQ);
     coefAttack3ms = std::exp (-1.0f / (sampleRate * 0.003f));
     coefRelease10ms = std::exp (-1.0f / (sampleRate * 0.01f));
     coefRelease40ms = std::exp (-1.0f / (sampleRate * 0.04f));
-    designCrunchKernel();
+    crunchPath.design();
+    crunchPath.setEmphasis (emphasisCoef, crunchEmphasis);
     updateBoomCoefficients();
 
     const auto steps = (int) std::floor (newSampleRate * smoothingSeconds);
@@ -122,21 +91,13 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
 
 void DrumBussBandSection::reset() noexcept
 {
-    for (auto* set : { &lowSplit, &upperSplit, &midSplit, &highSplit, &compLow, &compHigh, &compAllPass,
-                       &crunchHighPass, &crunchLowPass })
-        for (auto& filter : *set)
-            filter.reset();
+    for (auto* section : { &splitFirst, &upperSecond, &upperFirst, &midSecond, &outerSecond, &compFirst, &compSecond,
+                           &compAllPass })
+        section->reset();
+    dampState = Float4 {};
+    transientState[0] = transientState[1] = 0.0f;
 
-    // Sizes each filter's state for its coefficients here, so that process
-    // never has to.
-    for (size_t c = 0; c < 2; ++c)
-    {
-        dampMid[c].reset();
-        dampHigh[c].reset();
-    }
-    transientFilter.reset();
-
-    clearCrunchRings();
+    crunchPath.clear();
     for (auto& ring : lookaheadRing)
         std::fill (std::begin (ring), std::end (ring), 0.0f);
     lookaheadPos = {};
@@ -151,8 +112,7 @@ void DrumBussBandSection::reset() noexcept
 
     envFast = envSlow = 0.0f;
     boomState = {};
-    emphasisState = {};
-    deemphasisState = {};
+    emphasisState = Float4 {};
 }
 
 void DrumBussBandSection::setCrunch (float amount) noexcept { crunch = juce::jlimit (0.0f, 100.0f, amount); }
@@ -208,55 +168,13 @@ void DrumBussBandSection::updateBoomCoefficients() noexcept
     boomK = 1.5f - boomDecay * 1.45f / 100.0f;
 }
 
-void DrumBussBandSection::designCrunchKernel()
-{
-    constexpr int half = crunchTaps / 2;
-    double h[crunchTaps];
-    double sum = 0.0;
-    const double i0Beta = besselI0 (crunchKaiserBeta);
-    for (int i = 0; i < crunchTaps; ++i)
-    {
-        const double t = (double) (i - half);
-        const double sinc = i == half ? 0.25 : std::sin (t * juce::MathConstants<double>::pi / 4.0)
-                                                   / (t * juce::MathConstants<double>::pi);
-        const double r = t / (double) half;
-        const double window = besselI0 (crunchKaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta;
-        h[i] = sinc * window;
-        sum += h[i];
-    }
-
-    std::fill (std::begin (crunchKernel), std::end (crunchKernel), 0.0f);
-    for (int k = 0; k < crunchTaps; ++k)
-        crunchKernel[k] = (float) (h[crunchTaps - 1 - k] / sum);
-
-    for (int k = 0; k < crunchPhaseTaps; ++k)
-        for (int p = 0; p < crunchPhases; ++p)
-        {
-            const int i = crunchTaps - 1 + p - crunchPhases * k;
-            crunchPolyphase[k][p] = i > crunchTaps - 1 ? 0.0f : (float) (4.0 * h[i] / sum);
-        }
-
-    clearCrunchRings();
-}
-
-void DrumBussBandSection::clearCrunchRings() noexcept
-{
-    for (auto& ring : crunchInput)
-        std::fill (std::begin (ring), std::end (ring), 0.0f);
-    for (auto& ring : crunchUpsampled)
-        std::fill (std::begin (ring), std::end (ring), 0.0f);
-    crunchInputIndex = {};
-    // The first group of four lands at the start of the ring.
-    crunchUpsampledIndex = { crunchHistory - 1, crunchHistory - 1 };
-}
-
 void DrumBussBandSection::updateTargets() noexcept
 {
     crunchOn = crunch > 0.001f;
     if (crunchOn) // a fade-out keeps the drive it fades from
     {
-        crunchDrive = 1.0f + crunch * crunchDriveRange / 100.0f;
-        crunchNorm = juce::jmax (1.0f, std::sqrt (crunchDrive));
+        const float drive = 1.0f + crunch * crunchDriveRange / 100.0f;
+        crunchPath.setShape (drive, juce::jmax (1.0f, std::sqrt (drive)));
     }
 
     boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
@@ -364,55 +282,6 @@ void DrumBussBandSection::stepSectionFade (int& counter) const noexcept
         counter = juce::jmax (0, counter - 1);
 }
 
-float DrumBussBandSection::crunchSample (int channel, float emphasised) noexcept
-{
-    int& index = crunchInputIndex[(size_t) channel];
-    index = index + 1 == crunchPhaseTaps ? 0 : index + 1;
-    float* input = crunchInput[channel];
-    input[index] = emphasised;
-    input[index + crunchPhaseTaps] = emphasised;
-    const float* window = input + index + 1; // oldest first
-
-    // The four phases at once, in five independent partial sums.
-    Float4 partial[5] {};
-    for (int k = 0; k < crunchPhaseTaps; k += 5)
-        for (int j = 0; j < 5; ++j)
-        {
-            const float w = window[k + j];
-            partial[j] += load4 (crunchPolyphase[k + j]) * Float4 { w, w, w, w };
-        }
-    const Float4 phases = (partial[0] + partial[1]) + (partial[2] + partial[3]) + partial[4];
-
-    // Odd ninth-order sine of the driven phases, |z| <= pi/2.
-    constexpr float halfPi = juce::MathConstants<float>::halfPi;
-    Float4 z = phases * crunchDrive;
-    z = z > halfPi ? splat4 (halfPi) : (z < -halfPi ? splat4 (-halfPi) : z);
-    const Float4 z2 = z * z;
-    const Float4 series = -0.16666648f + z2 * (0.008332899f + z2 * (-0.00019800862f + z2 * 2.5904228e-6f));
-    const Float4 sine = z * (1.0f + z2 * series);
-    const Float4 shaped = sine * (1.0f / crunchNorm);
-
-    // The history advances in whole groups of four.
-    int& index4 = crunchUpsampledIndex[(size_t) channel];
-    index4 = index4 + crunchPhases > crunchHistory - 1 ? crunchPhases - 1 : index4 + crunchPhases;
-    float* upsampled = crunchUpsampled[channel];
-    store4 (upsampled + index4 - (crunchPhases - 1), shaped);
-    store4 (upsampled + index4 - (crunchPhases - 1) + crunchHistory, shaped);
-
-    // Ages 99 down to 3 at the four-times rate; the padded taps are zero.
-    const float* history = upsampled + index4 + 1;
-    Float4 sums[5] {};
-    for (int k = 0; k < crunchPaddedTaps; k += 20)
-        for (int j = 0; j < 5; ++j)
-            sums[j] += load4 (crunchKernel + k + 4 * j) * load4 (history + k + 4 * j);
-    const Float4 sum = (sums[0] + sums[1]) + (sums[2] + sums[3]) + sums[4];
-    const float d = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-
-    float& deemphasis = deemphasisState[(size_t) channel];
-    deemphasis = onePole (emphasisCoef, d, deemphasis);
-    return (d - deemphasis) / crunchEmphasis + deemphasis;
-}
-
 void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto n = block.getNumSamples();
@@ -431,8 +300,7 @@ void DrumBussBandSection::process (const juce::dsp::AudioBlock<float>& block) no
 
     if (crunchOn && crunchFadeState == 0)
     {
-        clearCrunchRings();
-        deemphasisState = {};
+        crunchPath.clear();
         crunchFadeState = 1;
         crunchFadeCounter = 0;
     }
@@ -496,114 +364,189 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
         }
         lookaheadPos[l] = pos;
     }
-
-    // Transient detector on the delayed channels' average. W stays near 1
-    // while the level rises or holds and drops as it decays.
-    auto& detector = c.transientWeight;
-    const float invChannels = 1.0f / (float) channels;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        detector[j] = (channels > 1 ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
-    }
-    filterInPlace (transientFilter, detector.data(), n);
-    for (int i = 0; i < n; ++i)
-    {
-        const float v = std::abs (detector[(size_t) i]);
-        envFast = onePole (v > envFast ? coefAttack3ms : coefRelease10ms, v, envFast);
-        envSlow = onePole (v > envSlow ? coefAttack3ms : coefRelease40ms, v, envSlow);
-        const float w = juce::jlimit (0.0f, 1.0f, envFast / (envSlow + 1.0e-6f));
-        detector[(size_t) i] = w * w * w;
-    }
-
-    // Channel by channel inside each sample, so that the two channels'
-    // recursive filters overlap.
-
-    // Crunch path, on the undelayed input: its own delay replaces the look-ahead.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            const float a = crunchLowPass[l].processSample (0, crunchHighPass[l].processSample (0, x[l][i]));
-            emphasisState[l] = onePole (emphasisCoef, a, emphasisState[l]);
-            float crunched = 0.0f;
-            if (c.crunchActive[j])
-                crunched = crunchSample ((int) l, (a - emphasisState[l]) * crunchEmphasis + emphasisState[l]);
-            c.crunched[l][j] = crunched;
-        }
-    }
-
-    // Bands; the mid band takes the crunch as it fades.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto j = (size_t) i;
-        const float fade = c.crunchFade[j];
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            const float delayed = c.delayed[l][j];
-            const float upper = upperSplit[l].processSample (0, delayed);
-            c.low[l][j] = lowSplit[l].processSample (0, delayed);
-            const float band = midSplit[l].processSample (0, upper);
-            c.high[l][j] = highSplit[l].processSample (0, upper);
-            const float crunched = c.crunched[l][j];
-            c.mid[l][j] = fade <= 0.0f ? band : (fade >= 1.0f ? crunched : band + (crunched - band) * fade);
-        }
-    }
-
-    // Damp; the resonator alone needs none of it.
-    if (! allSolo)
-    {
-        for (size_t l = 0; l < (size_t) channels; ++l)
-        {
-            filterInPlace (dampMid[l], c.mid[l].data(), n);
-            filterInPlace (dampHigh[l], c.high[l].data(), n);
-        }
-    }
-
-    // The resonator runs both channels in the lanes of one vector.
-    const float g = boomG, k = boomK;
-    const float boomInputScale = g / (g * (g + k) + 1.0f);
-    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
-    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
     const size_t other = channels > 1 ? 1 : 0;
     for (int i = 0; i < n; ++i)
     {
         const auto j = (size_t) i;
-        const Float4 low { c.low[0][j], c.low[other][j], 0.0f, 0.0f };
+        c.splitInput[j] = Float4 { c.delayed[0][j], c.delayed[other][j], x[0][i], x[other][i] };
+    }
 
-        // Resonant, saturating low-pass.
+    // The resonator alone needs no damp.
+    if (channels > 1)
+    {
+        if (allSolo)
+            processBands<true, false> (x, n);
+        else
+            processBands<true, true> (x, n);
+    }
+    else
+    {
+        if (allSolo)
+            processBands<false, false> (x, n);
+        else
+            processBands<false, true> (x, n);
+    }
+}
+
+// The chunk in two passes, both channels side by side: the crossovers with
+// the transient detector, then the crunch, damp, resonator and the mix. The
+// crossovers' chain of dependent operations per sample is long, the
+// resonator's longer; the crunch, independent of both, runs in the
+// resonator's shadow.
+template <bool stereo, bool damped>
+void DrumBussBandSection::processBands (float* const* x, int n) noexcept
+{
+    auto& c = scratch;
+
+    // A mono block leaves the second channel's state untouched.
+    const Section savedSplitFirst = splitFirst, savedUpperSecond = upperSecond, savedUpperFirst = upperFirst,
+                  savedMidSecond = midSecond, savedOuterSecond = outerSecond;
+    const Float4 savedEmphasis = emphasisState, savedDamp = dampState;
+
+    // Crossovers, the crunch path's emphasis, and the transient detector on
+    // the delayed channels' average: independent chains, so one pass.
+    {
+        const Float4 ec = splat4 (emphasisCoef);
+        const Float4 ecInput = splat4 (1.0f - emphasisCoef);
+        Float4 emphasis = emphasisState;
+
+        const auto* t = transientCoefficients->getRawCoefficients();
+        const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
+        float tv1 = transientState[0], tv2 = transientState[1];
+        const float invChannels = stereo ? 0.5f : 1.0f;
+        // Both envelopes side by side (fast in lane 0, slow in lane 1), with
+        // selects instead of branches: whether the level rises is noise.
+        Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
+        const Float4 attack = splat4 (coefAttack3ms);
+        const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
+        const Float4 zero {}, one = splat4 (1.0f);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = (size_t) i;
+            Float4 hA, bA, lA;
+            splitFirst.step (c.splitInput[j], hA, bA, lA);
+            Float4 upper, bB, lB;
+            upperSecond.step (hA, upper, bB, lB);
+            Float4 hC, bC, lC;
+            upperFirst.step (upper, hC, bC, lC);
+            Float4 hD, bD, midAndCrunch;
+            midSecond.step (lC, hD, bD, midAndCrunch);
+            Float4 hE, bE, lE;
+            outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
+            // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
+            c.low[j] = (Float4) ((Int4) lE & firstPairMask);
+            c.body[j] = Float4 { midAndCrunch[0], midAndCrunch[1], hE[2], hE[3] };
+
+            emphasis = ecInput * midAndCrunch + ec * emphasis;
+            c.emphasised[j] = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
+
+            const float v0 = (stereo ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
+            const float detected = v0 * tb0 + tv1;
+            tv1 = (v0 * tb1) - (detected * ta1) + tv2;
+            tv2 = (v0 * tb2) - (detected * ta2);
+            const Float4 v = splat4 (std::abs (detected));
+            const Float4 coef = v > envelopes ? attack : release;
+            envelopes = (1.0f - coef) * v + coef * envelopes;
+            const Float4 ratio = splat4 (envelopes[0] / (envelopes[1] + 1.0e-6f));
+            const Float4 w = ratio < zero ? zero : (one < ratio ? one : ratio);
+            c.transientWeight[j] = w[0] * w[0] * w[0];
+        }
+        emphasisState = emphasis;
+        envFast = envelopes[0];
+        envSlow = envelopes[1];
+        transientState[0] = snapToZero (tv1);
+        transientState[1] = snapToZero (tv2);
+    }
+
+    if constexpr (stereo)
+        crunchPath.beginStereo();
+
+    // The crunch where it runs (the resonator's long chain of dependent
+    // operations leaves room for it); the mid band takes it as it fades; damp;
+    // the resonator; the mix.
+    const auto* d = dampCoefficients->getRawCoefficients();
+    const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
+    Float4 dampLv = dampState;
+
+    const float g = boomG, k = boomK;
+    const float boomInputScale = g / (g * (g + k) + 1.0f);
+    Float4 s1 { boomState[0][0], boomState[1][0], 0.0f, 0.0f };
+    Float4 s2 { boomState[0][1], boomState[1][1], 0.0f, 0.0f };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        const float fade = c.crunchFade[j];
+        const Float4 body = c.body[j];
+        Float4 crunched {};
+        if (c.crunchActive[j])
+            crunched = stereo ? crunchPath.processStereo (c.emphasised[j]) : crunchPath.processMono (c.emphasised[j]);
+        Float4 damped4 = fade <= 0.0f ? body : (fade >= 1.0f ? crunched : body + (crunched - body) * fade);
+        damped4 = Float4 { damped4[0], damped4[1], body[2], body[3] };
+        if constexpr (damped)
+        {
+            const Float4 out = damped4 * db0 + dampLv;
+            dampLv = (damped4 * db1) - (out * da1);
+            damped4 = out;
+        }
+
+        // Resonant, saturating low-pass on the low band.
+        const Float4 low = c.low[j];
         const Float4 bv = (low - s1 * (g + k) - s2) * boomInputScale;
         const Float4 bp = s1 + bv;
         const Float4 lp = g * bp + s2;
-        s1 = saturatingTanh4 (bp) + bv;
-        s2 = saturatingTanh4 (lp) + g * bp;
+        // Both saturations in one vector: lanes 0-1 the band-pass, 2-3 the low-pass.
+        const Float4 saturated = saturatingTanhShortChain4 (Float4 { bp[0], bp[1], lp[0], lp[1] });
+        s1 = Float4 { saturated[0], saturated[1], 0.0f, 0.0f } + bv;
+        s2 = Float4 { saturated[2], saturated[3], 0.0f, 0.0f } + g * bp;
 
         const float boomLevel = c.boomLevel[j];
         const float soloMix = c.soloMix[j];
         const float mix = c.sectionMix[j];
-        const float w3 = detector[j];
+        const float w3 = c.transientWeight[j];
         const float bodyGain = (1.0f - w3) * c.decayGain[j] + w3 * c.onsetGain[j];
-        for (size_t l = 0; l < (size_t) channels; ++l)
+        const Float4 solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp;
+        Float4 out = solo;
+        if (soloMix < 1.0f)
         {
-            const float solo = boomOutputGain * juce::jmax (boomLevel, boomSoloFloor) * lp[l];
-            float out = solo;
-            if (soloMix < 1.0f)
-            {
-                const float body = c.mid[l][j] + c.high[l][j];
-                out = c.low[l][j] + body * bodyGain + boomOutputGain * boomLevel * lp[l];
-                if (soloMix > 0.0f)
-                    out += (solo - out) * soloMix;
-            }
-
-            const float delayed = c.delayed[l][j];
-            if (mix < 1.0f)
-                out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
-            x[l][i] = out;
+            const Float4 sum = damped4 + Float4 { damped4[2], damped4[3], 0.0f, 0.0f };
+            out = low + sum * bodyGain + boomOutputGain * boomLevel * lp;
+            if (soloMix > 0.0f)
+                out += (solo - out) * soloMix;
         }
+
+        if (mix < 1.0f)
+        {
+            const Float4 delayed { c.delayed[0][j], stereo ? c.delayed[1][j] : 0.0f, 0.0f, 0.0f };
+            out = mix > 0.0f ? delayed + (out - delayed) * mix : delayed;
+        }
+        x[0][i] = out[0];
+        if constexpr (stereo)
+            x[1][i] = out[1];
     }
-    for (size_t l = 0; l < (size_t) channels; ++l)
+
+    if constexpr (damped)
+        dampState = snapToZero4 (dampLv);
+    for (size_t l = 0; l < (stereo ? 2 : 1); ++l)
         boomState[l] = { s1[l], s2[l] };
+
+    if constexpr (! stereo)
+    {
+        const Int4 firstChannel { -1, 0, -1, 0 };
+        const auto restore = [&firstChannel] (Section& section, const Section& saved)
+        {
+            section.s1 = select4 (firstChannel, section.s1, saved.s1);
+            section.s2 = select4 (firstChannel, section.s2, saved.s2);
+        };
+        restore (splitFirst, savedSplitFirst);
+        restore (upperSecond, savedUpperSecond);
+        restore (upperFirst, savedUpperFirst);
+        restore (midSecond, savedMidSecond);
+        restore (outerSecond, savedOuterSecond);
+        emphasisState = select4 (firstChannel, emphasisState, savedEmphasis);
+        dampState = select4 (firstChannel, dampState, savedDamp);
+    }
 }
 
 void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept
@@ -612,9 +555,9 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
     {
         if (dryCompensationActive)
         {
-            for (auto* set : { &compLow, &compHigh, &compAllPass })
-                for (auto& filter : *set)
-                    filter.reset();
+            compFirst.reset();
+            compSecond.reset();
+            compAllPass.reset();
             dryCompensationActive = false;
         }
         return;
@@ -625,19 +568,124 @@ void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<fl
     const auto n = dryBlock.getNumSamples();
     constexpr float fadeStep = 1.0f / (float) fadeSamples;
     int counter = blockStartFadeCounter; // follows the wet path's section fade
+
+    if (channels == 2)
+    {
+        compensateStereo (dryBlock.getChannelPointer (0), dryBlock.getChannelPointer (1), (int) n, counter);
+        return;
+    }
+
+    // Channel 0 in lanes 0 and 2, every other channel through the second set
+    // (lanes 1 and 3), one after the other within each sample.
+    const Int4 lowLanes = firstPairMask;
+    const auto compensate = [this, &lowLanes] (Float4 x)
+    {
+        Float4 high, band, low;
+        compFirst.step (x, high, band, low);
+        Float4 high2, band2, low2;
+        compSecond.step (Float4 { low[0], low[1], high[0], high[1] }, high2, band2, low2);
+        const Float4 split = select4 (lowLanes, low2, high2);
+        Float4 high3, band3, low3;
+        compAllPass.step (Float4 { 0.0f, 0.0f, split[2], split[3] }, high3, band3, low3);
+        const Float4 allPassed = compAllPass.allPass (high3, band3, low3);
+        return Float4 { split[0] + allPassed[2], split[1] + allPassed[3], 0.0f, 0.0f };
+    };
+
+    const Int4 firstChannel { -1, 0, -1, 0 };
+    const Int4 secondChannel { 0, -1, 0, -1 };
     for (size_t i = 0; i < n; ++i)
     {
         stepSectionFade (counter);
         const float mix = (float) counter * fadeStep;
-        for (size_t j = 0; j < channels; ++j)
+        const auto blend = [mix] (float x, float compensated)
+        { return mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x); };
+
+        for (size_t ch = 0; ch < channels; ++ch)
         {
-            const size_t f = j == 0 ? 0 : 1;
-            float* sample = dryBlock.getChannelPointer (j) + i;
-            const float x = *sample;
-            const float compensated = compLow[f].processSample (0, x)
-                                      + compAllPass[f].processSample (0, compHigh[f].processSample (0, x));
-            *sample = mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x);
+            // One channel at a time: the other set's lanes keep their state.
+            const Int4 lanes = ch == 0 ? firstChannel : secondChannel;
+            const Section before[3] = { compFirst, compSecond, compAllPass };
+            float* sample = dryBlock.getChannelPointer (ch) + i;
+            const Float4 y = compensate (splat4 (*sample));
+            Section* sections[3] = { &compFirst, &compSecond, &compAllPass };
+            for (size_t s = 0; s < 3; ++s)
+            {
+                sections[s]->s1 = select4 (lanes, sections[s]->s1, before[s].s1);
+                sections[s]->s2 = select4 (lanes, sections[s]->s2, before[s].s2);
+            }
+            *sample = blend (*sample, y[ch == 0 ? 0 : 1]);
         }
     }
+}
+// Both channels side by side, the three sections in a pipeline: in each step
+// the first section takes sample t, the second sample t - 1 and the all-pass
+// sample t - 2, so that the three recurrences overlap.
+void DrumBussBandSection::compensateStereo (float* left, float* right, int n, int counter) noexcept
+{
+    constexpr float fadeStep = 1.0f / (float) fadeSamples;
+    const Int4 lowLanes = firstPairMask;
+    Section first = compFirst, second = compSecond, allPass = compAllPass;
+
+    constexpr int chunk = 128;
+    float mixes[chunk];
+    for (int offset = 0; offset < n; offset += chunk)
+    {
+        const int m = juce::jmin (chunk, n - offset);
+        float* l = left + offset;
+        float* r = right + offset;
+        for (int t = 0; t < m; ++t)
+        {
+            stepSectionFade (counter);
+            mixes[t] = (float) counter * fadeStep;
+        }
+
+        const auto split = [&first, &l, &r] (int t)
+        {
+            Float4 high, band, low;
+            first.step (Float4 { l[t], r[t], 0.0f, 0.0f }, high, band, low);
+            return Float4 { low[0], low[1], high[0], high[1] };
+        };
+        const auto splitAgain = [&second, &lowLanes] (Float4 in)
+        {
+            Float4 high, band, low;
+            second.step (in, high, band, low);
+            return select4 (lowLanes, low, high);
+        };
+        const auto finish = [&allPass, &l, &r, &mixes] (Float4 bands, int t)
+        {
+            Float4 high, band, low;
+            allPass.step (Float4 { 0.0f, 0.0f, bands[2], bands[3] }, high, band, low);
+            const Float4 allPassed = allPass.allPass (high, band, low);
+            const float mix = mixes[t];
+            const auto blend = [mix] (float x, float compensated)
+            { return mix >= 1.0f ? compensated : (mix > 0.0f ? x + (compensated - x) * mix : x); };
+            l[t] = blend (l[t], bands[0] + allPassed[2]);
+            r[t] = blend (r[t], bands[1] + allPassed[3]);
+        };
+
+        if (m == 1)
+        {
+            finish (splitAgain (split (0)), 0);
+            continue;
+        }
+        const Float4 firstOut = split (0);
+        Float4 nextFirstOut = split (1);
+        Float4 secondOut = splitAgain (firstOut);
+        for (int t = 2; t < m; ++t)
+        {
+            const Float4 newest = split (t);
+            const Float4 newer = splitAgain (nextFirstOut);
+            finish (secondOut, t - 2);
+            secondOut = newer;
+            nextFirstOut = newest;
+        }
+        const Float4 last = splitAgain (nextFirstOut);
+        finish (secondOut, m - 2);
+        finish (last, m - 1);
+    }
+
+    compFirst = first;
+    compSecond = second;
+    compAllPass = allPass;
 }
 } // namespace Lanternmoth

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/DrumBussCrunch.h"
+#include "engine/DrumBussMath.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -51,68 +54,70 @@ public:
     int getCrunchFadeState() const noexcept { return crunchFadeState; }
 
 private:
-    using Crossover = juce::dsp::LinkwitzRileyFilter<float>;
-    using Filter = juce::dsp::IIR::Filter<float>;
+    using Float4 = DrumBussMath::Float4;
+    using Section = DrumBussMath::CrossoverSection4;
     template <typename T>
     using PerChannel = std::array<T, 2>;
 
-    static constexpr int crunchTaps = 97;
-    static constexpr int crunchPhases = 4;
-    static constexpr int crunchPhaseTaps = 25;
-    static constexpr int crunchHistory = 100;
-    // The down-sampling window runs over 100 taps (the last three are zero).
-    static constexpr int crunchPaddedTaps = 100;
-
     void updateDampCoefficients() noexcept;
     void updateBoomCoefficients() noexcept;
-    void designCrunchKernel();
-    void clearCrunchRings() noexcept;
     void passThroughDelay (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     void stepCrunchFade (float& fade, bool& active) noexcept;
     void stepSectionFade (int& counter) const noexcept;
-    float crunchSample (int channel, float emphasised) noexcept;
     void processChunk (float* const* x, int n, int channels) noexcept;
+    template <bool stereo, bool damped>
+    void processBands (float* const* x, int n) noexcept;
+    void compensateStereo (float* left, float* right, int n, int fadeCounter) noexcept;
 
     float sampleRate = 44100.0f;
 
-    PerChannel<Crossover> lowSplit, upperSplit, midSplit, highSplit;
-    PerChannel<Crossover> compLow, compHigh, compAllPass;
+    // The crossovers, both channels and several filters side by side in the
+    // lanes of one section. A low-pass and a high-pass at the same cutoff fed
+    // with the same signal have identical first sections, so each such pair
+    // shares one.
+    //   splitFirst:   lanes 0-1 the 150 Hz split of the delayed channels,
+    //                 lanes 2-3 the crunch path's 150 Hz high-pass (undelayed);
+    //   upperSecond:  the second high-pass sections of both (150 Hz);
+    //   upperFirst:   lanes 0-1 the 6 kHz split of the upper band, lanes 2-3
+    //                 the crunch path's 6 kHz low-pass;
+    //   midSecond:    the second low-pass sections of both (6 kHz);
+    //   outerSecond:  lanes 0-1 the low band's second section (150 Hz low-pass),
+    //                 lanes 2-3 the high band's (6 kHz high-pass).
+    Section splitFirst, upperSecond, upperFirst, midSecond, outerSecond;
+    // Dry compensation: lanes 0-1 the 150 Hz split of the dry channels;
+    // its second sections (lanes 0-1 low-pass, lanes 2-3 high-pass); the 6 kHz
+    // all-pass in lanes 2-3.
+    Section compFirst, compSecond, compAllPass;
     bool bandSectionActive = false;
     bool dryCompensationActive = false;
 
-    // Up-sampling coefficients stored one row per tap, one column per phase,
-    // so that the four phases come out of one pass over the input window.
-    alignas (16) float crunchPolyphase[crunchPhaseTaps][crunchPhases] {};
-    alignas (16) float crunchKernel[crunchPaddedTaps] {};
-    // Histories stored twice (at i and i + length) for contiguous windows; the
-    // four-times-rate one advances in whole groups of four, so its windows
-    // stay 16-byte aligned.
-    float crunchInput[2][2 * crunchPhaseTaps] {};
-    alignas (16) float crunchUpsampled[2][2 * crunchHistory] {};
-    PerChannel<int> crunchInputIndex {}, crunchUpsampledIndex {};
+    // The oversampled crunch after the emphasis (kernel, histories, de-emphasis).
+    DrumBussCrunch crunchPath;
 
     float lookaheadRing[2][delaySamples] {};
     PerChannel<int> lookaheadPos {};
 
     int crunchFadeState = 0;
     int crunchFadeCounter = 0;
-    PerChannel<Crossover> crunchHighPass, crunchLowPass;
     float crunch = 0.0f;
     bool crunchOn = false;
-    float crunchDrive = 1.0f, crunchNorm = 1.0f;
 
     float emphasisCoef = 0.0f;
-    PerChannel<float> emphasisState {}, deemphasisState {};
+    // Lanes 2-3 (beside the crunch path's band).
+    Float4 emphasisState {};
 
+    // First-order damp low-pass: lanes 0-1 the mid band, lanes 2-3 the high band.
     juce::dsp::IIR::Coefficients<float>::Ptr dampCoefficients;
-    PerChannel<Filter> dampMid, dampHigh;
+    Float4 dampState {};
 
     float dampHz = 20000.0f, boomFreq = 60.0f, boomDecay = 50.0f, boomAmount = 0.0f;
     bool boomSolo = false;
     float boomG = 0.0f, boomK = 1.5f;
     PerChannel<std::array<float, 2>> boomState {};
 
-    Filter transientFilter;
+    // Detector high-pass (second order, transposed direct form II).
+    juce::dsp::IIR::Coefficients<float>::Ptr transientCoefficients;
+    float transientState[2] {};
     float transients = 0.0f;
     float envFast = 0.0f, envSlow = 0.0f;
     float coefAttack3ms = 0.0f, coefRelease10ms = 0.0f, coefRelease40ms = 0.0f;
@@ -129,14 +134,21 @@ private:
     // Boom solo fades between the full mix and the resonator alone.
     int soloFadeCounter = 0;
 
-    // Blocks are processed in chunks, one stage at a time over the chunk.
+    // Blocks are processed in chunks: the per-sample controls and the
+    // look-ahead first, then two passes over the chunk (processBands).
     static constexpr int chunkSize = 128;
     struct Scratch
     {
         using Samples = std::array<float, chunkSize>;
-        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain, transientWeight;
+        Samples crunchFade, sectionMix, soloMix, boomLevel, onsetGain, decayGain;
         std::array<bool, chunkSize> crunchActive;
-        std::array<Samples, 2> delayed, crunched, low, mid, high;
+        std::array<Samples, 2> delayed;
+        Samples transientWeight;
+        // Per sample: the delayed channels in lanes 0-1, the undelayed ones in 2-3.
+        std::array<Float4, chunkSize> splitInput;
+        // Per sample, both channels: the low band (lanes 0-1); the mid band
+        // (0-1) and the high band (2-3); the emphasised crunch input (2-3).
+        std::array<Float4, chunkSize> low, body, emphasised;
     };
     Scratch scratch {};
 

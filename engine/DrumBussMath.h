@@ -14,6 +14,7 @@ namespace Lanternmoth::DrumBussMath
 {
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int __attribute__ ((vector_size (16)));
+using UInt4 = unsigned __attribute__ ((vector_size (16)));
 
 inline Float4 load4 (const float* p) noexcept
 {
@@ -25,6 +26,26 @@ inline Float4 load4 (const float* p) noexcept
 inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
+
+// a < b ? a : b and a > b ? a : b, as the processor's single instructions
+// (which return b when either is NaN).
+inline Float4 min4 (Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return (Float4) _mm_min_ps ((__m128) a, (__m128) b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+inline Float4 max4 (Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return (Float4) _mm_max_ps ((__m128) a, (__m128) b);
+#else
+    return a > b ? a : b;
+#endif
+}
 
 inline Float4 sqrt4 (Float4 x) noexcept
 {
@@ -80,17 +101,171 @@ inline Float4 expOfSmallPositive4 (Float4 x) noexcept
     return p * scale;
 }
 
+// Sine for |x| up to a few hundred (the tape's oscillator phases, 0..2 pi):
+// x = n pi + r with |r| <= pi/2 (pi in three parts, so r is exact), then the
+// odd Taylor series of sin r to the 13th power (truncation below 1e-9).
+inline Float4 sin4 (Float4 x) noexcept
+{
+    constexpr float invPi = 0.318309886183790672f;
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer
+    const Float4 shifted = x * invPi + roundingShift;
+    const Float4 n = shifted - roundingShift;
+    const Float4 r = ((x - n * 3.140625f) - n * 9.67502593994140625e-4f) - n * 1.509957990978376432e-7f;
+    const Float4 r2 = r * r;
+    const Float4 series
+        = r
+          + r * r2
+                * (-1.0f / 6.0f
+                   + r2
+                         * (1.0f / 120.0f
+                            + r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f + r2 * (1.0f / 6227020800.0f))))));
+    // Odd n: the sine changes sign. n's parity is the low bit of the shifted sum.
+    UInt4 bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const UInt4 sign = bits << 31;
+    UInt4 result;
+    std::memcpy (&result, &series, sizeof (result));
+    result ^= sign;
+    Float4 y;
+    std::memcpy (&y, &result, sizeof (y));
+    return y;
+}
+
+// The framework's fourth-order Linkwitz-Riley filter is two identical
+// state-variable sections in cascade (the second fed with the first's low-pass
+// or high-pass output; the all-pass is the first section alone). This is one
+// such section in four lanes, each lane with its own cutoff, computed in the
+// framework's order of operations so that it gives the same samples.
+struct CrossoverSection4
+{
+    Float4 g {}, gPlusR2 {}, h {}, r2 {};
+    Float4 s1 {}, s2 {};
+
+    void setCutoff (int lane, float cutoffHz, double sampleRate) noexcept
+    {
+        const auto gain = (float) std::tan (3.141592653589793 * (double) cutoffHz / sampleRate);
+        const auto root2 = (float) std::sqrt (2.0);
+        g[lane] = gain;
+        r2[lane] = root2;
+        gPlusR2[lane] = root2 + gain;
+        h[lane] = (float) (1.0 / (1.0 + root2 * gain + gain * gain));
+    }
+
+    void reset() noexcept { s1 = s2 = Float4 {}; }
+
+    // One sample: the section's high-pass, band-pass and low-pass outputs.
+    inline void step (Float4 x, Float4& high, Float4& band, Float4& low) noexcept
+    {
+        high = (x - gPlusR2 * s1 - s2) * h;
+        const Float4 gh = g * high;
+        band = gh + s1;
+        s1 = gh + band;
+        const Float4 gb = g * band;
+        low = gb + s2;
+        s2 = gb + low;
+    }
+
+    inline Float4 allPass (Float4 high, Float4 band, Float4 low) const noexcept { return low - r2 * band + high; }
+};
+
+// The framework's second-order IIR filter (transposed direct form II, in its
+// order of operations) in four lanes with one set of coefficients.
+struct Biquad4
+{
+    Float4 b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    Float4 lv1 {}, lv2 {};
+
+    // The framework's raw coefficients: b0, b1, b2, a1, a2 (a0 divided out).
+    void setCoefficients (const float* c) noexcept
+    {
+        b0 = Float4 { c[0], c[0], c[0], c[0] };
+        b1 = Float4 { c[1], c[1], c[1], c[1] };
+        b2 = Float4 { c[2], c[2], c[2], c[2] };
+        a1 = Float4 { c[3], c[3], c[3], c[3] };
+        a2 = Float4 { c[4], c[4], c[4], c[4] };
+    }
+
+    void reset() noexcept { lv1 = lv2 = Float4 {}; }
+
+    inline Float4 step (Float4 input) noexcept
+    {
+        const Float4 output = (input * b0) + lv1;
+        lv1 = (input * b1) - (output * a1) + lv2;
+        lv2 = (input * b2) - (output * a2);
+        return output;
+    }
+
+    // One lane alone, the others untouched.
+    inline float stepLane (int lane, float input) noexcept
+    {
+        const float output = (input * b0[lane]) + lv1[lane];
+        lv1[lane] = (input * b1[lane]) - (output * a1[lane]) + lv2[lane];
+        lv2[lane] = (input * b2[lane]) - (output * a2[lane]);
+        return output;
+    }
+};
+
+// Lanes where the mask is set take a, the others b.
+inline Float4 select4 (Int4 mask, Float4 a, Float4 b) noexcept { return mask ? a : b; }
+
+// The framework's block filters clear states below 1e-8 at the end of a block.
+inline Float4 snapToZero4 (Float4 x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f) ? x : Float4 {}; }
+
+inline float snapToZero (float x) noexcept { return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f; }
+
+// saturatingTanh4 for a feedback loop, where what counts is how long the
+// result takes rather than how many operations it costs: e^x from a rounded
+// (not floored) exponent and the same polynomial evaluated in independent
+// pieces (Estrin). Within 2e-7 of std::tanh like the others; it may differ
+// from saturatingTanh4 in the last bit.
+inline Float4 saturatingTanhShortChain4 (Float4 x) noexcept
+{
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 sign = (Float4) ((Int4) x & (Int4) signMask);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 doubled = 2.0f * min4 (splat4 (tanhFlatFrom), magnitude);
+
+    constexpr float roundingShift = 12582912.0f; // 1.5 x 2^23: adding it rounds to an integer
+    const Float4 shifted = doubled * 1.44269504088896341f + roundingShift;
+    const Float4 nf = shifted - roundingShift;
+    const Float4 r = (doubled - nf * 0.693359375f) - nf * -2.12194440e-4f;
+    const Float4 r2 = r * r;
+    const Float4 r4 = r2 * r2;
+    const Float4 low = 5.0000001201e-1f + 1.6666665459e-1f * r;
+    const Float4 middle = 4.1665795894e-2f + 8.3334519073e-3f * r;
+    const Float4 high = 1.3981999507e-3f + 1.9875691500e-4f * r;
+    const Float4 p = ((low + (r2 * middle + r4 * high)) * r2 + r) + 1.0f;
+    // The integer sits in the low bits of the shifted sum; the shift's own
+    // bits leave the exponent field when moved up by 23.
+    UInt4 bits;
+    std::memcpy (&bits, &shifted, sizeof (bits));
+    const UInt4 exponentBits = (bits + 127u) << 23;
+    Float4 scale;
+    std::memcpy (&scale, &exponentBits, sizeof (scale));
+
+    const Float4 fromExp = 1.0f - 2.0f / (p * scale + 1.0f);
+    const Float4 x2 = x * x;
+    const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
+    const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
+    const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
+    return magnitude < tanhSeriesLimit ? series : signedLarge;
+}
+
 // saturatingTanh in four lanes.
 inline Float4 saturatingTanh4 (Float4 x) noexcept
 {
-    const Float4 magnitude = x < 0.0f ? -x : x;
-    const Float4 bounded = magnitude < tanhFlatFrom ? magnitude : splat4 (tanhFlatFrom);
+    // The sign bit apart: the magnitude keeps it clear, and the large result
+    // (0 .. 1) takes x's; a negative zero never reaches that path. A NaN
+    // passes the bound and so comes out as NaN.
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 sign = (Float4) ((Int4) x & (Int4) signMask);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 bounded = min4 (splat4 (tanhFlatFrom), magnitude);
     const Float4 fromExp = 1.0f - 2.0f / (expOfSmallPositive4 (2.0f * bounded) + 1.0f);
     const Float4 x2 = x * x;
     const Float4 series = x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
     const Float4 large = magnitude >= tanhFlatFrom ? splat4 (1.0f) : fromExp;
-    const Float4 signedLarge = x < 0.0f ? -large : large;
-    const Float4 result = magnitude < tanhSeriesLimit ? series : signedLarge;
-    return x == x ? result : x; // NaN passes through
+    const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
+    return magnitude < tanhSeriesLimit ? series : signedLarge;
 }
 } // namespace Lanternmoth::DrumBussMath

@@ -106,43 +106,12 @@ template <int mode>
 inline Float4 shapeFour (Float4 x, Float4 h) noexcept
 {
     const Float4 a = x * h;
-    const Float4 bounded = a > shapeInputLimit ? splat4 (shapeInputLimit)
-                                               : (a < -shapeInputLimit ? splat4 (-shapeInputLimit) : a);
+    // a > limit ? limit : a, then b < -limit ? -limit : b (NaN passes).
+    const Float4 bounded = max4 (splat4 (-shapeInputLimit), min4 (splat4 (shapeInputLimit), a));
     const Float4 shaped = driveShape<mode> (bounded) / sqrt4 (h);
     return h >= driveShapeFrom ? shaped : x;
 }
 
-// One channel at twice the rate: the Hard pre-emphasis, the curve, the
-// high-pass. gains is null when h is constant for the block.
-template <int mode>
-void driveChannel (float* y, size_t n, const float* gains, float constantGain, juce::dsp::IIR::Filter<float>& shelf,
-                   juce::dsp::IIR::Filter<float>& highPass) noexcept
-{
-    if constexpr (mode == DrumBussModule::hard)
-        filterInPlace (shelf, y, n);
-
-    if (gains != nullptr || constantGain >= driveShapeFrom)
-    {
-        const Float4 constant = splat4 (constantGain);
-        size_t j = 0;
-        for (; j + 4 <= n; j += 4)
-            store4 (y + j, shapeFour<mode> (load4 (y + j), gains != nullptr ? load4 (gains + j) : constant));
-        if (j < n)
-        {
-            float x[4] {}, h[4] { 1.0f, 1.0f, 1.0f, 1.0f };
-            for (size_t t = 0; t < n - j; ++t)
-            {
-                x[t] = y[j + t];
-                h[t] = gains != nullptr ? gains[j + t] : constantGain;
-            }
-            const Float4 shaped = shapeFour<mode> (load4 (x), load4 (h));
-            for (size_t t = 0; t < n - j; ++t)
-                y[j + t] = shaped[t];
-        }
-    }
-
-    filterInPlace (highPass, y, n);
-}
 } // namespace
 
 DrumBussModule::DrumBussModule()
@@ -165,11 +134,10 @@ void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
 
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
     sideChainFilter.coefficients = Coefficients::makeHighPass (sampleRate, sideChainHighPassHz, filterQ);
-    for (size_t c = 0; c < 2; ++c)
-    {
-        hardShelf[c].coefficients = Coefficients::makeLowShelf (sampleRate, hardShelfHz, filterQ, hardShelfGain);
-        driveHighPass[c].coefficients = Coefficients::makeHighPass (sampleRate, driveHighPassHz, filterQ);
-    }
+    hardShelf.setCoefficients (
+        Coefficients::makeLowShelf (sampleRate, hardShelfHz, filterQ, hardShelfGain)->getRawCoefficients());
+    driveHighPass.setCoefficients (
+        Coefficients::makeHighPass (sampleRate, driveHighPassHz, filterQ)->getRawCoefficients());
 
     using Oversampling = juce::dsp::Oversampling<float>;
     oversampler = std::make_unique<Oversampling> (channels);
@@ -178,6 +146,8 @@ void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
                                        downTransition, downStopBandDb);
     oversampler->setUsingIntegerLatency (true);
     oversampler->initProcessing ((size_t) maximumBlockSize);
+    halfBand.prepare ((int) channels, upTransition, upStopBandDb, downTransition, downStopBandDb);
+    jassert (halfBand.getLatencyInSamples() == oversampler->getLatencyInSamples());
 
     const int latency = (int) (oversampler->getLatencyInSamples() + 0.5f);
     latencySamples.store (latency, std::memory_order_relaxed);
@@ -204,13 +174,12 @@ void DrumBussModule::reset()
 {
     if (oversampler != nullptr)
         oversampler->reset();
+    halfBand.reset();
     latencyDelay.reset();
 
     sideChainFilter.reset();
-    for (auto& filter : hardShelf)
-        filter.reset();
-    for (auto& filter : driveHighPass)
-        filter.reset();
+    hardShelf.reset();
+    driveHighPass.reset();
     bandSection.reset();
 
     compEnvelope = 0.0f;
@@ -324,15 +293,7 @@ void DrumBussModule::delayByLatency (const juce::dsp::AudioBlock<float>& block) 
 {
     if (latencySamples.load (std::memory_order_relaxed) < 1)
         return;
-    for (size_t c = 0; c < block.getNumChannels(); ++c)
-    {
-        auto* x = block.getChannelPointer (c);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            latencyDelay.pushSample ((int) c, x[i]);
-            x[i] = latencyDelay.popSample ((int) c);
-        }
-    }
+    latencyDelay.process (block);
 }
 
 void DrumBussModule::keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -386,10 +347,9 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     {
         // Starting from idle: no stale samples from the last time it ran.
         oversampler->reset();
-        for (auto& filter : hardShelf)
-            filter.reset();
-        for (auto& filter : driveHighPass)
-            filter.reset();
+        halfBand.reset();
+        hardShelf.reset();
+        driveHighPass.reset();
         driveWasRunning = true;
     }
 
@@ -411,14 +371,37 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     }
     keepLatencyTail (drivenBlock);
 
-    auto upsampled = oversampler->processSamplesUp (drivenBlock);
     const bool ramping = driveSmoother.isSmoothing();
     const float constantGain = ramping ? 1.0f : driveGainFor (driveSmoother.getCurrentValue());
     if (ramping)
-        for (size_t j = 0; j < upsampled.getNumSamples(); ++j) // the ramp advances at twice the rate
+        for (size_t j = 0; j < 2 * n; ++j) // the ramp advances at twice the rate
             driveGains[j] = driveGainFor (driveSmoother.getNextValue());
-    shapeOversampled (upsampled, channels, ramping ? driveGains.data() : nullptr, constantGain);
-    oversampler->processSamplesDown (drivenBlock);
+    const float* gains = ramping ? driveGains.data() : nullptr;
+
+    // Channels 0 and 1 side by side; any further channel after them, in the
+    // second lane (it shares channel 1's filters).
+    for (int c = 0; c < (int) channels; c = c == 0 ? 2 : c + 1)
+    {
+        const int a = c == 0 ? 0 : -1;
+        const int b = c == 0 ? (channels > 1 ? 1 : -1) : c;
+        switch (driveMode)
+        {
+            case soft:
+                driveLanes<soft> (drivenBlock, a, b, gains, constantGain);
+                break;
+            case medium:
+                driveLanes<medium> (drivenBlock, a, b, gains, constantGain);
+                break;
+            case hard:
+                driveLanes<hard> (drivenBlock, a, b, gains, constantGain);
+                break;
+            default:
+                driveLanes<thickTube> (drivenBlock, a, b, gains, constantGain);
+                break;
+        }
+    }
+    halfBand.endBlockUp();
+    halfBand.endBlockDown();
 
     if (wanted && driveFadeCounter == driveFadeSamples)
         return;
@@ -446,30 +429,80 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     }
 }
 
-void DrumBussModule::shapeOversampled (const juce::dsp::AudioBlock<float>& upsampled, size_t channels,
-                                       const float* gains, float constantGain) noexcept
+// Up-sampling, the curve with its filters at twice the rate, and down-sampling,
+// channel a in lane 0 and b in lane 1 (-1: an idle lane). A chunk at a time,
+// in passes: each pass's per-sample dependency chain is short, so samples
+// overlap; the curve's samples are independent.
+template <int mode>
+void DrumBussModule::driveLanes (const juce::dsp::AudioBlock<float>& block, int a, int b, const float* gains,
+                                 float constantGain) noexcept
 {
-    const auto n = upsampled.getNumSamples();
-    for (size_t m = 0; m < channels; ++m)
+    const auto n = block.getNumSamples();
+    float* left = a >= 0 ? block.getChannelPointer ((size_t) a) : nullptr;
+    float* right = b >= 0 ? block.getChannelPointer ((size_t) b) : nullptr;
+    const float* first = left != nullptr ? left : right;
+    const float* second = right != nullptr ? right : left;
+
+    auto lanes = halfBand.load (a, b);
+    Biquad4 shelf = hardShelf, highPass = driveHighPass;
+    const bool shaping = gains != nullptr || constantGain >= driveShapeFrom;
+    const Float4 constant = splat4 (constantGain);
+
+    constexpr size_t chunk = 128;
+    Float4 twice[chunk]; // per base sample: even samples in lanes 0-1, odd in 2-3
+    for (size_t offset = 0; offset < n; offset += chunk)
     {
-        const size_t f = m == 0 ? 0 : 1;
-        auto* y = upsampled.getChannelPointer (m);
-        switch (driveMode)
+        const size_t length = juce::jmin (chunk, n - offset);
+        for (size_t i = 0; i < length; ++i)
         {
-            case soft:
-                driveChannel<soft> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
-                break;
-            case medium:
-                driveChannel<medium> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
-                break;
-            case hard:
-                driveChannel<hard> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
-                break;
-            default:
-                driveChannel<thickTube> (y, n, gains, constantGain, hardShelf[f], driveHighPass[f]);
-                break;
+            const float x0 = first[offset + i], x1 = second[offset + i];
+            twice[i] = halfBand.up (lanes, Float4 { x0, x1, x0, x1 });
+        }
+
+        if constexpr (mode == hard)
+        {
+            for (size_t i = 0; i < length; ++i)
+            {
+                const Float4 even = shelf.step (Float4 { twice[i][0], twice[i][1], 0.0f, 0.0f });
+                const Float4 odd = shelf.step (Float4 { twice[i][2], twice[i][3], 0.0f, 0.0f });
+                twice[i] = Float4 { even[0], even[1], odd[0], odd[1] };
+            }
+        }
+
+        if (shaping)
+        {
+            for (size_t i = 0; i < length; ++i)
+            {
+                const size_t j = 2 * (offset + i);
+                const Float4 h = gains != nullptr ? Float4 { gains[j], gains[j], gains[j + 1], gains[j + 1] } : constant;
+                twice[i] = shapeFour<mode> (twice[i], h);
+            }
+        }
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            const Float4 even = highPass.step (Float4 { twice[i][0], twice[i][1], 0.0f, 0.0f });
+            const Float4 odd = highPass.step (Float4 { twice[i][2], twice[i][3], 0.0f, 0.0f });
+            const Float4 y = halfBand.down (lanes, Float4 { even[0], even[1], odd[0], odd[1] });
+            if (left != nullptr)
+                left[offset + i] = y[0];
+            if (right != nullptr)
+                right[offset + i] = y[1];
         }
     }
+    halfBand.store (lanes);
+
+    // Only the lanes that ran keep their new state, cleared of tiny values at
+    // the end of the block as the framework's block filters do.
+    const Int4 ran { a >= 0 ? -1 : 0, b >= 0 ? -1 : 0, 0, 0 };
+    const auto keep = [&ran] (Biquad4& filter, const Biquad4& processed)
+    {
+        filter.lv1 = select4 (ran, snapToZero4 (processed.lv1), filter.lv1);
+        filter.lv2 = select4 (ran, snapToZero4 (processed.lv2), filter.lv2);
+    };
+    if constexpr (mode == hard)
+        keep (hardShelf, shelf);
+    keep (driveHighPass, highPass);
 }
 
 void DrumBussModule::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock)

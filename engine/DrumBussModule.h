@@ -2,6 +2,8 @@
 
 #include "engine/DSPModule.h"
 #include "engine/DrumBussBandSection.h"
+#include "engine/HalfBandOversampler.h"
+#include "engine/WholeSampleDelay.h"
 
 #include <array>
 #include <atomic>
@@ -67,8 +69,9 @@ private:
 
     void runCompressor (const juce::dsp::AudioBlock<float>& block) noexcept;
     void runDrive (const juce::dsp::AudioBlock<float>& block) noexcept;
-    void shapeOversampled (const juce::dsp::AudioBlock<float>& upsampled, size_t channels, const float* gains,
-                           float constantGain) noexcept;
+    template <int mode>
+    void driveLanes (const juce::dsp::AudioBlock<float>& block, int a, int b, const float* gains,
+                     float constantGain) noexcept;
     void delayByLatency (const juce::dsp::AudioBlock<float>& block) noexcept;
     void keepLatencyTail (const juce::dsp::AudioBlock<float>& block) noexcept;
     void refillLatencyDelay (size_t channels) noexcept;
@@ -79,9 +82,14 @@ private:
     float compAmount = 0.0f;
     float attackMs = 1.0f, releaseMs = 80.0f;
     Filter sideChainFilter;
+    // The framework's oversampler designs the drive's filters and reports
+    // their latency; halfBand runs the same filters with the drive's own work
+    // in one pass.
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> latencyDelay;
-    std::array<Filter, 2> hardShelf, driveHighPass;
+    HalfBandOversampler halfBand;
+    WholeSampleDelay latencyDelay;
+    // Lane 0 serves channel 0, lane 1 every other channel.
+    DrumBussMath::Biquad4 hardShelf, driveHighPass;
     juce::SmoothedValue<float> driveSmoother { 0.0f };
     int driveMode = thickTube;
     juce::SmoothedValue<float> makeupSmoother { 1.0f };

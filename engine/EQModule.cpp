@@ -74,11 +74,6 @@ void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
     lowCoefficients = new Coefficients (lowCut[0], lowCut[1], lowCut[2], lowCut[3], lowCut[4], lowCut[5]);
     highCoefficients = new Coefficients (highCut[0], highCut[1], highCut[2], highCut[3], highCut[4], highCut[5]);
 
-    for (auto& f : lowFilter)
-        f.coefficients = lowCoefficients;
-    for (auto& f : highFilter)
-        f.coefficients = highCoefficients;
-
     reset();
     updateLowSide();
     updateHighSide();
@@ -86,10 +81,8 @@ void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
 
 void EQModule::reset()
 {
-    for (auto& f : lowFilter)
-        f.reset();
-    for (auto& f : highFilter)
-        f.reset();
+    lowFilter.reset();
+    highFilter.reset();
 }
 
 float EQModule::cornerFor (float cutoff) const noexcept
@@ -173,19 +166,89 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block)
     if (skipLow && skipHigh)
         return;
 
+    lowFilter.setCoefficients (lowCoefficients->getRawCoefficients());
+    highFilter.setCoefficients (highCoefficients->getRawCoefficients());
+
+    if (nch == 2 && ! skipLow && ! skipHigh)
+    {
+        processBothSides (block.getChannelPointer (0), block.getChannelPointer (1), n);
+        return;
+    }
+
+    if (nch == 2)
+    {
+        // Both channels side by side.
+        using Float4 = DrumBussMath::Float4;
+        auto& filter = skipLow ? highFilter : lowFilter;
+        float* left = block.getChannelPointer (0);
+        float* right = block.getChannelPointer (1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const Float4 y = filter.step (Float4 { left[i], right[i], 0.0f, 0.0f });
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+        return;
+    }
+
     for (size_t i = 0; i < n; ++i)
     {
         for (size_t j = 0; j < nch; ++j)
         {
-            const size_t slot = j == 0 ? 0 : 1;
+            const int slot = j == 0 ? 0 : 1;
             float& x = block.getChannelPointer (j)[i];
             float y = x;
             if (! skipLow)
-                y = lowFilter[slot].processSample (y);
+                y = lowFilter.stepLane (slot, y);
             if (! skipHigh)
-                y = highFilter[slot].processSample (y);
+                y = highFilter.stepLane (slot, y);
             x = y;
         }
     }
+}
+// Both sides on both channels in the lanes of one filter: lanes 0-1 the low
+// side on sample t, lanes 2-3 the high side on sample t - 1, so that the two
+// sides' recurrences overlap.
+void EQModule::processBothSides (float* left, float* right, size_t n) noexcept
+{
+    using Float4 = DrumBussMath::Float4;
+    using Int4 = DrumBussMath::Int4;
+    const auto pair = [] (Float4 low, Float4 high) { return Float4 { low[0], low[1], high[0], high[1] }; };
+
+    DrumBussMath::Biquad4 both;
+    both.b0 = pair (lowFilter.b0, highFilter.b0);
+    both.b1 = pair (lowFilter.b1, highFilter.b1);
+    both.b2 = pair (lowFilter.b2, highFilter.b2);
+    both.a1 = pair (lowFilter.a1, highFilter.a1);
+    both.a2 = pair (lowFilter.a2, highFilter.a2);
+    both.lv1 = pair (lowFilter.lv1, highFilter.lv1);
+    both.lv2 = pair (lowFilter.lv2, highFilter.lv2);
+
+    // The first and last steps run one side only; the other keeps its state.
+    const auto stepOnly = [&both] (Int4 lanes, Float4 x)
+    {
+        const Float4 lv1 = both.lv1, lv2 = both.lv2;
+        const Float4 y = both.step (x);
+        both.lv1 = lanes ? both.lv1 : lv1;
+        both.lv2 = lanes ? both.lv2 : lv2;
+        return y;
+    };
+
+    Float4 low = stepOnly (Int4 { -1, -1, 0, 0 }, Float4 { left[0], right[0], 0.0f, 0.0f });
+    for (size_t t = 1; t < n; ++t)
+    {
+        const Float4 y = both.step (Float4 { left[t], right[t], low[0], low[1] });
+        left[t - 1] = y[2];
+        right[t - 1] = y[3];
+        low = y;
+    }
+    const Float4 y = stepOnly (Int4 { 0, 0, -1, -1 }, Float4 { 0.0f, 0.0f, low[0], low[1] });
+    left[n - 1] = y[2];
+    right[n - 1] = y[3];
+
+    lowFilter.lv1 = Float4 { both.lv1[0], both.lv1[1], lowFilter.lv1[2], lowFilter.lv1[3] };
+    lowFilter.lv2 = Float4 { both.lv2[0], both.lv2[1], lowFilter.lv2[2], lowFilter.lv2[3] };
+    highFilter.lv1 = Float4 { both.lv1[2], both.lv1[3], highFilter.lv1[2], highFilter.lv1[3] };
+    highFilter.lv2 = Float4 { both.lv2[2], both.lv2[3], highFilter.lv2[2], highFilter.lv2[3] };
 }
 } // namespace Lanternmoth

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DSPModule.h"
+#include "engine/DrumBussMath.h"
 
 namespace Lanternmoth
 {
@@ -36,16 +37,16 @@ public:
     int getHighMode() const noexcept { return highMode; }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
     float cornerFor (float cutoff) const noexcept;
     void updateLowSide() noexcept;
     void updateHighSide() noexcept;
+    void processBothSides (float* left, float* right, size_t n) noexcept;
 
-    // First of each pair serves channel 0, the second every other channel.
-    Filter lowFilter[2];
-    Filter highFilter[2];
+    // The framework's biquad, lane 0 for channel 0 and lane 1 for every other
+    // channel.
+    DrumBussMath::Biquad4 lowFilter, highFilter;
     Coefficients::Ptr lowCoefficients;
     Coefficients::Ptr highCoefficients;
     float lowCutoff = minCutoff;

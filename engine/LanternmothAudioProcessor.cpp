@@ -1,5 +1,6 @@
 #include "engine/LanternmothAudioProcessor.h"
 
+#include "engine/DrumBussMath.h"
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
 #include "engine/StateLoader.h"
@@ -27,19 +28,33 @@ float decibelsToGain (float dB) noexcept
     return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
 }
 
-// Soft clip above the knee; the output never exceeds the ceiling.
+// Soft clip above the knee; the output never exceeds the ceiling. Four
+// samples at a time, and only where one of them reaches the knee.
 void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    using namespace Lanternmoth::DrumBussMath;
     const float k = clipCeiling - clipKnee;
+    const auto clipFour = [k] (float* x, size_t count)
+    {
+        float v[4] {};
+        std::copy (x, x + count, v);
+        bool any = false;
+        for (size_t j = 0; j < count; ++j)
+            any = any || std::abs (v[j]) >= clipKnee;
+        if (! any)
+            return;
+        const Float4 a = { std::abs (v[0]), std::abs (v[1]), std::abs (v[2]), std::abs (v[3]) };
+        const Float4 clipped = clipKnee + k * saturatingTanh4 ((a - clipKnee) / k);
+        for (size_t j = 0; j < count; ++j)
+            if (a[j] >= clipKnee)
+                x[j] = std::copysign (clipped[j], v[j]);
+    };
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
         auto* x = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            const float a = std::abs (x[i]);
-            if (a >= clipKnee)
-                x[i] = std::copysign (clipKnee + k * std::tanh ((a - clipKnee) / k), x[i]);
-        }
+        const size_t n = block.getNumSamples();
+        for (size_t i = 0; i < n; i += 4)
+            clipFour (x + i, juce::jmin ((size_t) 4, n - i));
     }
 }
 
@@ -331,15 +346,7 @@ void LanternmothAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer)
 void LanternmothAudioProcessor::delayDry (const juce::dsp::AudioBlock<float>& block)
 {
     const auto channels = juce::jmin (block.getNumChannels(), (size_t) preparedChannels);
-    for (size_t c = 0; c < channels; ++c)
-    {
-        auto* x = block.getChannelPointer (c);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            dryDelay.pushSample ((int) c, x[i]);
-            x[i] = dryDelay.popSample ((int) c);
-        }
-    }
+    dryDelay.process (block.getSubsetChannelBlock (0, channels));
 }
 
 void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<float>& block, int ch, bool tapeOn)
@@ -351,13 +358,21 @@ void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<floa
     for (int c = 0; c < ch; ++c)
         juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (c), block.getChannelPointer ((size_t) c), n);
 
-    // Input gain.
+    // Input gain (a steady gain of 1 changes nothing).
     inputGainSmoother.setTargetValue (decibelsToGain (p.inputGain.get()));
-    for (int i = 0; i < n; ++i)
+    if (inputGainSmoother.isSmoothing())
     {
-        const float v = inputGainSmoother.getNextValue();
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = inputGainSmoother.getNextValue();
+            for (int c = 0; c < ch; ++c)
+                block.getChannelPointer ((size_t) c)[i] *= v;
+        }
+    }
+    else if (const float v = inputGainSmoother.getTargetValue(); v != 1.0f)
+    {
         for (int c = 0; c < ch; ++c)
-            block.getChannelPointer ((size_t) c)[i] *= v;
+            juce::FloatVectorOperations::multiply (block.getChannelPointer ((size_t) c), v, n);
     }
 
     // EQ.
@@ -444,6 +459,34 @@ void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<floa
         drumBussModule.processDryCompensation (dryBlock);
 
     // Mix, width and output gain, all channels of one sample at a time.
+    const bool steady = ! outputGainSmoother.isSmoothing() && ! dryWetSmoother.isSmoothing() && ! widthSmoother.isSmoothing();
+    if (steady && ch == 2)
+        mixStereo (block, outputGainSmoother.getTargetValue(), dryWetSmoother.getTargetValue(),
+                   widthSmoother.getTargetValue());
+    else
+        mixPerSample (block, ch);
+}
+
+void LanternmothAudioProcessor::mixStereo (const juce::dsp::AudioBlock<float>& block, float o, float m, float w) noexcept
+{
+    float* left = block.getChannelPointer (0);
+    float* right = block.getChannelPointer (1);
+    const float* dryLeft = dryBuffer.getReadPointer (0);
+    const float* dryRight = dryBuffer.getReadPointer (1);
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        const float l = (1.0f - m) * dryLeft[i] + m * left[i];
+        const float r = (1.0f - m) * dryRight[i] + m * right[i];
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * 0.5f * w;
+        left[i] = (mid + side) * o;
+        right[i] = (mid - side) * o;
+    }
+}
+
+void LanternmothAudioProcessor::mixPerSample (const juce::dsp::AudioBlock<float>& block, int ch) noexcept
+{
+    const int n = (int) block.getNumSamples();
     for (int i = 0; i < n; ++i)
     {
         const float o = outputGainSmoother.getNextValue();

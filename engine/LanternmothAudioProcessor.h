@@ -4,6 +4,7 @@
 #include "engine/EQModule.h"
 #include "engine/ResamplerModule.h"
 #include "engine/TapeModule.h"
+#include "engine/WholeSampleDelay.h"
 #include "presets/PresetManager.h"
 #include "services/StubbornWorkerProbe.h"
 
@@ -83,6 +84,8 @@ private:
     void guardAndMeter (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block);
     void resetAfterNonFiniteAudio (juce::AudioBuffer<float>& buffer);
     void delayDry (const juce::dsp::AudioBlock<float>& block);
+    void mixStereo (const juce::dsp::AudioBlock<float>& block, float outputGain, float wet, float width) noexcept;
+    void mixPerSample (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     RawParameter raw (const char* id) const;
 
     SessionCloser sessionCloser;
@@ -115,7 +118,7 @@ private:
     bool hostBypassActive = false;
 
     juce::AudioBuffer<float> dryBuffer;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    Lanternmoth::WholeSampleDelay dryDelay;
 
     // Written by the audio thread every block and by prepareToPlay; read by
     // the timer, which reports it to the host.

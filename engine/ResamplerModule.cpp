@@ -1,5 +1,7 @@
 #include "engine/ResamplerModule.h"
 
+#include "engine/DrumBussMath.h"
+
 #include <cmath>
 
 namespace Lanternmoth
@@ -13,6 +15,24 @@ constexpr float silentMix = 0.001f;
 float sanitise (float x, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (x) ? juce::jlimit (lo, hi, x) : fallback;
+}
+// jlimit (-1, 1, std::round (x) / levels) in the lanes of a vector, with
+// selects: whether a sample rounds up is noise, which branches would keep
+// mispredicting. From 2^23 on every float is whole; NaN passes.
+inline DrumBussMath::Float4 quantise4 (DrumBussMath::Float4 x, float levels) noexcept
+{
+    using namespace DrumBussMath;
+    const Float4 signMask = splat4 (-0.0f);
+    const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
+    const Float4 small = magnitude < 8388608.0f ? x : Float4 {};
+    // Toward zero, with the sign of x (also for a zero, as std::round gives).
+    const Float4 truncated = __builtin_convertvector (__builtin_convertvector (small, Int4), Float4);
+    const Float4 whole = (Float4) (((Int4) truncated & ~(Int4) signMask) | ((Int4) x & (Int4) signMask));
+    const Float4 rest = x - whole; // exact
+    const Float4 rounded = rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
+    const Float4 q = (magnitude < 8388608.0f ? rounded : x) / levels;
+    const Float4 one = splat4 (1.0f), minusOne = splat4 (-1.0f);
+    return q < minusOne ? minusOne : (one < q ? one : q);
 }
 } // namespace
 
@@ -54,6 +74,14 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
     const auto step = (float) juce::jmin (1.0, (double) targetRate / sampleRate);
     const float levels = std::pow (2.0f, bitDepth) * 0.5f;
 
+    // The quantised held samples change only when a new sample is held.
+    const auto quantise = [levels] (float held)
+    {
+        // Halves round away from zero.
+        return quantise4 (DrumBussMath::splat4 (held * levels), levels)[0];
+    };
+    float quantised[2] = { quantise (heldSample[0]), quantise (heldSample[1]) };
+
     for (size_t i = 0; i < n; ++i)
     {
         holdPhase += step;
@@ -67,10 +95,11 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
             const size_t slot = j == 0 ? 0 : 1;
             float& x = block.getChannelPointer (j)[i];
             if (capture)
+            {
                 heldSample[slot] = x;
-            // std::round takes halves away from zero.
-            const float q = juce::jlimit (-1.0f, 1.0f, std::round (heldSample[slot] * levels) / levels);
-            x = (1.0f - m) * x + m * q;
+                quantised[slot] = quantise (x);
+            }
+            x = (1.0f - m) * x + m * quantised[slot];
         }
     }
 }

@@ -1,11 +1,17 @@
 #include "engine/TapeModule.h"
 
+#include "engine/DrumBussMath.h"
+
+#include <xmmintrin.h>
+
 #include <cmath>
 
 namespace Lanternmoth
 {
 namespace
 {
+using namespace DrumBussMath;
+
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
 // Ring margin beyond twice the base delay: room for the cubic read's
@@ -26,10 +32,23 @@ float sanitiseAmount (float x) noexcept { return std::isfinite (x) ? juce::jlimi
 
 float wrapTwoPi (float phase) noexcept { return phase > twoPi ? phase - twoPi : phase; }
 
-// tanh through one exp: the library's tanhf goes through expm1f and dominated
-// the tape's cost. Absolute error is about 1e-7 (far below the noise floor),
-// and large inputs settle cleanly at +-1.
-inline float tanhViaExp (float x) noexcept { return 1.0f - 2.0f / (std::exp (2.0f * x) + 1.0f); }
+// Each ring repeats its first samples after its end, so that the four taps
+// of a read are always contiguous.
+constexpr int ringMirror = 3;
+
+inline void writeRing (float* ring, int size, int index, float x) noexcept
+{
+    ring[index] = x;
+    if (index < ringMirror)
+        ring[size + index] = x;
+}
+
+// Four-point Catmull-Rom through taps a, b, c, e at fraction t past b.
+inline Float4 cubic (Float4 a, Float4 b, Float4 c, Float4 e, Float4 t) noexcept
+{
+    return (((a - 2.5f * b + 2.0f * c - 0.5f * e) + (1.5f * (b - c) + 0.5f * (e - a)) * t) * t + 0.5f * (c - a)) * t
+           + b;
+}
 
 // Four-point Catmull-Rom on a power-of-two ring.
 inline float readCubicAt (const float* ring, int mask, float position) noexcept
@@ -54,12 +73,6 @@ void TapeModule::Saturator::set (float s) noexcept
     wetScale = blend / norm;
 }
 
-inline float TapeModule::Saturator::operator() (float r) const noexcept
-{
-    const float driven = drive * r;
-    return (tanhViaExp (driven) - 0.1f * tanhViaExp (driven * driven)) * wetScale + (1.0f - blend) * r;
-}
-
 TapeModule::TapeModule() = default;
 
 void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
@@ -70,7 +83,7 @@ void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
     ringSize = juce::nextPowerOfTwo (2 * getBaseDelaySamples() + ringMargin);
     ringMask = ringSize - 1;
     for (auto* ring : { &wetRing[0], &wetRing[1], &dryRing[0], &dryRing[1] })
-        ring->assign ((size_t) ringSize, 0.0f);
+        ring->assign ((size_t) (ringSize + ringMirror), 0.0f);
 
     saturationSmoother.reset ((int) std::floor (sampleRate * smoothingSeconds));
     reset();
@@ -142,12 +155,12 @@ void TapeModule::processPlain (const juce::dsp::AudioBlock<float>& wet, const ju
         {
             const size_t slot = j == 0 ? 0 : 1;
             float& x = wet.getChannelPointer (j)[i];
-            wetRing[slot][w] = x;
+            writeRing (wetRing[slot].data(), ringSize, (int) w, x);
             x = wetRing[slot][read];
             if (j < dryChannels)
             {
                 float& d = dry->getChannelPointer (j)[i];
-                dryRing[slot][w] = d;
+                writeRing (dryRing[slot].data(), ringSize, (int) w, d);
                 d = dryRing[slot][read];
             }
         }
@@ -194,17 +207,29 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
     const float scrapeDepth = 2.0f * c * 0.0035f * fs;
     const float driftDepth = 2.0f * (0.7f * c + 0.3f);
 
-    // Two passes per stretch of samples: the modulation (one recurrence
-    // through all the oscillators and random targets) first, then each
-    // channel's rings, whose samples are independent and overlap well.
+    // Per stretch of samples: the modulation's recurrence (oscillator phases
+    // and random targets) first, then the sines and read positions four
+    // samples at a time, then each channel's rings: the reads sample by
+    // sample, the saturation four at a time, the wear sample by sample.
     // Reads always lie at least four samples behind the write, so a
-    // channel's pass reads nothing it has not written yet.
-    float readPositions[modulationStretch], gains[modulationStretch];
-    Saturator saturators[modulationStretch];
+    // channel's writes can all go first.
+    constexpr size_t lanes = 4;
+    static_assert (modulationStretch % lanes == 0);
+    alignas (16) float phaseWowB[modulationStretch], phaseWowA[modulationStretch], phaseFlutterB[modulationStretch],
+        phaseFlutterA[modulationStretch], drift[modulationStretch], scrape[modulationStretch];
+    alignas (16) float readPositions[modulationStretch], gains[modulationStretch];
+    alignas (16) float drives[modulationStretch], wetScales[modulationStretch], dryScales[modulationStretch];
+    alignas (16) float samples[modulationStretch], samplesLeft[modulationStretch], samplesRight[modulationStretch];
+
+    const float wowScaleB = 0.7f * wA;
+    const float driftScale = 0.4f * wB;
+    const Float4 lowerSpan = splat4 (-span), upperSpan = splat4 (span);
+    const Float4 minDelay = splat4 ((float) ringEdge), maxDelay4 = splat4 (maxDelay);
 
     for (size_t start = 0; start < n; start += modulationStretch)
     {
         const size_t len = juce::jmin (modulationStretch, n - start);
+        const size_t padded = (len + lanes - 1) / lanes * lanes;
         const int firstWrite = writeIndex;
 
         for (size_t k = 0; k < len; ++k)
@@ -245,16 +270,113 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             }
             dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
 
-            const float m = (0.7f * wA * std::sin (wowPhaseB) + wB * std::sin (wowPhaseA) + 0.4f * wB * driftValue
-                             + fA * std::sin (flutterPhaseB) + fB * std::sin (flutterPhaseA) + scrapeOffset)
-                            * mixAmount;
-            const float delay = juce::jlimit ((float) ringEdge, maxDelay, juce::jlimit (-span, span, m) + base);
-            readPositions[k] = (float) ((firstWrite + (int) k) & ringMask) - delay + (float) ringSize;
+            phaseWowB[k] = wowPhaseB;
+            phaseWowA[k] = wowPhaseA;
+            phaseFlutterB[k] = flutterPhaseB;
+            phaseFlutterA[k] = flutterPhaseA;
+            drift[k] = driftValue;
+            scrape[k] = scrapeOffset;
             gains[k] = dropoutGain;
 
             if (saturationSmoother.isSmoothing())
                 saturate.set (saturationSmoother.getNextValue() * 0.01f);
-            saturators[k] = saturate;
+            drives[k] = saturate.drive;
+            wetScales[k] = saturate.wetScale;
+            dryScales[k] = 1.0f - saturate.blend;
+        }
+        // The padding lanes compute harmless values that are never used.
+        for (size_t k = len; k < padded; ++k)
+        {
+            phaseWowB[k] = phaseWowA[k] = phaseFlutterB[k] = phaseFlutterA[k] = 0.0f;
+            drift[k] = scrape[k] = gains[k] = 0.0f;
+            drives[k] = wetScales[k] = dryScales[k] = 0.0f;
+        }
+
+        for (size_t k = 0; k < padded; k += lanes)
+        {
+            const Float4 m = (wowScaleB * sin4 (load4 (phaseWowB + k)) + wB * sin4 (load4 (phaseWowA + k))
+                              + driftScale * load4 (drift + k) + fA * sin4 (load4 (phaseFlutterB + k))
+                              + fB * sin4 (load4 (phaseFlutterA + k)) + load4 (scrape + k))
+                             * mixAmount;
+            const Float4 spanned = m < lowerSpan ? lowerSpan : (upperSpan < m ? upperSpan : m);
+            const Float4 wanted = spanned + base;
+            const Float4 delay = wanted < minDelay ? minDelay : (maxDelay4 < wanted ? maxDelay4 : wanted);
+            const Float4 write { (float) ((firstWrite + (int) k) & ringMask), (float) ((firstWrite + (int) k + 1) & ringMask),
+                                 (float) ((firstWrite + (int) k + 2) & ringMask),
+                                 (float) ((firstWrite + (int) k + 3) & ringMask) };
+            store4 (readPositions + k, write - delay + (float) ringSize);
+        }
+
+        if (nch == 2 && dryChannels == 2)
+        {
+            // Both channels' wet and dry rings share each read position: the
+            // four reads in the lanes of one vector, the two channels' wear
+            // side by side.
+            float* x[2] = { wet.getChannelPointer (0) + start, wet.getChannelPointer (1) + start };
+            float* dx[2] = { dry->getChannelPointer (0) + start, dry->getChannelPointer (1) + start };
+            float* rings[4] = { wetRing[0].data(), wetRing[1].data(), dryRing[0].data(), dryRing[1].data() };
+            const float* sources[4] = { x[0], x[1], dx[0], dx[1] };
+            for (size_t r = 0; r < 4; ++r)
+                for (size_t k = 0; k < len; ++k)
+                    writeRing (rings[r], ringSize, (firstWrite + (int) k) & ringMask, sources[r][k]);
+
+            for (size_t k = 0; k < len; ++k)
+            {
+                // Positions are always positive here, so truncation is the floor.
+                const float position = readPositions[k];
+                const int i = (int) position;
+                const Float4 t = splat4 (position - (float) i);
+                const int first = (i - 1) & ringMask;
+                // Rows: one ring's four taps each; columns after the transpose:
+                // one tap of the four rings each.
+                __m128 tap0 = _mm_loadu_ps (rings[0] + first), tap1 = _mm_loadu_ps (rings[1] + first);
+                __m128 tap2 = _mm_loadu_ps (rings[2] + first), tap3 = _mm_loadu_ps (rings[3] + first);
+                _MM_TRANSPOSE4_PS (tap0, tap1, tap2, tap3);
+                const Float4 read = cubic (Float4 (tap0), Float4 (tap1), Float4 (tap2), Float4 (tap3), t);
+                samplesLeft[k] = read[0];
+                samplesRight[k] = read[1];
+                dx[0][k] = read[2];
+                dx[1][k] = read[3];
+            }
+            for (size_t k = len; k < padded; ++k)
+                samplesLeft[k] = samplesRight[k] = 0.0f;
+
+            for (float* channel : { samplesLeft, samplesRight })
+                for (size_t k = 0; k < padded; k += lanes)
+                {
+                    const Float4 r = load4 (channel + k);
+                    const Float4 driven = load4 (drives + k) * r;
+                    const Float4 shaped = saturatingTanh4 (driven) - 0.1f * saturatingTanh4 (driven * driven);
+                    store4 (channel + k, shaped * load4 (wetScales + k) + load4 (dryScales + k) * r);
+                }
+
+            if (d > 0.0f)
+            {
+                const Float4 keep = splat4 (wearCoef), take = splat4 (1.0f - wearCoef);
+                const Float4 dry4 = splat4 (1.0f - d), wear4 = splat4 (d);
+                Float4 state { wearState[0], wearState[1], 0.0f, 0.0f };
+                for (size_t k = 0; k < len; ++k)
+                {
+                    const Float4 y { samplesLeft[k], samplesRight[k], 0.0f, 0.0f };
+                    state = take * y + keep * state;
+                    const Float4 out = (dry4 * y + wear4 * state) * gains[k];
+                    x[0][k] = out[0];
+                    x[1][k] = out[1];
+                }
+                wearState[0] = state[0];
+                wearState[1] = state[1];
+            }
+            else
+            {
+                for (size_t k = 0; k < len; ++k)
+                {
+                    x[0][k] = samplesLeft[k] * gains[k];
+                    x[1][k] = samplesRight[k] * gains[k];
+                }
+            }
+
+            writeIndex = (firstWrite + (int) len) & ringMask;
+            continue;
         }
 
         for (size_t j = 0; j < nch; ++j)
@@ -262,11 +384,25 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
             const size_t slot = j == 0 ? 0 : 1;
             float* x = wet.getChannelPointer (j) + start;
             float* ring = wetRing[slot].data();
+            for (size_t k = 0; k < len; ++k)
+                writeRing (ring, ringSize, (firstWrite + (int) k) & ringMask, x[k]);
+            for (size_t k = 0; k < len; ++k)
+                samples[k] = readCubicAt (ring, ringMask, readPositions[k]);
+            for (size_t k = len; k < padded; ++k)
+                samples[k] = 0.0f;
+
+            for (size_t k = 0; k < padded; k += lanes)
+            {
+                const Float4 r = load4 (samples + k);
+                const Float4 driven = load4 (drives + k) * r;
+                const Float4 shaped = saturatingTanh4 (driven) - 0.1f * saturatingTanh4 (driven * driven);
+                store4 (samples + k, shaped * load4 (wetScales + k) + load4 (dryScales + k) * r);
+            }
+
             float state = wearState[slot];
             for (size_t k = 0; k < len; ++k)
             {
-                ring[(firstWrite + (int) k) & ringMask] = x[k];
-                float y = saturators[k] (readCubicAt (ring, ringMask, readPositions[k]));
+                float y = samples[k];
                 if (d > 0.0f)
                 {
                     state = (1.0f - wearCoef) * y + wearCoef * state;
@@ -281,10 +417,9 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
                 float* dx = dry->getChannelPointer (j) + start;
                 float* dryRingData = dryRing[slot].data();
                 for (size_t k = 0; k < len; ++k)
-                {
-                    dryRingData[(firstWrite + (int) k) & ringMask] = dx[k];
+                    writeRing (dryRingData, ringSize, (firstWrite + (int) k) & ringMask, dx[k]);
+                for (size_t k = 0; k < len; ++k)
                     dx[k] = readCubicAt (dryRingData, ringMask, readPositions[k]);
-                }
             }
         }
 
@@ -308,8 +443,8 @@ void TapeModule::processBypassDelay (const juce::dsp::AudioBlock<float>& block)
         {
             const size_t slot = j == 0 ? 0 : 1;
             float& x = block.getChannelPointer (j)[i];
-            dryRing[slot][w] = x;
-            wetRing[slot][w] = x;
+            writeRing (dryRing[slot].data(), ringSize, (int) w, x);
+            writeRing (wetRing[slot].data(), ringSize, (int) w, x);
             x = dryRing[slot][read];
         }
         writeIndex = (writeIndex + 1) & ringMask;

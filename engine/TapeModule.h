@@ -53,7 +53,6 @@ private:
         float wetScale = 0.0f; // blend / norm
 
         void set (float s) noexcept;
-        inline float operator() (float r) const noexcept;
     };
 
     void processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
