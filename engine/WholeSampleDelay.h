@@ -17,7 +17,7 @@ public:
     void setMaximumDelayInSamples (int maximumDelay);
     int getMaximumDelayInSamples() const noexcept { return maximumDelay; }
 
-    // Sizes the line for the spec's channels; may allocate. Ends with reset.
+    // Sizes the line for the prepared channel count; may allocate. Ends with reset.
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
 
