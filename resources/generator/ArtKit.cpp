@@ -153,6 +153,23 @@ void drawBlurredPath (juce::Graphics& g, const Layer& layer, const juce::Path& s
     g.restoreState();
 }
 
+juce::Rectangle<float> drawFramedPlate (juce::Graphics& g, Layer& layer, juce::Rectangle<float> area,
+                                        const FramedPlate& plate)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (area, plate.radius);
+    drawBlurredPath (g, layer, outline, juce::Colours::black.withAlpha (plate.shadowAlpha), plate.shadowRadius,
+                     { 0.0f, 3.0f });
+    g.setFillType (plate.rim);
+    g.fillPath (outline);
+    const auto face = area.reduced (plate.rimWidth);
+    g.setGradientFill (juce::ColourGradient::vertical (plate.faceTop, face.getY(), plate.faceBottom, face.getBottom()));
+    g.fillRoundedRectangle (face, plate.faceRadius);
+    addGrain (layer.image, face.translated (-layer.bounds.getX(), -layer.bounds.getY()).toNearestInt(), plate.grain,
+              plate.grainSeed);
+    return face;
+}
+
 void addGrain (juce::Image& image, juce::Rectangle<int> area, float amount, uint32_t seed)
 {
     area = area.getIntersection (image.getBounds());

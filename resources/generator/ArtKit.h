@@ -61,6 +61,22 @@ void drawBlurredPath (juce::Graphics& g, const Layer& layer, const juce::Path& s
 // Grain: a small brightness jitter on the non-transparent pixels of an area.
 void addGrain (juce::Image& image, juce::Rectangle<int> area, float amount, uint32_t seed);
 
+// A framed plate: a rounded outline with a soft drop shadow, filled with the
+// rim, then the face inset by `rimWidth` with a vertical gradient and grain.
+// Returns the face.
+struct FramedPlate
+{
+    float radius, rimWidth, faceRadius;
+    juce::FillType rim;
+    juce::Colour faceTop, faceBottom;
+    float shadowAlpha;
+    int shadowRadius;
+    float grain;
+    uint32_t grainSeed;
+};
+juce::Rectangle<float> drawFramedPlate (juce::Graphics& g, Layer& layer, juce::Rectangle<float> area,
+                                        const FramedPlate& plate);
+
 // Makes every pixel outside `keep` fully transparent.
 void clearOutside (juce::Image& image, juce::Rectangle<int> keep);
 

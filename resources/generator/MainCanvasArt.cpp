@@ -575,19 +575,12 @@ juce::Image makeTopBar()
     auto g = layer.makeGraphics();
     const auto area = plateArea ("topbar_new_png");
 
-    juce::Path outline;
-    outline.addRoundedRectangle (area, 22.0f);
-    drawBlurredPath (*g, layer, outline, juce::Colours::black.withAlpha (0.6f), 6, { 0.0f, 3.0f });
     juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324), area.getX(),
                               area.getBottom(), false);
     rim.addColour (0.5, brass);
-    g->setGradientFill (rim);
-    g->fillPath (outline);
-    const auto face = area.reduced (4.0f);
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3f2818), face.getY(), juce::Colour (0xff1f120a),
-                                                        face.getBottom()));
-    g->fillRoundedRectangle (face, 19.0f);
-    addGrain (layer.image, face.translated (-layer.bounds.getX(), -layer.bounds.getY()).toNearestInt(), 0.05f, 77u);
+    const auto face = drawFramedPlate (*g, layer, area,
+                                       { 22.0f, 4.0f, 19.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1f120a),
+                                         0.6f, 6, 0.05f, 77u });
     g->setColour (juce::Colours::white.withAlpha (0.12f));
     g->drawRoundedRectangle (face.reduced (1.0f), 18.0f, 1.5f);
 

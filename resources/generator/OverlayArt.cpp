@@ -124,16 +124,9 @@ juce::Image makeSettingsContainer()
     auto g = layer.makeGraphics();
     const auto area = contentOf ("settings_container_bg_png").withTrimmedBottom (4.0f);
 
-    juce::Path outline;
-    outline.addRoundedRectangle (area, 28.0f);
-    drawBlurredPath (*g, layer, outline, juce::Colours::black.withAlpha (0.5f), 4, { 0.0f, 3.0f });
-    g->setColour (umber);
-    g->fillPath (outline);
-    const auto face = area.reduced (4.0f);
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfffdf5e0), face.getY(), juce::Colour (0xfff1e2c0),
-                                                        face.getBottom()));
-    g->fillRoundedRectangle (face, 24.0f);
-    addGrain (layer.image, face.translated (-layer.bounds.getX(), -layer.bounds.getY()).toNearestInt(), 0.03f, 511u);
+    const auto face = drawFramedPlate (*g, layer, area,
+                                       { 28.0f, 4.0f, 24.0f, juce::FillType (umber), juce::Colour (0xfffdf5e0),
+                                         juce::Colour (0xfff1e2c0), 0.5f, 4, 0.03f, 511u });
     g->setColour (umber.withAlpha (0.3f));
     g->drawRoundedRectangle (face.reduced (14.0f), 14.0f, 1.5f);
     juce::ColourGradient wash (amber.withAlpha (0.12f), face.getCentreX(), face.getY(), amber.withAlpha (0.0f), face.getCentreX(),
@@ -388,19 +381,12 @@ juce::Image makePresetWindow()
     auto g = layer.makeGraphics();
     const auto area = contentOf ("presetwindowblank_png").withTrimmedBottom (4.0f);
 
-    juce::Path outline;
-    outline.addRoundedRectangle (area, 34.0f);
-    drawBlurredPath (*g, layer, outline, juce::Colours::black.withAlpha (0.6f), 4, { 0.0f, 3.0f });
     juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324), area.getRight(),
                               area.getBottom(), false);
     rim.addColour (0.5, brass);
-    g->setGradientFill (rim);
-    g->fillPath (outline);
-    const auto face = area.reduced (5.0f);
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3f2818), face.getY(), juce::Colour (0xff1c0f07),
-                                                        face.getBottom()));
-    g->fillRoundedRectangle (face, 30.0f);
-    addGrain (layer.image, face.translated (-layer.bounds.getX(), -layer.bounds.getY()).toNearestInt(), 0.05f, 601u);
+    const auto face = drawFramedPlate (*g, layer, area,
+                                       { 34.0f, 5.0f, 30.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1c0f07),
+                                         0.6f, 4, 0.05f, 601u });
     juce::ColourGradient glowPool (amber.withAlpha (0.16f), 900.0f, 200.0f, amber.withAlpha (0.0f), 900.0f + 900.0f, 600.0f, true);
     g->setGradientFill (glowPool);
     g->fillRoundedRectangle (face, 30.0f);
