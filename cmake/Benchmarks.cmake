@@ -2,7 +2,7 @@ if(NOT benchmark_FOUND OR LANTERNMOTH_SANITIZER_BUILD)
     return()
 endif()
 
-file(GLOB LANTERNMOTH_BENCHMARK_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/*/benchmarks/*.cpp")
+# LANTERNMOTH_BENCHMARK_SOURCES comes from Sources.cmake.
 add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES})
 target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark)
 lanternmoth_apply_flags(LanternmothBenchmarks)

@@ -2,10 +2,27 @@
 # executables each compile it with their own JUCE configuration.
 set(LANTERNMOTH_SOURCE_FOLDERS platform engine services presets editor overlays)
 
+# Every source under those folders, sub-folders included (a widget folder
+# must never drop out of the build unnoticed), sorted by what it is: a test
+# (any "tests/" folder, except the unloadable probe library), a benchmark,
+# the fuzz build (built on its own) or the plug-in's own code.
 set(LANTERNMOTH_SOURCES)
+set(LANTERNMOTH_TEST_SOURCES)
+set(LANTERNMOTH_BENCHMARK_SOURCES)
 foreach(folder IN LISTS LANTERNMOTH_SOURCE_FOLDERS)
-    file(GLOB folder_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
-    list(APPEND LANTERNMOTH_SOURCES ${folder_sources})
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    foreach(source IN LISTS folder_sources)
+        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}/${folder}" "${source}")
+        if(relative MATCHES "(^|/)fuzz/" OR relative MATCHES "(^|/)tests/probe/")
+            continue()
+        elseif(relative MATCHES "(^|/)tests/")
+            list(APPEND LANTERNMOTH_TEST_SOURCES "${source}")
+        elseif(relative MATCHES "(^|/)benchmarks/")
+            list(APPEND LANTERNMOTH_BENCHMARK_SOURCES "${source}")
+        else()
+            list(APPEND LANTERNMOTH_SOURCES "${source}")
+        endif()
+    endforeach()
 endforeach()
 
 add_library(LanternmothSources INTERFACE)

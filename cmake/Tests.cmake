@@ -2,11 +2,7 @@ include(GoogleTest)
 
 # Unit tests: every folder's tests/ beside its code, compiled against the
 # plug-in's sources with a message loop the tests may pump.
-set(LANTERNMOTH_TEST_SOURCES)
-foreach(folder IN LISTS LANTERNMOTH_SOURCE_FOLDERS)
-    file(GLOB folder_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp")
-    list(APPEND LANTERNMOTH_TEST_SOURCES ${folder_tests})
-endforeach()
+# (LANTERNMOTH_TEST_SOURCES comes from Sources.cmake.)
 
 # Helpers every test executable compiles in with its own framework build.
 file(GLOB LANTERNMOTH_TEST_SUPPORT CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/*.cpp")
