@@ -1,0 +1,86 @@
+#pragma once
+
+// The main window's art and when it is held: the constructor art (kept for
+// the editor's life), the dynamic art (decoded once, by the first paint), and
+// the stack art (the static layers, decoded at the art tier the window needs,
+// released once the composed cache image has stood in for them long enough
+// or the editor stops showing). Popups get their own art when they open.
+
+#include "editor/PopupArt.h"
+#include "editor/Sprite.h"
+
+#include <functional>
+
+namespace Lanternmoth
+{
+class EditorArt
+{
+public:
+    // How a resource name becomes its bytes; tests give one that fails.
+    using SourceLookup = std::function<Art::ArtSource (const char* name)>;
+
+    // Decodes the constructor art, in order: dial, off knob, switch,
+    // switch off, buttons glow.
+    explicit EditorArt (SourceLookup lookup = Art::makeArtSource);
+
+    // ---- Constructor art ----------------------------------------------------
+    juce::Image dialImage, offKnobImage, switchImage, switchOffImage, buttonsGlowImage;
+
+    // ---- Dynamic art --------------------------------------------------------
+    juce::Image eqHandleImage, eqHandleOffImage, magnitudeHandleImage, modeLightImage;
+    juce::Image boomSoloOnImage, boomSoloOffImage, boomSoloModuleOffImage, reelOffImage;
+    Art::Sprite eqFillSprite, eqFillOffSprite;
+    Art::Sprite settingsHoverSprite, prevHoverSprite, nextHoverSprite, saveHoverSprite, presetBarHoverSprite,
+        globalOffSprite;
+
+    // Set once attempted, even when it failed (a failed load is not retried).
+    bool dynamicArtLoaded = false;
+
+    // Once per editor; pushes "dynamic art loaded" or "dynamic art load failed".
+    void loadDynamicArt();
+
+    // ---- Stack art ----------------------------------------------------------
+    Art::Sprite editorBackgroundSprite;
+    Art::Sprite driveOnSprite, driveOffSprite, tapeOnSprite, tapeOffSprite, boomOnSprite, boomOffSprite;
+    Art::Sprite resamplerOnSprite, resamplerOffSprite, compressorOnSprite, compressorOffSprite;
+    Art::Sprite vuSprite, ioSprite, ioOffSprite, topBarSprite;
+
+    float stackTier = 0.0f;  // 0: not loaded
+    int stackIdleTicks = 0;  // timer ticks since a paint last needed the stack art
+
+    // Builds every stack layer at the tier; pushes "stack art loaded" (tier in
+    // percent) or "stack art load failed".
+    void loadStackArt (float tier);
+
+    // Drops the stack layers and logs "stack art released"; nothing when
+    // not loaded.
+    void releaseStackArt();
+
+    // Run by painting whenever the cache image cannot serve: resets the idle
+    // count and loads the stack when it is missing, or, when the paint is
+    // about to build the cache, at a higher tier than it holds. A lower tier
+    // never reloads.
+    void applyStackArtRule (float tier, bool rebuild);
+
+    // ---- Tiers and popup art --------------------------------------------------
+
+    // ceil(20 d - 0.0001) / 20 within 0.35 .. 1, where d is
+    // LANTERNMOTH_ART_TIER / 100 when that is at least 1, else
+    // width x scale / 1800 (1 when not finite).
+    static float computeArtTier (int width, float scale);
+
+    // The settings card background and the close cross at a tier, for a
+    // popup about to open.
+    Art::PopupArt makePopupArt (float tier) const;
+
+    // A section of a 1672 x 940 strip (crop in strip pixels) at a scale,
+    // decoded without the cache; an independent image so nothing keeps the
+    // whole strip.
+    juce::Image loadCroppedArtImage (const char* name, juce::Rectangle<int> crop, float scale) const;
+
+private:
+    SourceLookup lookup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorArt)
+};
+} // namespace Lanternmoth

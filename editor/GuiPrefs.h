@@ -1,0 +1,47 @@
+#pragma once
+
+// The editor's size: the 3:4 window between 360 x 480 and 1200 x 1600, its
+// first size from the display's work area or the width stored in
+// "gui-prefs.json", and that file.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace Lanternmoth
+{
+class GuiPrefs
+{
+public:
+    static constexpr int minWidth = 360, maxWidth = 1200;
+    static constexpr int minHeight = 480, maxHeight = 1600;
+    static constexpr int fallbackWidth = 450, fallbackHeight = 600;
+
+    // GUI Scale entries (percent); an entry's width is percent x 6.
+    static constexpr int scalePercents[] { 75, 100, 125, 150, 200 };
+
+    // round(width x 1.3333334), single precision, ties to even.
+    static int heightForWidth (int width) noexcept;
+
+    // The first size: from the primary display's work area (logical pixels)
+    // when there is one, then the stored width (0: none) within both.
+    static juce::Point<int> computeInitialSize (std::optional<juce::Rectangle<int>> workArea, int storedWidth) noexcept;
+
+    // The primary display's user area, when there is a primary display.
+    static std::optional<juce::Rectangle<int>> findPrimaryWorkArea();
+
+    // "gui-prefs.json" in the editor's user folder (created when missing).
+    static juce::File getFile();
+
+    // The stored "width" (0 when there is none or the file is unusable).
+    static int loadWidth();
+
+    // Writes {"width": width} unless width <= 0 or this process last saved
+    // exactly this width. A width counts as saved only once the write
+    // succeeded, so a failed write is tried again next time.
+    static bool saveWidth (int width);
+
+    // Forgets the last saved width (tests).
+    static void resetLastSavedWidth() noexcept;
+};
+} // namespace Lanternmoth
