@@ -13,3 +13,14 @@ if(NOT LANTERNMOTH_SANITIZER_BUILD)
     lanternmoth_apply_flags(LanternmothHostCheck)
     add_dependencies(LanternmothHostCheck Lanternmoth_VST3)
 endif()
+
+# The render tool: the processor and its real editor, in-process, painted to
+# PNG files at the sizes and scales asked for (see README). It needs the
+# plug-in's code with a framework build, which the test build has.
+if(TARGET LanternmothCore)
+    find_package(X11 REQUIRED)
+    add_executable(LanternmothRender "${CMAKE_SOURCE_DIR}/tools/render/RenderTool.cpp"
+                                     "${CMAKE_SOURCE_DIR}/tools/host/TestSignal.cpp")
+    target_link_libraries(LanternmothRender PRIVATE LanternmothCore X11::X11)
+    lanternmoth_apply_flags(LanternmothRender)
+endif()

@@ -13,8 +13,11 @@ target_compile_options(LanternmothPinProbe PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno
 find_package(Threads REQUIRED)
 target_link_libraries(LanternmothPinProbe PRIVATE Threads::Threads)
 
+# Tests open real windows under Xvfb and quiet Xlib's error handler.
+find_package(X11 REQUIRED)
+
 add_executable(LanternmothTests ${LANTERNMOTH_TEST_SOURCES} ${LANTERNMOTH_TEST_SUPPORT})
-target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest)
+target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest X11::X11)
 target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""
                                                     "LANTERNMOTH_PIN_PROBE=\"$<TARGET_FILE:LanternmothPinProbe>\"")
 add_dependencies(LanternmothTests LanternmothPinProbe)
@@ -26,7 +29,7 @@ gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 if(NOT LANTERNMOTH_SANITIZER_BUILD)
     file(GLOB endtoend_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/endtoend/*.cpp")
     add_executable(LanternmothEndToEndTests ${endtoend_tests} ${LANTERNMOTH_TEST_SUPPORT})
-    target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest)
+    target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest X11::X11)
     target_compile_definitions(LanternmothEndToEndTests PRIVATE
         "LANTERNMOTH_BUILT_BUNDLE=\"$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..\""
         "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")

@@ -1,4 +1,5 @@
 #include "engine/LanternmothAudioProcessor.h"
+#include "editor/LanternmothAudioProcessorEditor.h"
 
 #include "engine/DrumBussMath.h"
 #include "engine/ParameterIDs.h"
@@ -172,7 +173,7 @@ bool LanternmothAudioProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* LanternmothAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LanternmothAudioProcessorEditor (*this);
 }
 
 bool LanternmothAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -247,6 +247,26 @@ juce::String PresetManager::getCurrentPresetName() const
     return "Init";
 }
 
+std::vector<PresetManager::PresetEntry> PresetManager::getPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return presets;
+}
+
+int PresetManager::getNumPresets() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) presets.size();
+}
+
+juce::String PresetManager::getDisplayName() const
+{
+    auto name = getCurrentPresetName();
+    if (dirty.load() && currentIndex.load() >= 0)
+        name << "*";
+    return name;
+}
+
 bool PresetManager::selectPresetByName (const juce::String& name, bool savedDirty)
 {
     int index = -1;

@@ -161,6 +161,24 @@ public:
 
     const juce::File& getRootFolder() const noexcept { return rootFolder; }
 
+    // ---- What the editor reads (any thread unless said otherwise) -------------
+
+    int getCurrentIndex() const noexcept { return currentIndex.load(); }
+    bool isDirty() const noexcept { return dirty.load(); }
+    bool isLoading() const noexcept { return loading.load(); }
+
+    // Whether a change of the current preset or of its dirty flag is waiting
+    // for the listeners; taking it clears it, so each is delivered once.
+    bool takeChangedPending() noexcept { return changedPending.exchange (false); }
+
+    // A copy of the combined list, taken under the lock.
+    std::vector<PresetEntry> getPresets() const;
+    int getNumPresets() const;
+
+    // The name to show: the current entry's (under the lock), "Init" when
+    // there is none, with "*" after it while a current preset is modified.
+    juce::String getDisplayName() const;
+
     // True while a preset or a host state is being applied, so that those
     // changes leave the preset clean. Written by the message thread and the
     // host's state thread; read by parameterValueChanged on any thread.

@@ -1,0 +1,324 @@
+// The editor's controls as a user meets them: where each one sits at every
+// size, what a click or a drag does to its parameter, and how many gestures
+// a host sees for it.
+
+#include "editor/MainLayout.h"
+#include "editor/tests/EditorHarness.h"
+#include "editor/widgets/EqRangeSlider.h"
+#include "engine/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Lanternmoth::Testing::EditorHarness;
+using Lanternmoth::Testing::GestureCounter;
+namespace Layout = Lanternmoth::MainLayout;
+namespace ID = Lanternmoth::ParameterIDs;
+
+// The design-to-pixel rule written out again: single-precision factors and
+// products, each value rounded to the nearest integer on its own.
+juce::Rectangle<int> expectedPixels (const Layout::DesignRect& r, int width, int height)
+{
+    const float sx = (float) width / 1800.0f, sy = (float) height / 2400.0f;
+    auto nearest = [] (float v) { return (int) std::nearbyint (v); };
+    return { nearest (r.x * sx), nearest (r.y * sy), nearest (r.w * sx), nearest (r.h * sy) };
+}
+
+struct NamedControl
+{
+    juce::String name;
+    Layout::DesignRect rect;
+};
+
+std::vector<NamedControl> everyPlainControl()
+{
+    std::vector<NamedControl> controls;
+    for (const auto& knob : Layout::knobs)
+        controls.push_back ({ knob.id, knob.rect });
+    for (const auto& mode : Layout::driveModes)
+        controls.push_back ({ mode.name, mode.rect });
+    for (const auto* toggle : { &Layout::eqLowMode, &Layout::eqHighMode, &Layout::boomSolo, &Layout::power })
+        controls.push_back ({ toggle->name, toggle->rect });
+    controls.push_back ({ Layout::magnitude.name, Layout::magnitude.rect });
+    for (const auto& rate : Layout::rateButtons)
+        controls.push_back ({ rate.name, rate.rect });
+    for (const auto& module : Layout::modules)
+        controls.push_back ({ juce::String (module.name) + "_title", module.rect });
+    for (const auto* button : Layout::presetBar)
+        controls.push_back ({ button->name, button->rect });
+    return controls;
+}
+
+TEST (EditorControls, EveryControlSitsAtItsScaledDesignRectangleAndIsHitAtItsCentre)
+{
+    EditorHarness harness;
+    const auto controls = everyPlainControl();
+    ASSERT_EQ (controls.size(), 19u + 4u + 4u + 1u + 9u + 5u + 5u);
+
+    for (const int width : { 360, 600, 900, 1200 })
+    {
+        harness.setWidth (width);
+        const int height = harness.editor->getHeight();
+        ASSERT_EQ (height, width * 4 / 3);
+
+        for (const auto& control : controls)
+        {
+            SCOPED_TRACE (control.name + " at " + juce::String (width));
+            auto* component = harness.editor->findControl (control.name);
+            ASSERT_NE (component, nullptr);
+            EXPECT_EQ (component->getBounds(), expectedPixels (control.rect, width, height));
+            EXPECT_EQ (harness.editor->getComponentAt (component->getBounds().getCentre()), component);
+        }
+
+        // The EQ control's grab area reaches half of each offset anchor past
+        // the track at both ends.
+        const float sx = (float) width / 1800.0f;
+        const int left = (int) std::nearbyint (Layout::eqLowOffset.rect.w * sx) / 2;
+        const int right = (int) std::nearbyint (Layout::eqHighOffset.rect.w * sx) / 2;
+        const auto track = expectedPixels (Layout::eqRange.rect, width, height);
+        auto* eq = harness.editor->findControl ("eqRangeSlider");
+        ASSERT_NE (eq, nullptr);
+        EXPECT_EQ (eq->getBounds(), track.withX (track.getX() - left).withWidth (track.getWidth() + left + right));
+        EXPECT_EQ (harness.editor->getComponentAt (track.getCentre()), eq);
+    }
+}
+
+TEST (EditorControls, TheEqGrabAreaAtNineHundredMatchesTheWorkedExample)
+{
+    EditorHarness harness (900);
+    auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
+    EXPECT_EQ (eq->getInsetLeft(), 39);
+    EXPECT_EQ (eq->getInsetRight(), 38);
+    EXPECT_EQ (eq->getBounds(), juce::Rectangle<int> (179, 1085, 406, 49));
+}
+
+struct ClickCase
+{
+    const char* control;
+    const char* parameter;
+    float before;   // plain value set first
+    float expected; // plain value after the click
+};
+
+TEST (EditorControls, EachClickSetsItsParameterInsideExactlyOneGesture)
+{
+    const ClickCase cases[] {
+        { "driveMode_thick", ID::distMode, 0.0f, 3.0f },
+        { "driveMode_thick", ID::distMode, 3.0f, 3.0f },
+        { "driveMode_soft", ID::distMode, 2.0f, 0.0f },
+        { "driveMode_medium", ID::distMode, 0.0f, 1.0f },
+        { "driveMode_hard", ID::distMode, 0.0f, 2.0f },
+        { "drive_title", ID::distEnabled, 0.0f, 1.0f },
+        { "tape_title", ID::tapeEnabled, 1.0f, 0.0f },
+        { "boom_title", ID::boomEnabled, 0.0f, 1.0f },
+        { "resampler_title", ID::resEnabled, 1.0f, 0.0f },
+        { "compressor_title", ID::compEnabled, 0.0f, 1.0f },
+        { "srBtn_8k", ID::resSampleRate, 48000.0f, 8000.0f },
+        { "srBtn_11k", ID::resSampleRate, 8000.0f, 11000.0f },
+        { "srBtn_16k", ID::resSampleRate, 8000.0f, 16000.0f },
+        { "srBtn_22k", ID::resSampleRate, 8000.0f, 22000.0f },
+        { "srBtn_44k", ID::resSampleRate, 8000.0f, 44100.0f },
+        { "bdBtn_4", ID::resBitDepth, 16.0f, 4.0f },
+        { "bdBtn_8", ID::resBitDepth, 16.0f, 8.0f },
+        { "bdBtn_12", ID::resBitDepth, 16.0f, 12.0f },
+        { "bdBtn_16", ID::resBitDepth, 4.0f, 16.0f },
+        { "eqLowMode", ID::eqLowMode, 0.0f, 1.0f },
+        { "eqHighMode", ID::eqHighMode, 1.0f, 0.0f },
+        { "compBoomSolo", ID::compBoomSolo, 0.0f, 1.0f },
+        { "globalPowerButton", ID::bypass, 0.0f, 1.0f },
+        { "globalPowerButton", ID::bypass, 1.0f, 0.0f },
+    };
+
+    EditorHarness harness;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.control) + " from " + juce::String (c.before));
+        harness.setPlain (c.parameter, c.before);
+        auto* parameter = harness.processor.parameters.getParameter (c.parameter);
+        GestureCounter counter (*parameter);
+
+        harness.click (harness.centreOf (c.control));
+
+        const auto& range = harness.processor.parameters.getParameterRange (c.parameter);
+        EXPECT_FLOAT_EQ (harness.raw (c.parameter), range.snapToLegalValue (c.expected));
+        EXPECT_EQ (counter.begins, 1);
+        EXPECT_EQ (counter.ends, 1);
+        EXPECT_EQ (counter.changesOutsideGesture, 0);
+    }
+}
+
+TEST (EditorControls, AKnobDragMovesItsParameterByTheDragDistanceInOneGesture)
+{
+    EditorHarness harness;
+    for (const auto& knob : Layout::knobs)
+    {
+        SCOPED_TRACE (knob.id);
+        auto* parameter = harness.processor.parameters.getParameter (knob.id);
+        parameter->setValueNotifyingHost (0.25f);
+        GestureCounter counter (*parameter);
+
+        // A vertical drag of 50 pixels up is a fifth of the full turn (the
+        // framework's 250 pixels for the whole range).
+        const auto centre = harness.centreOf (knob.id);
+        harness.drag (centre, centre.translated (0.0f, -50.0f));
+
+        EXPECT_NEAR (parameter->getValue(), 0.45f, 0.01f);
+        EXPECT_EQ (counter.begins, 1);
+        EXPECT_EQ (counter.ends, 1);
+        EXPECT_EQ (counter.changesOutsideGesture, 0);
+    }
+}
+
+TEST (EditorControls, TheMagnitudeSliderFollowsThePointerAcrossItsTrack)
+{
+    EditorHarness harness;
+    auto* parameter = harness.processor.parameters.getParameter (ID::magnitude);
+    auto* slider = harness.editor->findControl ("magnitude");
+    ASSERT_NE (slider, nullptr);
+    const auto bounds = slider->getBounds().toFloat();
+
+    harness.setPlain (ID::magnitude, 10.0f);
+    {
+        GestureCounter counter (*parameter);
+        harness.click (bounds.getCentre());
+        EXPECT_NEAR (harness.raw (ID::magnitude), 50.0f, 0.5f);
+        EXPECT_EQ (counter.begins, 1);
+        EXPECT_EQ (counter.ends, 1);
+    }
+    {
+        GestureCounter counter (*parameter);
+        harness.drag (bounds.getCentre(), { bounds.getRight() + 40.0f, bounds.getCentreY() });
+        EXPECT_FLOAT_EQ (harness.raw (ID::magnitude), 100.0f);
+        EXPECT_EQ (counter.begins, 1);
+        EXPECT_EQ (counter.changesOutsideGesture, 0);
+    }
+}
+
+// Where a frequency lies on the EQ track, from the parameter's own range.
+float trackX (const juce::NormalisableRange<float>& range, juce::Rectangle<int> track, float hz)
+{
+    return (float) track.getX() + (float) track.getWidth() * range.convertTo0to1 (hz);
+}
+
+float frequencyAt (const juce::NormalisableRange<float>& range, juce::Rectangle<int> track, float x)
+{
+    const float proportion = juce::jlimit (0.0f, 1.0f, (x - (float) track.getX()) / (float) track.getWidth());
+    return range.convertFrom0to1 (proportion);
+}
+
+TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGesture)
+{
+    EditorHarness harness (900);
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    auto* low = harness.processor.parameters.getParameter (ID::eqHpfFreq);
+    auto* high = harness.processor.parameters.getParameter (ID::eqLpfFreq);
+
+    harness.setPlain (ID::eqHpfFreq, 100.0f);
+    harness.setPlain (ID::eqLpfFreq, 8000.0f);
+    EditorHarness::pump();
+    harness.editor->runTimerStep();
+
+    GestureCounter lowCounter (*low), highCounter (*high);
+    const float from = trackX (range, track, 100.0f);
+    const float to = from + 60.0f;
+    const float y = (float) track.getCentreY();
+    harness.drag ({ from, y }, { to, y });
+
+    EXPECT_NEAR (harness.raw (ID::eqHpfFreq), frequencyAt (range, track, to), 0.02f * frequencyAt (range, track, to));
+    EXPECT_NEAR (harness.raw (ID::eqLpfFreq), 8000.0f, 0.01f);
+    EXPECT_EQ (lowCounter.begins, 1);
+    EXPECT_EQ (lowCounter.ends, 1);
+    EXPECT_EQ (highCounter.begins, 1);
+    EXPECT_EQ (highCounter.ends, 1);
+    EXPECT_GT (lowCounter.changes, 0);
+    EXPECT_EQ (lowCounter.changesOutsideGesture, 0);
+    EXPECT_EQ (highCounter.changesOutsideGesture, 0);
+
+    // Nothing is still queued that could land after the gesture.
+    const float settled = harness.raw (ID::eqHpfFreq);
+    EditorHarness::pump (50);
+    EXPECT_EQ (lowCounter.changesOutsideGesture, 0);
+    EXPECT_FLOAT_EQ (harness.raw (ID::eqHpfFreq), settled);
+}
+
+TEST (EditorControls, TheNearerEqThumbIsGrabbedAndThumbsNeverCross)
+{
+    EditorHarness harness (900);
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    harness.setPlain (ID::eqHpfFreq, 200.0f);
+    harness.setPlain (ID::eqLpfFreq, 2000.0f);
+    harness.editor->runTimerStep();
+    const float y = (float) track.getCentreY();
+
+    // Dragging the high thumb far below the low one stops at the low one.
+    harness.drag ({ trackX (range, track, 2000.0f), y }, { (float) track.getX() - 30.0f, y });
+    EXPECT_NEAR (harness.raw (ID::eqLpfFreq), 200.0f, 1.0f);
+    EXPECT_NEAR (harness.raw (ID::eqHpfFreq), 200.0f, 1.0f);
+}
+
+TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
+{
+    // The handle reaches above the fill; in those rows only the handle
+    // changes when a thumb moves, so the columns that differ between two
+    // drops show where each handle was drawn.
+    EditorHarness harness (900);
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    const auto handle = expectedPixels (Layout::eqLowOffset.rect, 900, 1200);
+    const float y = (float) track.getCentreY();
+    harness.setPlain (ID::eqLpfFreq, 20000.0f);
+    harness.setPlain (ID::eqHpfFreq, 20.0f);
+    harness.editor->runTimerStep();
+
+    for (const float dropX : { 330.0f, 290.0f, 250.0f })
+    {
+        SCOPED_TRACE (dropX);
+        harness.drag ({ trackX (range, track, harness.raw (ID::eqHpfFreq)), y }, { dropX, y });
+        const auto withThumb = harness.snapshot();
+
+        harness.drag ({ dropX, y }, { (float) track.getX(), y });
+        const auto parked = harness.snapshot();
+
+        int first = -1, last = -1;
+        for (int x = track.getX() + 30; x < track.getRight() - 30; ++x)
+            for (int row = handle.getY() + 2; row < track.getY() - 2; ++row)
+                if (withThumb.getPixelAt (x, row) != parked.getPixelAt (x, row))
+                {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+
+        ASSERT_GE (first, 0) << "the handle was not drawn";
+        EXPECT_NEAR ((float) (first + last + 1) / 2.0f, dropX, 1.5f);
+    }
+}
+
+TEST (EditorControls, OnlyARightClickOpensTheGuiScaleMenu)
+{
+    EditorHarness harness;
+    harness.click ({ 10.0f, 10.0f });
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    harness.click ({ 10.0f, 10.0f }, true);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+
+    // A right click on a control reaches the editor too.
+    harness.click (harness.centreOf (ID::distDrive), true);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST (EditorControls, EveryKeyStaysWithTheHost)
+{
+    EditorHarness harness;
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress ('a'),
+                             juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey) })
+        EXPECT_FALSE (harness.editor->keyPressed (key));
+}
+} // namespace

@@ -1,0 +1,116 @@
+// The editor window's frame: its size rule, the stored width, the shared
+// look-and-feel, and what opening and closing leave behind.
+
+#include "editor/DialLookAndFeel.h"
+#include "editor/GuiPrefs.h"
+#include "editor/tests/EditorHarness.h"
+#include "engine/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Lanternmoth::Testing::EditorHarness;
+namespace ID = Lanternmoth::ParameterIDs;
+
+juce::var storedPrefs()
+{
+    const auto file = Lanternmoth::GuiPrefs::getFile();
+    return juce::JSON::parse (file.loadFileAsString());
+}
+
+TEST (EditorWindow, AGuiScaleChoiceResizesAtThreeToFourAndStoresTheWidthOnce)
+{
+    EditorHarness harness;
+    const auto file = Lanternmoth::GuiPrefs::getFile();
+
+    harness.editor->setEditorWidth (750);
+    EXPECT_EQ (harness.editor->getWidth(), 750);
+    EXPECT_EQ (harness.editor->getHeight(), 1000);
+    EXPECT_EQ ((int) storedPrefs()["width"], 750);
+    EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
+
+    // The same choice again writes nothing.
+    file.deleteFile();
+    harness.editor->setEditorWidth (750);
+    EXPECT_FALSE (file.existsAsFile());
+
+    // Out-of-range widths are clamped.
+    harness.editor->setEditorWidth (5000);
+    EXPECT_EQ (harness.editor->getBounds().getWidth(), 1200);
+    EXPECT_EQ (harness.editor->getHeight(), 1600);
+    harness.editor->setEditorWidth (100);
+    EXPECT_EQ (harness.editor->getWidth(), 360);
+    EXPECT_EQ (harness.editor->getHeight(), 480);
+}
+
+TEST (EditorWindow, ClosingStoresTheWidthItClosedAt)
+{
+    EditorHarness harness (900);
+    harness.editor.reset();
+    EXPECT_EQ ((int) storedPrefs()["width"], 900);
+
+    // The next editor opens at that width.
+    harness.editor = std::make_unique<LanternmothAudioProcessorEditor> (harness.processor);
+    const auto expected = Lanternmoth::GuiPrefs::computeInitialSize (Lanternmoth::GuiPrefs::findPrimaryWorkArea(), 900);
+    EXPECT_EQ (harness.editor->getWidth(), expected.x);
+    EXPECT_EQ (harness.editor->getHeight(), expected.y);
+}
+
+TEST (EditorWindow, TheHostCanOnlyResizeWithinTheLimitsAtThreeToFour)
+{
+    EditorHarness harness;
+    auto* constrainer = harness.editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 360);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 480);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1200);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1600);
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 0.75);
+    EXPECT_TRUE (harness.editor->isResizable());
+
+    for (const auto& asked : { juce::Rectangle<int> (0, 0, 800, 800), juce::Rectangle<int> (0, 0, 2000, 2000),
+                               juce::Rectangle<int> (0, 0, 100, 900) })
+    {
+        auto bounds = asked;
+        constrainer->checkBounds (bounds, harness.editor->getBounds(), juce::Desktop::getInstance().getDisplays()
+                                                                           .getTotalBounds (true), false, false, true, true);
+        EXPECT_GE (bounds.getWidth(), 360);
+        EXPECT_LE (bounds.getWidth(), 1200);
+        EXPECT_NEAR ((double) bounds.getWidth() / bounds.getHeight(), 0.75, 0.01);
+    }
+}
+
+TEST (EditorWindow, TwoEditorsShareOneLookAndFeelAndClosingOneKeepsTheOthersKnobs)
+{
+    EditorHarness first;
+    EditorHarness second;
+    auto* shared = Lanternmoth::DialLookAndFeel::getLiveInstance();
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (&first.editor->getLookAndFeel(), shared);
+    EXPECT_EQ (&second.editor->getLookAndFeel(), shared);
+
+    auto* knob = second.editor->findControl (ID::distDrive);
+    ASSERT_NE (knob, nullptr);
+    EXPECT_EQ (&knob->getLookAndFeel(), shared);
+    const auto before = knob->createComponentSnapshot (knob->getLocalBounds());
+
+    first.editor.reset();
+    EXPECT_EQ (Lanternmoth::DialLookAndFeel::getLiveInstance(), shared);
+    const auto after = knob->createComponentSnapshot (knob->getLocalBounds());
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            ASSERT_EQ (before.getPixelAt (x, y), after.getPixelAt (x, y));
+
+    second.editor.reset();
+    EXPECT_EQ (Lanternmoth::DialLookAndFeel::getLiveInstance(), nullptr);
+}
+
+TEST (EditorWindow, TheProcessorBuildsThisEditor)
+{
+    EditorHarness harness (600, false);
+    std::unique_ptr<juce::AudioProcessorEditor> made (harness.processor.createEditor());
+    EXPECT_NE (dynamic_cast<LanternmothAudioProcessorEditor*> (made.get()), nullptr);
+    EXPECT_TRUE (harness.processor.hasEditor());
+}
+} // namespace

@@ -1,0 +1,236 @@
+// The plug-in's editor as a host shows it: the built bundle loaded through the
+// framework's VST3 hosting, its view attached to a real X11 window (Xvfb),
+// resized by the host, opened and closed again and again.
+
+#include "tests/support/HostedPlugin.h"
+#include "tests/support/QuietX11.h"
+#include "tools/host/BundleHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+using Lanternmoth::Host::BundleHost;
+using Lanternmoth::Testing::HostedPlugin;
+
+// A host's window holding the plug-in's editor view.
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
+    {
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+    }
+
+    ~HostWindow() override { removeChildComponent (&editor); }
+
+    void resized() override { editor.setBounds (getLocalBounds()); }
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &editor)
+            setSize (editor.getWidth(), editor.getHeight());
+    }
+
+private:
+    juce::AudioProcessorEditor& editor;
+};
+
+void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
+
+juce::StringArray logBodies (const HostedPlugin& plugin)
+{
+    const auto file = plugin.home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
+    juce::StringArray lines, bodies;
+    lines.addLines (file.loadFileAsString());
+    for (const auto& line : lines)
+        if (line.contains ("  "))
+            bodies.add (line.fromFirstOccurrenceOf ("  ", false, false));
+    return bodies;
+}
+
+int countStartingWith (const juce::StringArray& lines, const juce::String& start)
+{
+    int n = 0;
+    for (const auto& line : lines)
+        n += line.startsWith (start) ? 1 : 0;
+    return n;
+}
+
+long residentKilobytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stol (line.substr (6));
+    return 0;
+}
+
+void expectThreeToFourWithinLimits (const juce::Component& c)
+{
+    EXPECT_GE (c.getWidth(), 360);
+    EXPECT_LE (c.getWidth(), 1200);
+    EXPECT_GE (c.getHeight(), 480);
+    EXPECT_LE (c.getHeight(), 1600);
+    EXPECT_NEAR ((double) c.getWidth() * 4.0 / 3.0, (double) c.getHeight(), 1.0);
+}
+
+// The window's pixels as the X server holds them, the plug-in's embedded
+// window included.
+juce::Image grabWindow (const juce::Component& window)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+    const auto handle = (::Window) (juce::pointer_sized_uint) window.getWindowHandle();
+    auto* image = XGetImage (display, handle, 0, 0, (unsigned) window.getWidth(), (unsigned) window.getHeight(),
+                             AllPlanes, ZPixmap);
+    juce::Image result;
+    if (image != nullptr)
+    {
+        result = juce::Image (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+            {
+                const auto p = XGetPixel (image, x, y);
+                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                       (juce::uint8) (p & 0xff)));
+            }
+        XDestroyImage (image);
+    }
+    XCloseDisplay (display);
+    return result;
+}
+
+class EditorEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override { Lanternmoth::Testing::installQuietX11ErrorHandler(); }
+};
+
+TEST_F (EditorEndToEnd, TheEditorOpensAtThreeToFourAndFollowsTheHostsResizeWithinItsLimits)
+{
+    HostedPlugin plugin;
+    ASSERT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    pump (200);
+
+    expectThreeToFourWithinLimits (*editor);
+
+    struct Case
+    {
+        int width, height;
+    };
+    for (const auto& asked : { Case { 900, 900 }, Case { 600, 1400 }, Case { 3000, 3000 }, Case { 100, 100 } })
+    {
+        SCOPED_TRACE (juce::String (asked.width) + " x " + juce::String (asked.height));
+        editor->setSize (asked.width, asked.height);
+        pump (100);
+        expectThreeToFourWithinLimits (*editor);
+    }
+
+    editor->setSize (900, 1200);
+    pump (100);
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (editor->getHeight(), 1200);
+}
+
+TEST_F (EditorEndToEnd, TheEditorPaintsItsArtIntoTheHostsWindow)
+{
+    HostedPlugin plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    editor->setSize (600, 800);
+    pump (500);
+
+    const auto pixels = grabWindow (window);
+    ASSERT_TRUE (pixels.isValid());
+
+    // The host's own window is black; the plug-in's art is not, and it
+    // varies (a flat fill would not).
+    int lit = 0;
+    juce::uint32 first = pixels.getPixelAt (10, 10).getARGB();
+    bool varies = false;
+    for (int y = 5; y < pixels.getHeight(); y += 7)
+        for (int x = 5; x < pixels.getWidth(); x += 7)
+        {
+            const auto c = pixels.getPixelAt (x, y);
+            lit += c.getBrightness() > 0.15f ? 1 : 0;
+            varies = varies || c.getARGB() != first;
+        }
+    EXPECT_GT (lit, 1000);
+    EXPECT_TRUE (varies);
+}
+
+TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
+{
+    HostedPlugin plugin;
+    long afterWarmUp = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        {
+            HostWindow window (*editor);
+            pump (40);
+        }
+        editor.reset();
+        pump (10);
+        if (round == 2)
+            afterWarmUp = residentKilobytes();
+    }
+
+    const auto bodies = logBodies (plugin);
+    EXPECT_EQ (countStartingWith (bodies, "editor opened  "), 20);
+    EXPECT_EQ (countStartingWith (bodies, "editor closing"), 20);
+    EXPECT_EQ (countStartingWith (bodies, "editor members destroyed"), 20);
+
+    // Seventeen more rounds may not keep what each one loaded (art, cache
+    // images); a leak of the decoded art would be tens of megabytes.
+    EXPECT_LT (residentKilobytes() - afterWarmUp, 24 * 1024);
+}
+
+TEST_F (EditorEndToEnd, TwoInstancesShowTheirEditorsAtOnce)
+{
+    HostedPlugin first, second;
+    std::unique_ptr<juce::AudioProcessorEditor> a (first->createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> b (second->createEditorIfNeeded());
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    auto windowA = std::make_unique<HostWindow> (*a);
+    auto windowB = std::make_unique<HostWindow> (*b);
+    pump (200);
+    expectThreeToFourWithinLimits (*a);
+    expectThreeToFourWithinLimits (*b);
+
+    // Closing one leaves the other working.
+    windowA.reset();
+    a.reset();
+    pump (100);
+    b->setSize (750, 1000);
+    pump (100);
+    EXPECT_EQ (b->getWidth(), 750);
+    EXPECT_EQ (b->getHeight(), 1000);
+
+    windowB.reset();
+    b.reset();
+    pump (20);
+
+    const auto bodies = logBodies (first);
+    EXPECT_EQ (countStartingWith (bodies, "editor opened  "), 2);
+    EXPECT_EQ (countStartingWith (bodies, "editor members destroyed"), 2);
+}
+} // namespace
