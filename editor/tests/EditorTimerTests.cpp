@@ -5,6 +5,7 @@
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
 #include "engine/ParameterIDs.h"
+#include "tests/support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -283,5 +284,45 @@ TEST (EditorTimer, TheReadOutFadesInWhileDraggingAndOutIn250MillisecondsAfter)
     EXPECT_FALSE (harness.editor->isReadoutVisible());
     // The tick that hides it still repaints where it was.
     EXPECT_FALSE (timer.areas.empty());
+}
+TEST (EditorTimer, AudioWithTheEditorOpenAndTickingAllocatesNothingAndTakesNoLock)
+{
+    if (! Lanternmoth::Testing::ScopedRealtimeCheck::isAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    for (const auto* id : { ID::tapeEnabled, ID::compEnabled, ID::distEnabled, ID::resEnabled, ID::boomEnabled })
+        harness.setPlain (id, 1.0f);
+    harness.setPlain (ID::compAmount, 70.0f);
+    harness.setPlain (ID::tapeWow, 40.0f);
+    harness.processor.setRateAndBufferSizeDetails (48000.0, 512);
+    harness.processor.prepareToPlay (48000.0, 512);
+    harness.snapshot();
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    auto fill = [&] {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (c, i, random.nextFloat() * 1.6f - 0.8f);
+    };
+    fill();
+    harness.processor.processBlock (block, midi);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        fill();
+        {
+            Lanternmoth::Testing::ScopedRealtimeCheck check;
+            harness.processor.processBlock (block, midi);
+            EXPECT_EQ (check.allocations(), 0);
+            EXPECT_EQ (check.locks(), 0);
+        }
+        // The editor animates between blocks, as its timer would.
+        timer.tick (33.0);
+    }
+    EXPECT_GT (harness.editor->getVuLevel(), 0.0f);
 }
 } // namespace
