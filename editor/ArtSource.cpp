@@ -25,7 +25,18 @@ juce::Image rescaledTo (const juce::Image& image, int width, int height)
 {
     if (image.getWidth() == width && image.getHeight() == height)
         return image;
-    return image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    // As Image::rescaled, but into cleared pixels: the resampled edge covers
+    // its last column only partly, and Image::rescaled leaves an opaque
+    // (JPEG) image's pixels uninitialised, so that column would take in
+    // whatever the memory held.
+    juce::Image scaled (image.getFormat(), width, height, true, *image.getPixelData()->createType());
+    juce::Graphics g (scaled);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
+                                                          (float) height / (float) image.getHeight()));
+    return scaled;
 }
 
 int scaledSide (int side, float factor) { return juce::jmax (1, juce::roundToInt ((float) side * factor)); }
