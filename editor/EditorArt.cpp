@@ -3,7 +3,10 @@
 #include "editor/EditorSwitches.h"
 #include "services/ActivityLog.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <thread>
 
 namespace Lanternmoth
 {
@@ -13,6 +16,15 @@ using Diagnostics::ActivityLog;
 
 constexpr float minimumTier = 0.35f, maximumTier = 1.0f;
 constexpr double designWidth = 1800.0;
+
+// Threads that decode a group of art side by side, this one among them: a
+// few, and one core fewer than the machine has, so that the host's audio
+// keeps a core while an editor opens.
+int decodeThreads()
+{
+    static const int threads = juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 1);
+    return threads;
+}
 
 // The dynamic art in the order it is loaded: full-size images, and sprites
 // placed by their table entries.
@@ -67,11 +79,35 @@ const StackLayer stackLayers[] {
     { "topbar_new_png", &EditorArt::topBarSprite },
 };
 
+const char* nameOf (const DynamicArt& art) { return art.name; }
+const char* nameOf (const StackLayer& layer) { return layer.name; }
+
 const Art::SpriteSpec& specOf (const char* name)
 {
     static const Art::SpriteSpec none {};
     const auto* spec = Art::findSpriteSpec (name);
     return spec != nullptr ? *spec : none;
+}
+
+// A group of art looked up in order and loaded at a scale, decoded side by
+// side. Returns how many entries, from the first, were loaded (fewer than N
+// when a lookup or a decode threw); the rest of `images` is null.
+template <typename Entry, size_t N>
+int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N], float scale,
+               std::array<juce::Image, N>& images)
+{
+    std::array<Art::ArtSource, N> sources;
+    int found = 0;
+    try
+    {
+        for (; found < (int) N; ++found)
+            sources[(size_t) found] = lookup (nameOf (entries[found]));
+    }
+    catch (...)
+    {
+        // Everything before the failing lookup is still loaded.
+    }
+    return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, decodeThreads());
 }
 
 void pushBreadcrumb (const char* message, double a = 0.0)
@@ -97,38 +133,41 @@ void EditorArt::loadDynamicArt()
 
     // Attempted once: a failure is not retried on every paint.
     dynamicArtLoaded = true;
-    try
+
+    std::array<juce::Image, std::size (dynamicArt)> images;
+    const int loaded = loadGroup (lookup, dynamicArt, 1.0f, images);
+
+    // What was loaded before a failure is kept.
+    for (int i = 0; i < loaded; ++i)
     {
-        for (const auto& art : dynamicArt)
-        {
-            if (art.image != nullptr)
-                this->*art.image = Art::loadArtImage (lookup (art.name));
-            else
-                this->*art.sprite = Art::makeSprite (lookup (art.name), specOf (art.name));
-        }
-        pushBreadcrumb ("dynamic art loaded");
+        const auto& art = dynamicArt[i];
+        if (art.image != nullptr)
+            this->*art.image = images[(size_t) i];
+        else
+            this->*art.sprite = Art::makeSpriteWithImage (images[(size_t) i], specOf (art.name));
     }
-    catch (...)
-    {
-        pushBreadcrumb ("dynamic art load failed");
-    }
+
+    pushBreadcrumb (loaded == (int) images.size() ? "dynamic art loaded" : "dynamic art load failed");
 }
 
 void EditorArt::loadStackArt (float tier)
 {
-    try
+    std::array<juce::Image, std::size (stackLayers)> images;
+    const int loaded = loadGroup (lookup, stackLayers, tier, images);
+
+    // The layers built before a failure stay; the next paint that misses the
+    // stack tries again.
+    for (int i = 0; i < loaded; ++i)
+        this->*stackLayers[i].member = Art::makeSpriteWithImage (images[(size_t) i], specOf (stackLayers[i].name));
+
+    if (loaded < (int) images.size())
     {
-        for (const auto& art : stackLayers)
-            this->*art.member = Art::makeSpriteAtScale (lookup (art.name), specOf (art.name), tier);
-        stackTier = tier;
-        pushBreadcrumb ("stack art loaded", juce::roundToInt (tier * 100.0f));
-    }
-    catch (...)
-    {
-        // The layers built so far stay; the next paint that misses the stack
-        // tries again.
         pushBreadcrumb ("stack art load failed");
+        return;
     }
+
+    stackTier = tier;
+    pushBreadcrumb ("stack art loaded", juce::roundToInt (tier * 100.0f));
 }
 
 void EditorArt::releaseStackArt()

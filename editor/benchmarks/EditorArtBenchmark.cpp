@@ -97,9 +97,9 @@ void openArtCold (benchmark::State& state)
     }
 }
 
-// A full repaint of a window from the composed image, as the window's
-// backing store sees it (an opaque image at the physical size, a context
-// scaled by the display scale).
+// A full repaint of a window from the composed image, as the X11 window does
+// it: its backing image (ARGB, sides rounded up to 32 pixels) cleared where it
+// repaints, then painted through a context scaled by the display scale.
 void repaintFromCache (benchmark::State& state)
 {
     const int width = (int) state.range (0), height = width * 4 / 3;
@@ -111,11 +111,14 @@ void repaintFromCache (benchmark::State& state)
 
     StaticLayerCache cache (true, Lanternmoth::EditorSwitches::defaultPaintCacheBudget);
     const auto key = PaintKey::make (width, height, scale, 0.0f, 100.0f, 0x1f);
-    juce::Image window (juce::Image::RGB, juce::roundToInt ((float) width * scale),
-                        juce::roundToInt ((float) height * scale), true);
+    const juce::Rectangle<int> repainted (juce::roundToInt ((float) width * scale),
+                                          juce::roundToInt ((float) height * scale));
+    juce::Image window (juce::Image::ARGB, (repainted.getWidth() + 31) & ~31, (repainted.getHeight() + 31) & ~31,
+                        true);
 
     const auto paint = [&]
     {
+        window.clear (repainted);
         juce::Graphics g (window);
         g.addTransform (juce::AffineTransform::scale (scale));
         cache.paint (g, key, {}, [&] (juce::Graphics& cg) { drawStack (cg, art, area); });
@@ -143,6 +146,7 @@ void repaintFromCache (benchmark::State& state)
 BENCHMARK (loadStackArtCold)
     ->ArgsProduct ({ { 600, 900, 1200 }, { 10, 20 } })
     ->ArgNames ({ "width", "scale10" })
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 

@@ -330,9 +330,12 @@ void drawStack (juce::Graphics& g, const EditorArt& art, juce::Rectangle<float> 
     drawSprite (g, art.topBarSprite, area);
 }
 
-juce::Image paintWindow (StaticLayerCache& cache, const PaintKey& key, const EditorArt& art)
+// A window's backing image (the X11 window keeps an ARGB one, cleared before
+// each paint, where it can; an RGB one otherwise), painted at the key's scale.
+juce::Image paintWindow (StaticLayerCache& cache, const PaintKey& key, const EditorArt& art,
+                         juce::Image::PixelFormat format)
 {
-    juce::Image window (juce::Image::RGB, juce::roundToInt ((float) key.width * key.scale),
+    juce::Image window (format, juce::roundToInt ((float) key.width * key.scale),
                         juce::roundToInt ((float) key.height * key.scale), true);
     juce::Graphics g (window);
     g.addTransform (juce::AffineTransform::scale (key.scale));
@@ -342,42 +345,54 @@ juce::Image paintWindow (StaticLayerCache& cache, const PaintKey& key, const Edi
     return window;
 }
 
+// A pixel as stored: premultiplied ARGB, or RGB.
+juce::uint32 storedPixel (const juce::Image::BitmapData& pixels, int x, int y)
+{
+    const auto* p = pixels.getPixelPointer (x, y);
+    if (pixels.pixelFormat == juce::Image::ARGB)
+        return reinterpret_cast<const juce::PixelARGB*> (p)->getNativeARGB();
+    return reinterpret_cast<const juce::PixelRGB*> (p)->getNativeARGB();
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
     int count = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            if (storedPixel (pa, x, y) != storedPixel (pb, x, y))
                 ++count;
     return count;
 }
 } // namespace
 
-// What a window shows from the composed image is exactly what the layers
-// drawn straight into it show, at the display scales a window meets.
+// What a window holds after a paint from the composed image is exactly what
+// the layers drawn straight into it leave, at the display scales and window
+// formats a window meets, down to the alpha of edge pixels.
 TEST_F (CacheFixture, ComposedImageShowsExactlyTheDirectDrawing)
 {
     EditorArt art;
-    for (const float scale : { 1.0f, 2.0f })
-    {
-        SCOPED_TRACE (scale);
-        const auto key = PaintKey::make (360, 480, scale, 0.0f, 60.0f, 0x1f);
-        art.loadStackArt (EditorArt::computeArtTier (key.width, key.scale));
-        ASSERT_TRUE (art.editorBackgroundSprite.isLoaded());
+    for (const float scale : { 1.0f, 2.0f, 1.5f })
+        for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+        {
+            SCOPED_TRACE (juce::String (scale) + (format == juce::Image::ARGB ? " ARGB" : " RGB"));
+            const auto key = PaintKey::make (360, 480, scale, 0.0f, 60.0f, 0x1f);
+            art.loadStackArt (EditorArt::computeArtTier (key.width, key.scale));
+            ASSERT_TRUE (art.editorBackgroundSprite.isLoaded());
 
-        StaticLayerCache cache (true, plenty);
-        const auto direct = paintWindow (cache, key, art);
-        ASSERT_EQ (cache.getLastOutcome(), Outcome::direct);
-        paintWindow (cache, key, art);
-        ASSERT_EQ (cache.getLastOutcome(), Outcome::built);
-        const auto fromCache = paintWindow (cache, key, art);
-        ASSERT_EQ (cache.getLastOutcome(), Outcome::used);
+            StaticLayerCache cache (true, plenty);
+            const auto direct = paintWindow (cache, key, art, format);
+            ASSERT_EQ (cache.getLastOutcome(), Outcome::direct);
+            paintWindow (cache, key, art, format);
+            ASSERT_EQ (cache.getLastOutcome(), Outcome::built);
+            const auto fromCache = paintWindow (cache, key, art, format);
+            ASSERT_EQ (cache.getLastOutcome(), Outcome::used);
 
-        ASSERT_EQ (direct.getBounds(), fromCache.getBounds());
-        EXPECT_EQ (differingPixels (direct, fromCache), 0);
-        EXPECT_EQ (cache.getImage().getBounds(), direct.getBounds());
+            ASSERT_EQ (direct.getBounds(), fromCache.getBounds());
+            EXPECT_EQ (differingPixels (direct, fromCache), 0);
+            EXPECT_EQ (cache.getImage().getBounds(), direct.getBounds());
 
-        // The layers really are there: the background is not black.
-        EXPECT_NE (fromCache.getPixelAt (direct.getWidth() / 2, direct.getHeight() / 2), juce::Colours::black);
-    }
+            // The layers really are there: the background is not black.
+            EXPECT_NE (fromCache.getPixelAt (direct.getWidth() / 2, direct.getHeight() / 2), juce::Colours::black);
+        }
 }
