@@ -65,27 +65,28 @@ void ScopedFifoSwap::releaseBlockedReaders() const
 bool ScopedFifoSwap::runWithoutBlocking (const std::function<void()>& read, int calls)
 {
     std::atomic<int> done { 0 };
+    std::atomic<bool> blocked { false };
     std::thread reader (
         [&]
         {
-            for (int i = 0; i < calls; ++i)
+            for (int i = 0; i < calls && ! blocked.load(); ++i)
             {
                 read();
                 done.fetch_add (1);
             }
         });
 
-    bool blocked = false;
-    int lastSeen = -1;
+    int lastSeen = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     while (done.load() < calls)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        const int now = done.load();
-        if (now != lastSeen)
+        if (const int now = done.load(); now != lastSeen)
         {
             lastSeen = now;
             lastProgress = std::chrono::steady_clock::now();
+            if (blocked.load())
+                break; // the blocked call was let go; no further calls are made
         }
         else if (std::chrono::steady_clock::now() - lastProgress > std::chrono::seconds (2))
         {
@@ -94,6 +95,6 @@ bool ScopedFifoSwap::runWithoutBlocking (const std::function<void()>& read, int 
         }
     }
     reader.join();
-    return ! blocked;
+    return ! blocked.load();
 }
 } // namespace Lanternmoth::Testing

@@ -38,18 +38,56 @@ inline std::string deflateRaw (const std::string& data)
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
 
-// Deflate blocks that inflate to nothing: fixed-Huffman blocks holding only
-// their end code, ten bits each, four to every five bytes. Put in front of
-// a deflate stream (they are not final), they make the inflater work
-// through the whole length for no output at all.
+// Deflate blocks that inflate to nothing, about the given number of bytes of
+// them: each is a dynamic-Huffman block whose code tables hold only the end
+// code, so the inflater builds its tables afresh every eleven bytes or so
+// and writes nothing. An empty stored block at the end leaves the stream on
+// a byte boundary and not final, so a deflate stream can follow.
 inline std::string emptyDeflateBlocks (size_t bytes)
 {
-    // Bits, first to last: not final, type 01 (written 1 then 0), end code 0000000.
-    const char fourBlocks[] = { '\x02', '\x08', '\x20', '\x80', '\x00' };
     std::string out;
-    out.reserve (bytes - bytes % 5);
-    for (size_t i = 0; i + 5 <= bytes; i += 5)
-        out.append (fourBlocks, 5);
+    juce::uint32 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&] (juce::uint32 value, int count) // value's low bits first
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            pending |= ((value >> i) & 1u) << pendingBits;
+            if (++pendingBits == 8)
+            {
+                out += (char) pending;
+                pending = 0;
+                pendingBits = 0;
+            }
+        }
+    };
+
+    // The code-length code gives length 1 to symbols 1 and 18 (codes 0 and
+    // 1); its lengths are listed in the format's order up to symbol 1.
+    const int order[] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1 };
+    while (out.size() + 16 < bytes)
+    {
+        put (0, 1);  // not final
+        put (2, 2);  // dynamic codes
+        put (0, 5);  // 257 literal/length codes
+        put (0, 5);  // 1 distance code
+        put (14, 4); // 18 code-length code lengths
+        for (const int symbol : order)
+            put (symbol == 1 || symbol == 18 ? 1 : 0, 3);
+        put (1, 1);               // 138 zeros ...
+        put (127, 7);
+        put (1, 1);               // ... and 118: literals 0 to 255 unused
+        put (107, 7);
+        put (0, 1);               // the end code, length 1
+        put (0, 1);               // the one distance code, length 1
+        put (0, 1);               // the block: its end code only
+    }
+
+    put (0, 1); // an empty stored block, not final
+    put (0, 2);
+    if (pendingBits > 0)
+        put (0, 8 - pendingBits);
+    out += std::string ("\x00\x00\xff\xff", 4);
     return out;
 }
 
