@@ -36,7 +36,7 @@ bool isFreshProcessRun()
 void expectPassInFreshProcess (const std::vector<std::pair<juce::String, juce::String>>& environment)
 {
     const auto name = currentTestName();
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const std::string program = "/proc/self/exe"; // this very program, wherever the working folder is now
     const auto output = juce::File::createTempFile (".log");
 
     // The parent's environment, less what is set anew.
