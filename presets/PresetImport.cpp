@@ -3,11 +3,14 @@
 #include "engine/StateLoader.h"
 #include "platform/FileKind.h"
 #include "platform/FileMove.h"
+#include "platform/PathSegment.h"
 #include "platform/RegularFileInputStream.h"
 #include "presets/PresetFiles.h"
 #include "services/AtomicFileWriter.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Lanternmoth
@@ -15,14 +18,16 @@ namespace Lanternmoth
 namespace
 {
 const char* const presetExtension = ".preset";
-constexpr int maxSegmentBytes = 255;
 
 // What the framework's zip reader does not tell: an entry's flags and
-// compression method, from the same central directory it reads.
+// compression method, and where its bytes lie, from the same central
+// directory it reads.
 struct CentralRecord
 {
     juce::uint16 flags = 0;
     juce::uint16 method = 0;
+    juce::int64 compressedSize = 0;
+    juce::int64 headerOffset = 0;
     juce::String name;
 
     bool isEncrypted() const noexcept { return (flags & (0x0001 | 0x0040)) != 0; }
@@ -31,10 +36,18 @@ struct CentralRecord
     bool hasReadableMethod() const noexcept { return method == 0 || method == 8; }
 };
 
+struct CentralDirectory
+{
+    juce::int64 offset = -1; // where the directory begins, as the reader finds it
+    std::vector<CentralRecord> records;
+};
+
 constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
 constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+constexpr juce::uint32 localHeaderSignature = 0x04034b50;
 constexpr int endOfDirectoryBytes = 22;
 constexpr int directoryEntryBytes = 46;
+constexpr int localHeaderBytes = 30;
 constexpr juce::int64 endOfDirectorySearchBytes = 1048576;
 
 juce::uint16 readLE16 (const juce::uint8* p) noexcept { return (juce::uint16) (p[0] | (p[1] << 8)); }
@@ -57,17 +70,17 @@ juce::uint32 readLE32At (juce::InputStream& in, juce::int64 position)
 // allowance for an offset that points past the first signature). The caller
 // compares them with the reader's entries and refuses the archive when they
 // differ.
-std::vector<CentralRecord> readCentralRecords (juce::InputStream& in)
+CentralDirectory readCentralDirectory (juce::InputStream& in)
 {
-    std::vector<CentralRecord> records;
+    CentralDirectory result;
     const auto total = in.getTotalLength();
     if (total < endOfDirectoryBytes)
-        return records;
+        return result;
 
     const auto tailBytes = juce::jmin (total, endOfDirectorySearchBytes + endOfDirectoryBytes);
     juce::MemoryBlock tail;
     if (! in.setPosition (total - tailBytes) || in.readIntoMemoryBlock (tail, (ssize_t) tailBytes) != (size_t) tailBytes)
-        return records;
+        return result;
 
     const auto* t = static_cast<const juce::uint8*> (tail.getData());
     juce::int64 end = -1;
@@ -78,7 +91,7 @@ std::vector<CentralRecord> readCentralRecords (juce::InputStream& in)
             break;
         }
     if (end < 0)
-        return records;
+        return result;
 
     const int count = readLE16 (t + end + 10);
     auto offset = (juce::int64) readLE32 (t + end + 16);
@@ -86,13 +99,14 @@ std::vector<CentralRecord> readCentralRecords (juce::InputStream& in)
         && readLE32At (in, offset - 4) == directoryEntrySignature)
         offset -= 4;
     if (offset < 0 || offset >= total)
-        return records;
+        return result;
 
     juce::MemoryBlock directory;
     const auto size = (size_t) (total - offset);
     if (! in.setPosition (offset) || in.readIntoMemoryBlock (directory, (ssize_t) size) != size)
-        return records;
+        return result;
 
+    result.offset = offset;
     const auto* d = static_cast<const juce::uint8*> (directory.getData());
     size_t pos = 0;
     for (int i = 0; i < count; ++i)
@@ -104,13 +118,98 @@ std::vector<CentralRecord> readCentralRecords (juce::InputStream& in)
         if (pos + directoryEntryBytes + nameBytes > size)
             break;
 
-        records.push_back ({ readLE16 (r + 8), readLE16 (r + 10),
-                             juce::String::fromUTF8 (reinterpret_cast<const char*> (r + directoryEntryBytes),
-                                                     (int) nameBytes) });
+        result.records.push_back ({ readLE16 (r + 8), readLE16 (r + 10), (juce::int64) readLE32 (r + 20),
+                                    (juce::int64) readLE32 (r + 42),
+                                    juce::String::fromUTF8 (reinterpret_cast<const char*> (r + directoryEntryBytes),
+                                                            (int) nameBytes) });
         pos += directoryEntryBytes + nameBytes + readLE16 (r + 30) + readLE16 (r + 32);
     }
-    return records;
+    return result;
 }
+
+// Each entry's bytes (local header, name, extra field and data, as the
+// reader will read them) lie before the directory and apart from every other
+// entry's. An archive whose entries all point at the same data would make
+// the inflater work through it once per entry.
+bool entriesOccupySeparateRanges (juce::InputStream& in, const CentralDirectory& directory)
+{
+    std::vector<std::pair<juce::int64, juce::int64>> ranges;
+    ranges.reserve (directory.records.size());
+    for (const auto& record : directory.records)
+    {
+        juce::uint8 header[localHeaderBytes] = {};
+        if (! in.setPosition (record.headerOffset) || in.read (header, localHeaderBytes) != localHeaderBytes
+            || readLE32 (header) != localHeaderSignature)
+            return false;
+
+        const auto end = record.headerOffset + localHeaderBytes + readLE16 (header + 26) + readLE16 (header + 28)
+                         + record.compressedSize;
+        if (end > directory.offset)
+            return false;
+        ranges.emplace_back (record.headerOffset, end);
+    }
+
+    std::sort (ranges.begin(), ranges.end());
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (ranges[i].first < ranges[i - 1].second)
+            return false;
+    return true;
+}
+
+// The archive as the zip reader reads it. Every read looks at the cancel
+// flag first, so a cancel takes effect between two pieces of input even in
+// the middle of inflating one entry; and once extraction has begun, the
+// bytes read are counted against the archive's own size. A refused read
+// looks like the end of the data to the reader; the import then fails.
+class GuardedArchiveStream : public juce::InputStream
+{
+public:
+    GuardedArchiveStream (std::unique_ptr<juce::InputStream> archive, const std::atomic<bool>& cancelFlag)
+        : source (std::move (archive))
+        , cancel (cancelFlag)
+    {
+    }
+
+    // From here on at most this many bytes are read in all.
+    void startBudget (juce::int64 bytes) noexcept
+    {
+        budget = bytes;
+        used = 0;
+    }
+
+    // A read was refused: cancelled, or past the budget.
+    bool wasRefused() const noexcept { return refused; }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return refused || source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        if (maxBytesToRead <= 0)
+            return 0;
+        if (cancel.load() || (budget >= 0 && used >= budget))
+        {
+            refused = true;
+            return 0;
+        }
+
+        if (budget >= 0)
+            maxBytesToRead = (int) juce::jmin ((juce::int64) maxBytesToRead, budget - used);
+        const int n = source->read (destBuffer, maxBytesToRead);
+        if (n > 0)
+            used += n;
+        return n;
+    }
+
+private:
+    const std::unique_ptr<juce::InputStream> source;
+    const std::atomic<bool>& cancel;
+    juce::int64 budget = -1; // -1: not counting yet
+    juce::int64 used = 0;
+    bool refused = false;
+};
 
 // Every segment between slashes, the empty ones included.
 juce::StringArray splitPath (const juce::String& path)
@@ -198,16 +297,20 @@ bool importArchive (ImportRun& run, const juce::File& archive)
     if (in == nullptr || in->getTotalLength() > maxImportArchiveBytes)
         return false;
 
-    const auto records = readCentralRecords (*in);
+    const auto directory = readCentralDirectory (*in);
+    if ((int) directory.records.size() > maxImportArchiveEntries || ! entriesOccupySeparateRanges (*in, directory))
+        return false;
     in->setPosition (0);
 
     // One opened stream for everything, so the archive cannot be swapped for
     // something else between entries.
-    juce::ZipFile zip (in.release(), true);
+    auto* guard = new GuardedArchiveStream (std::move (in), run.cancel);
+    juce::ZipFile zip (guard, true);
     const int count = zip.getNumEntries();
     if (count > maxImportArchiveEntries)
         return false;
 
+    const auto& records = directory.records;
     if ((int) records.size() != count)
         return false;
     for (int i = 0; i < count; ++i)
@@ -223,6 +326,13 @@ bool importArchive (ImportRun& run, const juce::File& archive)
         if (isPresetFileName (path) && path.startsWithIgnoreCase ("Packs/"))
             packLayout = true;
     }
+
+    // Without pack layout the archive's own name becomes the pack's.
+    if (! packLayout && ! Platform::isPlainPathSegment (run.result.name))
+        return false;
+
+    // The entries lie apart, so reading each once reads at most the archive.
+    guard->startBudget (guard->getTotalLength());
 
     for (int i = 0; i < count; ++i)
     {
@@ -257,7 +367,7 @@ bool importArchive (ImportRun& run, const juce::File& archive)
             return false;
 
         juce::String text;
-        if (! readPresetStream (*stream, text, &run.cancel))
+        if (! readPresetStream (*stream, text, &run.cancel) || guard->wasRefused())
             return false;
 
         if (! installImportedPreset (run, segments[segments.size() - 1], text, packLayout ? segments[1] : juce::String()))
@@ -273,11 +383,7 @@ bool isSafePathSegment (const juce::String& s)
         return false;
     if (s.startsWithChar ('.') || s.endsWithChar ('.') || s.contains (".."))
         return false;
-    if (s.containsChar ('/') || s.containsChar ('\\'))
-        return false;
-    if (hasControlCharacters (s) || s.getNumBytesAsUTF8() > (size_t) maxSegmentBytes)
-        return false;
-    return s == juce::File::createLegalFileName (s);
+    return Platform::isPlainPathSegment (s) && s == juce::File::createLegalFileName (s);
 }
 
 bool installImportedPreset (ImportRun& run, const juce::String& fileName, const juce::String& text,
@@ -296,8 +402,9 @@ bool installImportedPreset (ImportRun& run, const juce::String& fileName, const 
     if (run.installed > maxImportedPresets || run.bytes > maxImportedBytes)
         return false;
 
-    const auto dir = pack.isEmpty() ? run.temp : run.temp.getChildFile (pack);
-    if (! dir.createDirectory())
+    const auto dir = pack.isEmpty() ? run.temp : Platform::getChildByName (run.temp, pack);
+    const auto target = Platform::getChildByName (dir, name);
+    if (target == juce::File() || ! dir.createDirectory())
         return false;
 
     auto& packs = run.result.packNames;
@@ -312,7 +419,7 @@ bool installImportedPreset (ImportRun& run, const juce::String& fileName, const 
     // after its target and longer, which would refuse names near 255 bytes.
     const auto staged = run.temp.getChildFile (".staged.preset");
     return AtomicFileWriter::writeText (staged, text, "\r\n")
-           && Platform::moveWithoutReplacing (staged, dir.getChildFile (name));
+           && Platform::moveWithoutReplacing (staged, target);
 }
 
 ImportResult importPresetSource (const juce::File& source, const juce::File& temp, const std::atomic<bool>& cancel)
@@ -335,15 +442,11 @@ ImportResult importPresetSource (const juce::File& source, const juce::File& tem
     {
         result.isSinglePreset = false;
         result.name = source.getFileName();
-        succeeded = ! hasControlCharacters (result.name) && importFolder (run, source);
-    }
-    else if (hasControlCharacters (result.name))
-    {
-        succeeded = false;
+        succeeded = Platform::isPlainPathSegment (result.name) && importFolder (run, source);
     }
     else if (result.isSinglePreset)
     {
-        succeeded = importSingleFile (run, source);
+        succeeded = Platform::isPlainPathSegment (result.name) && importSingleFile (run, source);
     }
     else
     {

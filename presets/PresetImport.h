@@ -45,9 +45,11 @@ struct ImportRun
 };
 
 // A name that can stand as one path segment inside the staging folder and
-// the preset root: not empty, no blanks at either end, no leading or
-// trailing ".", no "..", no slash of either kind, no control character, at
-// most 255 bytes in UTF-8, and nothing the framework's legal form changes.
+// the preset root: one that passes the file layer's rule for outside names
+// (Platform::isPlainPathSegment: no leading "~", no slash of either kind, no
+// control character, at most 255 bytes of UTF-8), with no blanks at either
+// end, no leading or trailing ".", no "..", and nothing the framework's
+// legal form changes.
 bool isSafePathSegment (const juce::String& name);
 
 // Writes one checked preset text into the staging folder (into the pack's

@@ -11,6 +11,7 @@
 
 #include "engine/StateLoader.h"
 #include "platform/FileMove.h"
+#include "platform/PathSegment.h"
 #include "platform/RegularFileInputStream.h"
 #include "platform/SpecialFolders.h"
 #include "presets/BuiltInPresets.h"
@@ -87,12 +88,15 @@ bool isReservedDeviceName (const juce::String& stem)
 }
 
 // A small text file of ours, read only when it is a regular file and only up
-// to its first MiB; a cut-off last line is dropped.
-juce::String readMarkFile (const juce::File& file)
+// to its first MiB; a cut-off last line is dropped. False, with no text,
+// when something is there that cannot be read so (a FIFO, a folder, a file
+// without read permission); a missing file reads as empty.
+bool readMarkFile (const juce::File& file, juce::String& text)
 {
+    text = {};
     const auto in = Platform::RegularFileInputStream::open (file);
     if (in == nullptr)
-        return {};
+        return ! Platform::getFileStamp (file).exists && ! file.isSymbolicLink();
 
     juce::MemoryBlock data;
     in->readIntoMemoryBlock (data, (ssize_t) maxMarkFileBytes);
@@ -104,7 +108,29 @@ juce::String readMarkFile (const juce::File& file)
             --keep;
         data.setSize (keep);
     }
-    return juce::MemoryInputStream (data, false).readEntireStreamAsString();
+    text = juce::MemoryInputStream (data, false).readEntireStreamAsString();
+    return true;
+}
+
+juce::String readMarkFile (const juce::File& file)
+{
+    juce::String text;
+    readMarkFile (file, text);
+    return text;
+}
+
+std::set<juce::String> parseFavourites (const juce::String& text)
+{
+    std::set<juce::String> names;
+    juce::StringArray lines;
+    lines.addLines (text);
+    for (const auto& line : lines)
+    {
+        const auto name = line.trim();
+        if (name.isNotEmpty())
+            names.insert (name);
+    }
+    return names;
 }
 
 // An export entry's name (without ".preset") that the import takes as one
@@ -126,7 +152,7 @@ juce::String makeExportBaseName (const juce::String& fileStem)
     {
         for (;;)
         {
-            const auto t = s.trim().trimCharactersAtStart (".").trimCharactersAtEnd (".");
+            const auto t = s.trim().trimCharactersAtStart (".~").trimCharactersAtEnd (".");
             if (t == s)
                 return s;
             s = t;
@@ -338,12 +364,16 @@ juce::String PresetManager::makeUniqueGroupName (const juce::String& name) const
     if (candidate.isEmpty())
         candidate = "Imported";
 
+    if (! Platform::isPlainPathSegment (candidate))
+        return {};
     if (! isGroupNameTaken (candidate))
         return candidate;
 
     for (int n = 2;; ++n)
     {
         const auto numbered = candidate + " " + juce::String (n);
+        if (! Platform::isPlainPathSegment (numbered))
+            return {};
         if (! isGroupNameTaken (numbered))
             return numbered;
     }
@@ -459,7 +489,7 @@ bool PresetManager::isValidPresetName (const juce::String& name)
 {
     if (name.isEmpty() || name.startsWithChar ('.') || name.getNumBytesAsUTF8() > maxPresetNameBytes)
         return false;
-    if (hasControlCharacters (name))
+    if (! Platform::isPlainPathSegment (name + presetExtension))
         return false;
     return ! isReservedDeviceName (name.upToFirstOccurrenceOf (".", false, false).trim());
 }
@@ -475,8 +505,8 @@ bool PresetManager::isPresetNameAvailable (const juce::String& name) const
         if (entry.name.equalsIgnoreCase (trimmed) || entry.name.equalsIgnoreCase (legal))
             return false;
 
-    const auto file = rootFolder.getChildFile (legal + presetExtension);
-    return ! file.exists() && ! file.isSymbolicLink();
+    const auto file = getRootPresetFile (legal);
+    return file != juce::File() && ! file.exists() && ! file.isSymbolicLink();
 }
 
 bool PresetManager::loadPreviousPreset()
@@ -505,6 +535,11 @@ bool PresetManager::loadNextPreset()
 }
 
 juce::File PresetManager::getPacksFolder() const { return rootFolder.getChildFile (packsFolderName); }
+
+juce::File PresetManager::getRootPresetFile (const juce::String& legalName) const
+{
+    return Platform::getChildByName (rootFolder, legalName + presetExtension);
+}
 
 bool PresetManager::writePresetText (const juce::File& target, const juce::String& text) const
 {
@@ -535,11 +570,11 @@ void PresetManager::rescanAndReselect (const juce::String& legalName)
 bool PresetManager::savePreset (const juce::String& name)
 {
     const auto legal = makeLegalPresetName (name);
-    if (legal.isEmpty())
+    const auto target = getRootPresetFile (legal);
+    if (legal.isEmpty() || target == juce::File())
         return false;
 
     // Overwriting an existing preset of that name needs no new name check.
-    const auto target = rootFolder.getChildFile (legal + presetExtension);
     if (! target.existsAsFile() && ! isValidPresetName (legal))
         return false;
 
@@ -560,8 +595,8 @@ bool PresetManager::duplicatePreset (int index, const juce::String& newName)
     if (! isValidPresetName (legal))
         return false;
 
-    const auto target = rootFolder.getChildFile (legal + presetExtension);
-    if (target.existsAsFile())
+    const auto target = getRootPresetFile (legal);
+    if (target == juce::File() || target.existsAsFile())
         return false;
 
     const auto entry = presets[(size_t) index];
@@ -591,12 +626,11 @@ bool PresetManager::renamePreset (int index, const juce::String& newName)
     if (legal == entry.file.getFileNameWithoutExtension())
         return true;
 
-    const auto target = rootFolder.getChildFile (legal + presetExtension);
-    if (target.existsAsFile() || ! Platform::moveWithoutReplacing (entry.file, target))
+    const auto target = getRootPresetFile (legal);
+    if (target == juce::File() || target.existsAsFile() || ! Platform::moveWithoutReplacing (entry.file, target))
         return false;
 
-    if (getStartupPreset() == entry.name)
-        setStartupPreset (legal);
+    (void) replaceStartupPreset (entry.name, legal);
 
     rescanAndReselect (legal);
     return true;
@@ -703,41 +737,53 @@ int PresetManager::deletePresetFiles (const std::vector<juce::File>& files)
     return deleted;
 }
 
-void PresetManager::loadFavourites()
+bool PresetManager::readFavouritesFile (std::set<juce::String>& names) const
 {
-    favourites.clear();
-
-    juce::StringArray lines;
-    lines.addLines (readMarkFile (rootFolder.getChildFile (favouritesFileName)));
-    for (const auto& line : lines)
-    {
-        const auto name = line.trim();
-        if (name.isNotEmpty())
-            favourites.insert (name);
-    }
+    juce::String text;
+    const bool read = readMarkFile (rootFolder.getChildFile (favouritesFileName), text);
+    names = parseFavourites (text);
+    return read;
 }
 
-bool PresetManager::saveFavourites()
+bool PresetManager::writeFavouritesFile (const std::set<juce::String>& names) const
 {
-    juce::StringArray names;
-    for (const auto& name : favourites)
-        names.add (name);
-    return AtomicFileWriter::writeText (rootFolder.getChildFile (favouritesFileName), names.joinIntoString ("\n"),
+    juce::StringArray lines;
+    for (const auto& name : names)
+        lines.add (name);
+    return AtomicFileWriter::writeText (rootFolder.getChildFile (favouritesFileName), lines.joinIntoString ("\n"),
                                         lineBreak);
 }
 
-void PresetManager::toggleFavourite (const juce::String& name)
+void PresetManager::loadFavourites() { (void) readFavouritesFile (favourites); }
+
+bool PresetManager::saveFavourites() { return writeFavouritesFile (favourites); }
+
+bool PresetManager::toggleFavourite (const juce::String& name)
 {
     // A name with a line break or other control character cannot be one line
     // of the file.
     if (name.isEmpty() || hasControlCharacters (name))
-        return;
+        return false;
 
-    if (favourites.erase (name) == 0)
-        favourites.insert (name);
+    // The star this instance shows says which way the change goes; the
+    // change itself is made to the file as it is now, so what another
+    // instance changed since this one last read it is kept. Something there
+    // that cannot be read is never written over.
+    const bool makeFavourite = favourites.count (name) == 0;
+    std::set<juce::String> current;
+    if (! readFavouritesFile (current))
+        return false;
 
-    saveFavourites();
+    auto next = current;
+    if (makeFavourite)
+        next.insert (name);
+    else
+        next.erase (name);
+
+    const bool written = writeFavouritesFile (next);
+    favourites = written ? std::move (next) : std::move (current);
     sendPresetListChanged();
+    return written;
 }
 
 bool PresetManager::isFavourite (const juce::String& name) const { return favourites.count (name) > 0; }
@@ -753,6 +799,22 @@ bool PresetManager::setStartupPreset (const juce::String& name)
     if (hasControlCharacters (name))
         return false;
     return AtomicFileWriter::writeText (file, name, lineBreak);
+}
+
+bool PresetManager::clearStartupPreset (const juce::String& name)
+{
+    return replaceStartupPreset (name, {});
+}
+
+bool PresetManager::replaceStartupPreset (const juce::String& from, const juce::String& to)
+{
+    // Read afresh at the moment of the change: another instance may have
+    // moved the mark since this one last looked.
+    juce::String text;
+    const auto file = rootFolder.getChildFile (startupFileName);
+    if (! readMarkFile (file, text) || text.trim() != from)
+        return false;
+    return setStartupPreset (to);
 }
 
 juce::String PresetManager::getStartupPreset() const
@@ -815,12 +877,13 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
     if (result.isSinglePreset)
     {
         const auto legal = juce::File::createLegalFileName (result.name);
-        auto target = rootFolder.getChildFile (legal + presetExtension);
-        for (int n = 2; target.exists() || target.isSymbolicLink(); ++n)
-            target = rootFolder.getChildFile (legal + " " + juce::String (n) + presetExtension);
+        auto target = getRootPresetFile (legal);
+        for (int n = 2; target != juce::File() && (target.exists() || target.isSymbolicLink()); ++n)
+            target = getRootPresetFile (legal + " " + juce::String (n));
 
         const auto found = findPresetFiles (result.folder);
-        if (found.size() != 1 || ! Platform::moveWithoutReplacing (found.getFirst(), target))
+        if (target == juce::File() || found.size() != 1
+            || ! Platform::moveWithoutReplacing (found.getFirst(), target))
             return false;
 
         result.folder.deleteRecursively();
@@ -829,6 +892,25 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
         rebuildPresetList();
         return true;
     }
+
+    // Every pack's name, and so its folder, is known before anything moves.
+    juce::StringArray unique;
+    if (result.packNames.isEmpty())
+    {
+        unique.add (makeUniqueGroupName (result.name));
+    }
+    else
+    {
+        for (const auto& pack : result.packNames)
+        {
+            auto name = makeUniqueGroupName (pack);
+            for (int n = 2; name.isNotEmpty() && unique.contains (name, true); ++n)
+                name = makeUniqueGroupName (pack + " " + juce::String (n));
+            unique.add (name);
+        }
+    }
+    if (unique.contains (juce::String()))
+        return false;
 
     const auto packs = getPacksFolder();
     const bool packsWasThere = packs.isDirectory();
@@ -843,22 +925,12 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
     if (! result.packNames.isEmpty())
     {
         juce::Array<juce::File> created;
-        const auto takenHere = [&created] (const juce::String& name)
+        for (int i = 0; i < result.packNames.size(); ++i)
         {
-            for (const auto& folder : created)
-                if (folder.getFileName().equalsIgnoreCase (name))
-                    return true;
-            return false;
-        };
-
-        for (const auto& pack : result.packNames)
-        {
-            auto unique = makeUniqueGroupName (pack);
-            for (int n = 2; takenHere (unique); ++n)
-                unique = makeUniqueGroupName (pack + " " + juce::String (n));
-
-            const auto destination = packs.getChildFile (unique);
-            if (! Platform::moveWithoutReplacing (result.folder.getChildFile (pack), destination))
+            const auto source = Platform::getChildByName (result.folder, result.packNames[i]);
+            const auto destination = Platform::getChildByName (packs, unique[i]);
+            if (source == juce::File() || destination == juce::File()
+                || ! Platform::moveWithoutReplacing (source, destination))
             {
                 // No partial import: the packs this finish moved go again.
                 for (const auto& folder : created)
@@ -868,24 +940,23 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
                 return false;
             }
             created.add (destination);
-            if (groupName.isEmpty())
-                groupName = unique;
         }
 
+        groupName = unique[0];
         result.folder.deleteRecursively();
         rescanUserPresets();
         rebuildPresetList();
         return true;
     }
 
-    const auto unique = makeUniqueGroupName (result.name);
-    if (! Platform::moveWithoutReplacing (result.folder, packs.getChildFile (unique)))
+    const auto destination = Platform::getChildByName (packs, unique[0]);
+    if (destination == juce::File() || ! Platform::moveWithoutReplacing (result.folder, destination))
     {
         undoPacksFolder();
         return false;
     }
 
-    groupName = unique;
+    groupName = unique[0];
     rescanUserPresets();
     rebuildPresetList();
     return true;

@@ -64,6 +64,9 @@ public:
 
     std::vector<juce::String> getGroupNames() const;
     bool isGroupNameTaken (const juce::String& name) const;
+
+    // The name's legal form ("Imported" when that is empty), numbered from 2
+    // until it is not taken; "" when it cannot stand as a folder's name.
     juce::String makeUniqueGroupName (const juce::String& name) const;
 
     void addListener (Listener* listener);
@@ -84,8 +87,8 @@ public:
     // The framework's legal file name, trimmed.
     static juce::String makeLegalPresetName (const juce::String& name);
 
-    // For a legal, trimmed name: not empty, no leading ".", at most 200 bytes
-    // of UTF-8, no control character, and not a reserved device name.
+    // For a legal, trimmed name: not empty, no leading "." or "~", at most 200
+    // bytes of UTF-8, no control character, and not a reserved device name.
     static bool isValidPresetName (const juce::String& name);
 
     // Whether a new user preset could take the name (no entry of that name
@@ -122,15 +125,32 @@ public:
     int deletePresetFiles (const std::vector<juce::File>& files);
 
     // ---- Favourites and the startup mark -------------------------------------
+    //
+    // Several instances share the two files: each change re-reads the file,
+    // changes it and writes it back in one step, so no instance writes back
+    // another's stale copy.
 
+    // The set as "favorites.txt" holds it now (empty when it cannot be read).
     void loadFavourites();
+
+    // Writes this instance's set as it stands (toggleFavourite is the way to
+    // change one name).
     bool saveFavourites();
-    void toggleFavourite (const juce::String& name);
+
+    // Stars the name when this instance shows it unstarred, and the other way
+    // round, in the file as it is now; the set then follows the file. False,
+    // leaving the file as it was, when the name cannot be one line of it or
+    // the file cannot be read or written.
+    bool toggleFavourite (const juce::String& name);
     bool isFavourite (const juce::String& name) const;
 
     // A non-empty name is written to "startup.txt"; an empty one removes it.
     bool setStartupPreset (const juce::String& name);
     juce::String getStartupPreset() const;
+
+    // Removes the startup mark only while it is still on that name (read
+    // afresh); false when it is not, or the file cannot be changed.
+    bool clearStartupPreset (const juce::String& name);
 
     // ---- Import and export ------------------------------------------------
 
@@ -225,6 +245,16 @@ private:
     mutable StartupCache startupCache;
 
     juce::File getPacksFolder() const;
+    bool readFavouritesFile (std::set<juce::String>& names) const;
+    bool writeFavouritesFile (const std::set<juce::String>& names) const;
+
+    // Moves the startup mark from one name to another (an empty one removes
+    // it), only while the file still holds the first.
+    bool replaceStartupPreset (const juce::String& from, const juce::String& to);
+
+    // root/<legal name>.preset; an empty file when the name cannot be one
+    // entry of the root.
+    juce::File getRootPresetFile (const juce::String& legalName) const;
     bool writePresetText (const juce::File& target, const juce::String& text) const;
     void rescanAndReselect (const juce::String& legalName);
     int findFirstUserEntry (const juce::String& name) const;

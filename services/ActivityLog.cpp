@@ -3,6 +3,7 @@
 #include "platform/FileKind.h"
 #include "platform/HighResolutionCounter.h"
 #include "platform/ProcessInfo.h"
+#include "platform/RegularFileInputStream.h"
 #include "services/AtomicFileWriter.h"
 #include "services/SaturatingDecimalParser.h"
 #include "services/UserFolders.h"
@@ -139,21 +140,21 @@ juce::String decodeLeniently (const char* data, size_t size, bool startsMidFile)
 bool readTail (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
     text = {};
-    if (! Platform::isRegularFile (file))
+
+    // Opened once and then checked, so a FIFO put in its place after a look
+    // at the name can neither block the read nor pass as the log.
+    const auto in = Platform::RegularFileInputStream::open (file);
+    if (in == nullptr)
         return false;
 
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return false;
-
-    const auto total = in.getTotalLength();
+    const auto total = in->getTotalLength();
     const auto start = juce::jmax ((juce::int64) 0, total - maxBytes);
-    if (start > 0 && ! in.setPosition (start))
+    if (start > 0 && ! in->setPosition (start))
         return false;
 
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) (total - start));
-    if (in.getStatus().failed())
+    in->readIntoMemoryBlock (bytes, (ssize_t) (total - start));
+    if (in->hasFailed())
         return false;
 
     text = decodeLeniently (static_cast<const char*> (bytes.getData()), bytes.getSize(), start > 0);
@@ -161,6 +162,22 @@ bool readTail (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 }
 
 juce::String hostDescription() { return juce::PluginHostType().getHostDescription(); }
+
+// The time text every written line begins with (digits, "-", ":", ".", "T",
+// and "Z" or a "+" or "-" offset).
+bool isTimeText (const juce::String& text)
+{
+    return text.isNotEmpty() && juce::CharacterFunctions::isDigit (text[0])
+           && text.containsOnly ("0123456789-+:.TZ");
+}
+
+// A line's own text, after its time and the two blanks that follow it; the
+// whole line when it does not begin with a time.
+juce::String lineBody (const juce::String& line)
+{
+    const int gap = line.indexOf ("  ");
+    return gap > 0 && isTimeText (line.substring (0, gap)) ? line.substring (gap + 2) : line;
+}
 } // namespace
 
 ActivityLog& ActivityLog::getInstance()
@@ -373,30 +390,50 @@ juce::String ActivityLog::readRecentText() const
 
 PreviousSessionVerdict ActivityLog::parsePreviousSession (const juce::String& text)
 {
-    const int open = text.lastIndexOf ("SESSION OPEN");
+    // Markers count only where the log puts them, at the start of a line's
+    // text: a name or a reply quoted inside a line cannot open or close a
+    // session.
+    juce::StringArray bodies;
+    bodies.addLines (text);
+    for (auto& line : bodies)
+        line = lineBody (line);
+
+    int open = -1;
+    for (int i = bodies.size(); --i >= 0;)
+        if (bodies[i].startsWith ("SESSION OPEN"))
+        {
+            open = i;
+            break;
+        }
     if (open < 0)
         return {};
 
-    const auto after = text.substring (open);
-    const int lineEnd = after.indexOfChar ('\n');
-    const auto openLine = lineEnd >= 0 ? after.substring (0, lineEnd) : after;
-
     juce::int64 pid = 0;
+    const auto& openLine = bodies[open];
     if (const int tag = openLine.indexOf ("[pid "); tag >= 0)
         pid = parseSaturatingDecimal (openLine.substring (tag + 5));
 
     const auto marker = [pid] (const char* what)
     { return pid > 0 ? juce::String (what) + "  [pid " + juce::String (pid) + "]" : juce::String (what); };
 
-    if (after.contains (marker ("SESSION CLOSE")))
+    // From the open line to the end.
+    const auto anyLineStartsWith = [&bodies, open] (const juce::String& start)
+    {
+        for (int i = open; i < bodies.size(); ++i)
+            if (bodies[i].startsWith (start))
+                return true;
+        return false;
+    };
+
+    if (anyLineStartsWith (marker ("SESSION CLOSE")))
         return {};
 
     // Still running: another host has that session open.
     if (pid > 0 && Platform::isProcessAlive (pid))
         return {};
 
-    const bool tornDown = after.contains (marker ("SESSION TEARDOWN"));
-    const bool idle = ! tornDown && ! after.contains ("prepareToPlay") && ! after.contains ("editor opened");
+    const bool tornDown = anyLineStartsWith (marker ("SESSION TEARDOWN"));
+    const bool idle = ! tornDown && ! anyLineStartsWith ("prepareToPlay") && ! anyLineStartsWith ("editor opened");
     return { true, idle };
 }
 

@@ -1,6 +1,7 @@
 #include "services/CrashReportConsent.h"
 
 #include "platform/FileKind.h"
+#include "platform/RegularFileInputStream.h"
 #include "services/AtomicFileWriter.h"
 #include "services/UserFolders.h"
 
@@ -43,14 +44,16 @@ bool setCrashReportConsent (int value)
 int getCrashReportConsent()
 {
     const auto file = getConsentFile();
-    if (file.getFullPathName().isEmpty() || ! Platform::isRegularFile (file))
+    if (file.getFullPathName().isEmpty())
         return consentNotChosen;
 
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
+    // Opened once and then checked: a FIFO put in the file's place after a
+    // look at its name can neither block the read nor be read.
+    const auto in = Platform::RegularFileInputStream::open (file);
+    if (in == nullptr)
         return consentNotChosen;
     char bytes[maxConsentFileBytes + 1] = {};
-    const int got = in.read (bytes, maxConsentFileBytes + 1);
+    const int got = in->read (bytes, maxConsentFileBytes + 1);
     if (got <= 0 || got > maxConsentFileBytes || ! juce::CharPointer_UTF8::isValidString (bytes, got))
         return consentNotChosen;
 

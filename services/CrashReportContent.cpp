@@ -45,12 +45,20 @@ bool endsAtSegmentBoundary (const CodePoints& text, size_t end)
     return ! isNameCharacter (next);
 }
 
+bool isSeparator (juce::juce_wchar c) noexcept { return c == '/' || c == '\\'; }
+
+// The profile's path begins a path of its own: at the start of the text,
+// after a character that cannot end a name, or after slashes that do not
+// follow a name ("file:///home/ann", but not "/mnt//home/ann").
 bool startsAtSegmentBoundary (const CodePoints& text, size_t start)
 {
-    if (start == 0)
+    auto before = start;
+    while (before > 0 && isSeparator (text[before - 1]))
+        --before;
+    if (before == 0)
         return true;
-    const auto previous = text[start - 1];
-    return ! (isNameCharacter (previous) || previous == '.' || previous == '/' || previous == '\\');
+    const auto previous = text[before - 1];
+    return ! (isNameCharacter (previous) || previous == '.');
 }
 
 bool matchesIgnoringCase (const CodePoints& text, size_t start, const CodePoints& word)

@@ -1,6 +1,6 @@
 #include "services/UpdateSkipFile.h"
 
-#include "platform/FileKind.h"
+#include "platform/RegularFileInputStream.h"
 #include "services/AtomicFileWriter.h"
 #include "services/UserFolders.h"
 #include "services/Versions.h"
@@ -26,16 +26,19 @@ bool writeSkippedUpdateVersion (const juce::String& version)
 juce::String readSkippedUpdateVersion()
 {
     const auto file = getUpdateSkipFile();
-    if (file.getFullPathName().isEmpty() || ! Platform::isRegularFile (file))
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    // Opened once and then checked: a FIFO put in the file's place after a
+    // look at its name can neither block the read nor be read.
+    const auto in = Platform::RegularFileInputStream::open (file);
+    if (in == nullptr)
         return {};
 
     // One byte more than allowed tells a long file from a full one, without
     // trusting a size read earlier.
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
-        return {};
     char bytes[maxSkipFileBytes + 1] = {};
-    const int got = in.read (bytes, maxSkipFileBytes + 1);
+    const int got = in->read (bytes, maxSkipFileBytes + 1);
     if (got < 0 || got > maxSkipFileBytes || ! juce::CharPointer_UTF8::isValidString (bytes, got))
         return {};
 

@@ -1,5 +1,6 @@
 #include "engine/LanternmothAudioProcessor.h"
 #include "services/ActivityLog.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,14 @@ void render (LanternmothAudioProcessor& p, int samples, float value)
 
 // Two instances share one session: the first opens it, the last one's
 // destruction tears it down and closes it; in between the engine reports its
-// life cycle and its audio-path faults with fixed texts. (One test: the log is
-// the process's own and is placed once.)
+// life cycle and its audio-path faults with fixed texts. (One test, in a
+// fresh process: the log is the process's own and is placed once, where the
+// first instance finds the user's folder.)
 TEST (EngineDiagnosticsHooks, TwoInstancesReportTheirLivesInOneSession)
 {
+    if (! Lanternmoth::Testing::isFreshProcessRun())
+        return Lanternmoth::Testing::expectPassInFreshProcess();
+
     Lanternmoth::Testing::TempHome home;
     auto first = std::make_unique<LanternmothAudioProcessor>();
     const auto logFile = ActivityLog::getInstance().getLogFile();

@@ -1,4 +1,5 @@
 #include "engine/ParameterIDs.h"
+#include "platform/FileKind.h"
 #include "presets/tests/PresetTestSupport.h"
 
 #include <sys/stat.h>
@@ -67,6 +68,73 @@ TEST_F (Favourites, TogglingWritesTheSetInCodePointOrderWithWindowsLineBreaks)
     m.toggleFavourite ("Kept");
     m.loadFavourites();
     EXPECT_TRUE (m.isFavourite ("Kept"));
+    m.removeListener (&listener);
+}
+
+TEST_F (Favourites, TwoInstancesOnOneFolderKeepEachOthersChanges)
+{
+    writeFile (root().getChildFile ("favorites.txt"), "Old");
+    writePreset ("Warm.preset");
+    auto& a = makeProcessor();
+    LanternmothAudioProcessor secondInstance;
+    auto& b = secondInstance.presetManager;
+    ASSERT_EQ (b.getRootFolder(), a.getRootFolder());
+    const auto file = root().getChildFile ("favorites.txt");
+
+    EXPECT_TRUE (a.toggleFavourite ("Warm"));
+    EXPECT_TRUE (b.toggleFavourite ("Glue Bus"));
+    EXPECT_EQ (rawText (file), "Glue Bus\r\nOld\r\nWarm") << "neither star is lost";
+    EXPECT_TRUE (b.isFavourite ("Warm")) << "a change reads the other's first";
+
+    // The direction is what the instance shows: a still shows "Glue Bus"
+    // unstarred, so its click stars it (it stays starred).
+    EXPECT_FALSE (a.isFavourite ("Glue Bus"));
+    EXPECT_TRUE (a.toggleFavourite ("Glue Bus"));
+    EXPECT_TRUE (a.isFavourite ("Glue Bus"));
+    EXPECT_EQ (rawText (file), "Glue Bus\r\nOld\r\nWarm");
+
+    EXPECT_TRUE (b.toggleFavourite ("Old"));
+    EXPECT_TRUE (a.toggleFavourite ("Warm"));
+    EXPECT_EQ (rawText (file), "Glue Bus");
+    EXPECT_FALSE (a.isFavourite ("Old"));
+
+    // The startup mark: clearing or moving it acts only while it is still
+    // on the name this instance saw.
+    ASSERT_TRUE (a.setStartupPreset ("Warm"));
+    EXPECT_EQ (b.getStartupPreset(), "Warm");
+    ASSERT_TRUE (b.setStartupPreset ("Glue Bus"));
+    EXPECT_FALSE (a.clearStartupPreset ("Warm"));
+    EXPECT_EQ (rawText (root().getChildFile ("startup.txt")), "Glue Bus");
+    ASSERT_TRUE (a.renamePreset (indexOf ("Warm"), "Warmer"));
+    EXPECT_EQ (b.getStartupPreset(), "Glue Bus") << "the rename found the mark elsewhere";
+    EXPECT_TRUE (a.clearStartupPreset ("Glue Bus"));
+    EXPECT_FALSE (root().getChildFile ("startup.txt").exists());
+    EXPECT_EQ (b.getStartupPreset(), "");
+}
+
+TEST_F (Favourites, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    const auto file = root().getChildFile ("favorites.txt");
+    writeFile (file, "Warm\r\nGlue Bus");
+    auto& m = makeProcessor();
+    ListListener listener;
+    m.addListener (&listener);
+    {
+        // Writable but not readable: a toggle would otherwise keep one name.
+        ScopedUnprivilegedUser user (home.getHome());
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0200), 0);
+        EXPECT_FALSE (m.toggleFavourite ("Tape"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+    }
+    EXPECT_EQ (rawText (file), "Warm\r\nGlue Bus");
+    EXPECT_FALSE (m.isFavourite ("Tape"));
+
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_FALSE (m.toggleFavourite ("Tape")) << "returns at once, and the FIFO stays";
+    EXPECT_TRUE (file.exists() && ! Lanternmoth::Platform::isRegularFile (file));
+    EXPECT_TRUE (m.isFavourite ("Warm")) << "what was shown stays";
+    EXPECT_EQ (listener.changes, 0);
     m.removeListener (&listener);
 }
 

@@ -142,6 +142,41 @@ TEST_F (PresetImportConcurrency, AJobThatDoesNotStopGoesToTheKeeperAndCleansUpWh
     EXPECT_TRUE (userNamesInGroup ("Stubborn").isEmpty());
 }
 
+TEST_F (PresetImportConcurrency, ACancelWhileOneEntryInflatesEndsTheJobWithinTheWait)
+{
+    // One valid preset behind 16 MiB of deflate blocks that inflate to
+    // nothing: a single read of the entry goes through all of it, for a
+    // quarter of a second or more.
+    auto& m = makeProcessor();
+    const auto archive = writeZip (sources().getChildFile ("slow.zip"),
+                                   { slowPresetEntry ("slow.preset", juce::String (validPresetText).toStdString(),
+                                                      (size_t) Lanternmoth::maxImportArchiveBytes - 4096) });
+    const auto before = listTree (root());
+    const auto keptImportsRunning = []
+    {
+        int running = 0;
+        if (auto* keeper = Lanternmoth::DetachedWorkKeeper::getInstanceWithoutCreating())
+            for (auto* t : keeper->getKeptThreads())
+                if (t->getThreadName() == PresetManager::ImportJob::threadName && t->isThreadRunning())
+                    ++running;
+        return running;
+    };
+    const int keptBefore = keptImportsRunning();
+
+    m.startImport (archive);
+    ASSERT_TRUE (waitUntil ([&] { return ! stagingFolders().isEmpty(); }));
+    juce::Thread::sleep (30); // inside the entry by now
+
+    m.cancelImport();
+    EXPECT_EQ (keptImportsRunning(), keptBefore) << "the job ended within the wait; nothing was handed over";
+    EXPECT_TRUE (stagingFolders().isEmpty());
+    EXPECT_EQ (listTree (root()), before);
+
+    juce::String group;
+    bool success = true;
+    EXPECT_FALSE (m.pollImport (group, success)) << "no job left";
+}
+
 TEST_F (PresetImportConcurrency, ImportsStartedBackToBackInstallOnlyTheLastOne)
 {
     auto& m = makeProcessor();

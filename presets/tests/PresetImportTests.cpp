@@ -70,6 +70,20 @@ RawZipEntry withRaw (const char* name, const std::string& raw, juce::uint16 meth
 
 const std::string validText = juce::String (validPresetText).toStdString();
 
+// Entries that point at the data of entry 0 instead of data of their own.
+std::vector<RawZipEntry> sharingData (int entries, bool slow)
+{
+    std::vector<RawZipEntry> all { slow ? slowPresetEntry ("p0.preset", validText, 1 << 20) : presetEntry ("p0.preset") };
+    for (int i = 1; i < entries; ++i)
+    {
+        RawZipEntry e;
+        e.name = "p" + std::to_string (i) + ".preset";
+        e.sharesDataOf = 0;
+        all.push_back (e);
+    }
+    return all;
+}
+
 struct ArchiveCase
 {
     const char* what;
@@ -114,6 +128,33 @@ std::vector<ArchiveCase> hostileArchives()
         { "mixed layouts", [] { return oneEachOf ({ "Packs/Drums/kick.preset", "extra.preset" }); }, 0 },
         { "pack layout too deep", [] { return oneEachOf ({ "Packs/Drums/deep/kick.preset" }); }, 0 },
         { "Packs without a pack", [] { return oneEachOf ({ "Packs/kick.preset" }); }, 0 },
+        { "tilde as a pack", [] { return oneEachOf ({ "Packs/~/kick.preset" }); }, 0 },
+        { "tilde in front of a pack", [] { return oneEachOf ({ "Packs/~Kit/kick.preset" }); }, 0 },
+        { "tilde as a folder", [] { return oneEachOf ({ "~/kick.preset" }); }, 0 },
+        { "tilde in front of a file", [] { return oneEachOf ({ "~kick.preset" }); }, 0 },
+        { "one tilde entry in a flat zip", [] { return oneEachOf ({ "a.preset", "~b.preset", "c.preset" }); }, 0 },
+        { "a flat zip named with a tilde", [] { return oneEachOf ({ "kick.preset" }); }, 0, "~Kit.zip" },
+        { "a flat zip named only a tilde", [] { return oneEachOf ({ "kick.preset" }); }, 0, "~.zip" },
+        { "two entries sharing one data", [] { return sharingData (2, false); }, 0 },
+        { "1024 entries sharing one slow data", [] { return sharingData (1024, true); }, 0 },
+        { "data running into the next entry",
+          []
+          {
+              auto entries = oneEachOf ({ "a.preset", "b.preset" });
+              entries[0].deflate = false;
+              entries[0].declaredCompressed = (juce::int64) entries[0].data.size() + 8;
+              return entries;
+          },
+          0 },
+        { "data running into the directory",
+          []
+          {
+              auto e = presetEntry ("kick.preset", validPresetText, false);
+              e.data += "\r\n";
+              e.declaredCompressed = (juce::int64) e.data.size() + 4;
+              return std::vector<RawZipEntry> { e };
+          },
+          0 },
         { "1025 entries", [] { return presetAndTextEntries (1024); }, 0 },
         { "16 MiB plus one byte", [] { return archiveOfSize (16777217); }, 0 },
         { "declared size over the limit",
@@ -234,6 +275,9 @@ std::vector<ArchiveCase> hostileArchives()
         { "128 characters", [] { return oneEachOf ({ (repeated ("x", 121) + ".preset").c_str() }); }, 1 },
         { "253 bytes", [euroName] { return std::vector<RawZipEntry> { presetEntry (euroName (82)) }; }, 1 },
         { "pack layout with backslashes", [] { return oneEachOf ({ "Packs\\Drums\\kick.preset" }); }, 1 },
+        { "tildes inside names", [] { return oneEachOf ({ "Packs/Kit~2/a~b.preset" }); }, 1 },
+        { "pack layout in a zip named with a tilde", [] { return oneEachOf ({ "Packs/Kit/a.preset" }); }, 1, "~Kit.zip" },
+        { "slow but separate data", [] { return std::vector<RawZipEntry> { slowPresetEntry ("slow.preset", validText, 1 << 20) }; }, 1 },
         { "folder entries and a readme beside a pack",
           []
           {
@@ -264,7 +308,7 @@ TEST_F (PresetImport, HostileArchivesAreRefusedOrImportedWithoutWritingOutsideTh
     {
         SCOPED_TRACE (c.what);
         const auto folder = sources().getChildFile ("case-" + juce::String (++n));
-        const auto archive = folder.getChildFile (c.fileName);
+        const juce::File archive (folder.getFullPathName() + "/" + c.fileName); // a name is never interpreted here
         folder.createDirectory();
         if (c.rawBytes != nullptr)
         {
@@ -309,6 +353,24 @@ TEST_F (PresetImport, HostileArchivesAreRefusedOrImportedWithoutWritingOutsideTh
         EXPECT_EQ (installed, c.presetsInstalled);
         EXPECT_FALSE (userNamesInGroup (outcome.group).isEmpty());
     }
+}
+
+TEST_F (PresetImport, AnArchiveWhoseEntriesShareOneSlowDataIsRefusedBeforeInflatingAny)
+{
+    // As reported: 16 MiB, 1024 entries, every one pointing at the same
+    // deflate data that takes a good part of a second to inflate. Without
+    // the check the job would work for minutes.
+    makeProcessor();
+    const auto archive = writeZip (sources().getChildFile ("crafted.zip"), entriesSharingOneSlowData (validText));
+    ASSERT_LE (archive.getSize(), Lanternmoth::maxImportArchiveBytes);
+    ASSERT_GT (archive.getSize(), Lanternmoth::maxImportArchiveBytes - 65536);
+
+    const auto before = listTree (home.getHome());
+    const auto outcome = runImport (archive, 20000);
+    ASSERT_TRUE (outcome.finished) << "refused without working through the entries";
+    EXPECT_FALSE (outcome.success);
+    EXPECT_TRUE (listTree (home.getHome()) == before);
+    EXPECT_TRUE (stagingFolders().isEmpty());
 }
 
 TEST_F (PresetImport, ASinglePresetGoesToTheRootUnderAFreeName)
@@ -356,7 +418,7 @@ TEST_F (PresetImport, AFolderBecomesOnePackNamedAfterIt)
     EXPECT_EQ (second.group, "Imported");
 }
 
-TEST_F (PresetImport, OneBadFileOrNoPresetFailsTheWholeFolder)
+TEST_F (PresetImport, OneBadFileABadNameOrNoPresetFailsTheWholeImport)
 {
     makeProcessor();
     const auto folder = sources().getChildFile ("Mixed");
@@ -371,7 +433,20 @@ TEST_F (PresetImport, OneBadFileOrNoPresetFailsTheWholeFolder)
     const auto control = sources().getChildFile (juce::String ("Con") + juce::String::charToString (0x01) + "trol");
     writeFile (control.getChildFile ("a.preset"), validPresetText);
 
-    for (const auto& source : { folder, empty, hidden, control, sources().getChildFile ("missing"), juce::File() })
+    // Names the file layer would read something into. (Built by hand: the
+    // framework's getChildFile would read the "~" itself.)
+    const auto inSources = [this] (const char* name) { return juce::File (sources().getFullPathName() + "/" + name); };
+    const auto tildeFolder = inSources ("~Kit");
+    writeFile (tildeFolder.getChildFile ("a.preset"), validPresetText);
+    const auto tildeOnly = inSources ("~");
+    writeFile (tildeOnly.getChildFile ("a.preset"), validPresetText);
+    const auto tildeEntry = sources().getChildFile ("Kit");
+    writeFile (tildeEntry.getChildFile ("a.preset"), validPresetText);
+    writeFile (juce::File (tildeEntry.getFullPathName() + "/~b.preset"), validPresetText);
+    const auto tildePreset = writeFile (inSources ("~Lead.preset"), validPresetText);
+
+    for (const auto& source : { folder, empty, hidden, control, tildeFolder, tildeOnly, tildeEntry, tildePreset,
+                                sources().getChildFile ("missing"), juce::File() })
     {
         const auto before = listTree (home.getHome());
         const auto outcome = runImport (source);

@@ -20,8 +20,8 @@ int indexOf (const Lanternmoth::PresetManager& m, const juce::String& name)
 }
 
 // The audio thread automates a parameter while the message thread loads
-// presets: the load's own changes never count, a later move marks the preset
-// dirty once, and the flags never disagree.
+// presets: the load's own changes never count, a move after the load marks
+// the preset dirty and raises the notice, and the flags never disagree.
 TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentFlags)
 {
     Lanternmoth::Testing::TempHome home;
@@ -32,38 +32,63 @@ TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentF
     ASSERT_GE (glue, 0);
     ASSERT_TRUE (m.loadPresetAt (glue));
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> moves { 0 };
+    // Moves are counted as they start and as they end; the audio thread
+    // stops between two moves when asked, so the flags can be read at rest.
+    std::atomic<bool> stop { false }, pauseAsked { false }, paused { false };
+    std::atomic<int> started { 0 }, finished { 0 };
     std::thread audio (
         [&]
         {
             float v = 0.0f;
             while (! stop.load())
             {
+                if (pauseAsked.load())
+                {
+                    paused.store (true);
+                    while (pauseAsked.load() && ! stop.load())
+                        std::this_thread::yield();
+                    paused.store (false);
+                    continue;
+                }
+                started.fetch_add (1);
                 moved.setValueNotifyingHost (v);
+                finished.fetch_add (1);
                 v = v > 0.9f ? 0.0f : v + 0.01f;
-                moves.fetch_add (1);
             }
         });
 
-    for (int i = 0; i < 200 || moves.load() < 1000; ++i)
+    int checkedDirty = 0, checkedAfterAMove = 0;
+    for (int i = 0; i < 400 || checkedAfterAMove < 50; ++i)
     {
+        ASSERT_LT (i, 100000) << "the audio thread never moved after a load";
+        m.changedPending = false; // as the editor's timer takes it
         ASSERT_TRUE (m.loadPresetAt (glue));
-        // A dirty preset has always raised the notice (only the editor's
-        // timer takes it, and it does not run here).
+        const int movesBeforeTheLoadEnded = started.load();
+        std::this_thread::yield();
+
+        pauseAsked = true;
+        while (! paused.load())
+            std::this_thread::yield();
+
+        // At rest: a dirty preset has raised the notice, and a move that
+        // began after the load returned has made the preset dirty.
         if (m.dirty.load())
         {
-            EXPECT_TRUE (m.changedPending.load());
+            ++checkedDirty;
+            EXPECT_TRUE (m.changedPending.load()) << i;
         }
+        if (finished.load() > movesBeforeTheLoadEnded)
+        {
+            ++checkedAfterAMove;
+            EXPECT_TRUE (m.dirty.load()) << i;
+        }
+        EXPECT_EQ (m.currentIndex.load(), glue);
+        pauseAsked = false;
     }
 
     stop = true;
     audio.join();
-    EXPECT_EQ (m.currentIndex.load(), glue);
-    if (m.dirty.load())
-    {
-        EXPECT_TRUE (m.changedPending.load());
-    }
+    EXPECT_GT (checkedDirty, 0);
 
     // Quiet again: a load leaves the preset clean, the next move from the
     // audio thread dirties it and raises the notice once.

@@ -71,6 +71,11 @@ TEST_F (PresetOperations, NameRulesRefuseEveryReservedOrIllegalForm)
         { "Bell\x07", false },
         { "Delete\x7f", false },
         { "Kick.v2", true },
+        { "~Lead", false },
+        { "~", false },
+        { "~~", false },
+        { "Lead~", true },
+        { "a~b", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (PresetManager::isValidPresetName (c.name), c.valid) << '"' << c.name << '"';
@@ -79,15 +84,21 @@ TEST_F (PresetOperations, NameRulesRefuseEveryReservedOrIllegalForm)
     EXPECT_EQ (PresetManager::makeLegalPresetName ("???"), "");
     EXPECT_EQ (PresetManager::makeLegalPresetName (juce::String::repeatedString ("z", 300)).length(), 128);
 
-    // Saving under any refused name writes nothing at all.
+    // Saving, renaming or duplicating under any refused name writes nothing
+    // at all: not in the root, the home folder or the working folder.
+    writePreset ("Mine.preset");
+    writeFile (juce::File (root().getFullPathName() + "/~Lead.preset"), presetText (-1.0f)); // placed by hand
     auto& m = makeProcessor();
-    const auto before = listTree (root());
-    for (auto* name : { "???", "   ", ".hidden", "aux", "Com1.txt", "Tab\there", "\\/:*?\"<>|", "Bell\x07" })
+    const auto before = listTree (home.getHome());
+    for (auto* name : { "???", "   ", ".hidden", "aux", "Com1.txt", "Tab\there", "\\/:*?\"<>|", "Bell\x07", "~Lead",
+                        " ~Lead", "~", "~/Lead", "~root" })
     {
         EXPECT_FALSE (m.savePreset (name)) << name;
         EXPECT_FALSE (m.isPresetNameAvailable (name)) << name;
+        EXPECT_FALSE (m.renamePreset (indexOf ("Mine"), name)) << name;
+        EXPECT_FALSE (m.duplicatePreset (indexOf ("Mine"), name)) << name;
     }
-    EXPECT_EQ (listTree (root()), before);
+    EXPECT_EQ (listTree (home.getHome()), before);
     EXPECT_EQ (m.currentIndex.load(), -1);
 }
 
@@ -107,7 +118,7 @@ TEST_F (PresetOperations, AvailabilityCountsBuiltInsUserEntriesAndAnythingInTheR
         { "Fresh", true },     { " Fresh ", true },  { "glue bus", false }, { "GLUE BUS", false },
         { "Init", false },     { "init", false },    { "MINE", false },     { "kick", false },
         { "Folder", false },   { "a/b", true },      { "Glue/ Bus", false }, { "", false },
-        { "con", false },      { ".x", false },
+        { "con", false },      { ".x", false },      { "~Pad", false },    { "Pad~", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (m.isPresetNameAvailable (c.name), c.available) << '"' << c.name << '"';
@@ -378,7 +389,7 @@ TEST_F (PresetOperations, PreviousAndNextWrapAroundTheList)
 TEST_F (PresetOperations, AFullDiskFailsTheWriteAndKeepsTheOldFiles)
 {
     const auto warm = writePreset ("Warm.preset", presetText (-3.0f));
-    writeFile (root().getChildFile ("favorites.txt"), "Warm");
+    writeFile (root().getChildFile ("favorites.txt"), "Warm\r\nWarm Favourite Too");
     writeFile (root().getChildFile ("startup.txt"), "Warm");
     auto& m = makeProcessor();
     ASSERT_TRUE (m.loadPresetAt (indexOf ("Warm")));
@@ -390,7 +401,8 @@ TEST_F (PresetOperations, AFullDiskFailsTheWriteAndKeepsTheOldFiles)
         EXPECT_FALSE (m.savePreset ("Warm"));
         EXPECT_FALSE (m.savePreset ("Brand New"));
         EXPECT_FALSE (m.duplicatePreset (indexOf ("Glue Bus"), "Glue Copy"));
-        m.toggleFavourite ("Another Favourite");
+        EXPECT_FALSE (m.toggleFavourite ("Another Favourite"));
+        EXPECT_FALSE (m.isFavourite ("Another Favourite")) << "the star follows the file";
         EXPECT_FALSE (m.saveFavourites());
         EXPECT_FALSE (m.setStartupPreset ("Some Other Startup Preset"));
     }
@@ -424,7 +436,9 @@ TEST_F (PresetOperations, AReadOnlyFolderRefusesEveryChangeAndKeepsTheFiles)
         EXPECT_FALSE (m.deletePresetAt (indexOf ("Kick")));
         EXPECT_EQ (m.deletePresetFiles ({ root().getChildFile ("Warm.preset") }), 0);
         EXPECT_FALSE (m.setStartupPreset ("Warm"));
-        m.toggleFavourite ("Cold");
+        EXPECT_FALSE (m.toggleFavourite ("Cold"));
+        EXPECT_FALSE (m.toggleFavourite ("Warm"));
+        EXPECT_TRUE (m.isFavourite ("Warm"));
         EXPECT_EQ (listTree (root()), before);
     }
     EXPECT_EQ (listTree (root()), before);

@@ -1,13 +1,16 @@
 #pragma once
 
 // Shared by the preset tests: a processor in a temporary HOME, a listing of
-// a folder tree with contents, a raw zip writer that can lie, and ways to run
-// an import to its end and to make a folder read-only even for root.
+// a folder tree with contents, and ways to run an import to its end and to
+// make a folder read-only even for root.
 
 #include "engine/LanternmothAudioProcessor.h"
 #include "presets/ImportJob.h"
+#include "tests/support/RawZip.h"
 #include "tests/support/ScopedReadOnlyFolders.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnprivilegedUser.h"
+#include "tests/support/WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +68,9 @@ inline std::map<juce::String, std::string> listTree (const juce::File& folder)
     return listing;
 }
 
-// A processor in a temporary HOME; preset files may be laid out before it
-// is made, since its preset manager scans on construction.
+// A processor in a temporary HOME, with the working folder inside it too;
+// preset files may be laid out before it is made, since its preset manager
+// scans on construction.
 class PresetLibraryTest : public ::testing::Test
 {
 protected:
@@ -180,126 +184,9 @@ protected:
     }
 
     TempHome home;
+    ScopedWorkingFolder workingFolder { home.getHome().getChildFile ("work") };
     std::unique_ptr<LanternmothAudioProcessor> processor;
 };
-
-// One entry of a zip archive written byte by byte, so that every field can
-// say what a hostile archive says.
-struct RawZipEntry
-{
-    std::string name;
-    std::string data;          // the entry's content before compression
-    bool deflate = false;      // compress the data (method 8) unless rawData is given
-    std::string rawData;       // when not empty: the stored bytes exactly (method from `method`)
-    juce::uint16 method = 0;   // used with rawData
-    juce::uint16 flags = 0x0800;
-    juce::uint32 externalAttributes = 0;
-    juce::int64 declaredSize = -1;       // uncompressed size written, -1: the true one
-    juce::int64 declaredCompressed = -1; // compressed size written, -1: the true one
-};
-
-inline std::string deflateRaw (const std::string& data)
-{
-    juce::MemoryOutputStream out;
-    {
-        juce::GZIPCompressorOutputStream z (out, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
-        z.write (data.data(), data.size());
-        z.flush();
-    }
-    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
-}
-
-inline juce::uint32 crc32Of (const std::string& data)
-{
-    juce::uint32 crc = 0xffffffffu;
-    for (const char ch : data)
-    {
-        crc ^= (juce::uint32) (unsigned char) ch;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-inline std::string buildZip (const std::vector<RawZipEntry>& entries)
-{
-    std::string out, directory;
-    const auto put16 = [] (std::string& s, juce::uint32 v)
-    {
-        s += (char) (v & 0xff);
-        s += (char) ((v >> 8) & 0xff);
-    };
-    const auto put32 = [&put16] (std::string& s, juce::uint32 v)
-    {
-        put16 (s, v & 0xffff);
-        put16 (s, v >> 16);
-    };
-
-    for (const auto& e : entries)
-    {
-        const bool raw = ! e.rawData.empty();
-        const auto stored = raw ? e.rawData : (e.deflate ? deflateRaw (e.data) : e.data);
-        const juce::uint16 method = raw ? e.method : (e.deflate ? 8 : 0);
-        const auto size = (juce::uint32) (e.declaredSize >= 0 ? e.declaredSize : (juce::int64) e.data.size());
-        const auto compressed =
-            (juce::uint32) (e.declaredCompressed >= 0 ? e.declaredCompressed : (juce::int64) stored.size());
-        const auto crc = crc32Of (e.data);
-        const auto offset = (juce::uint32) out.size();
-
-        put32 (out, 0x04034b50);
-        put16 (out, 20);
-        put16 (out, e.flags);
-        put16 (out, method);
-        put16 (out, 0);
-        put16 (out, 0x5421);
-        put32 (out, crc);
-        put32 (out, compressed);
-        put32 (out, size);
-        put16 (out, (juce::uint32) e.name.size());
-        put16 (out, 0);
-        out += e.name;
-        out += stored;
-
-        put32 (directory, 0x02014b50);
-        put16 (directory, 0x0314);
-        put16 (directory, 20);
-        put16 (directory, e.flags);
-        put16 (directory, method);
-        put16 (directory, 0);
-        put16 (directory, 0x5421);
-        put32 (directory, crc);
-        put32 (directory, compressed);
-        put32 (directory, size);
-        put16 (directory, (juce::uint32) e.name.size());
-        put16 (directory, 0);
-        put16 (directory, 0);
-        put16 (directory, 0);
-        put16 (directory, 0);
-        put32 (directory, e.externalAttributes);
-        put32 (directory, offset);
-        directory += e.name;
-    }
-
-    const auto directoryStart = (juce::uint32) out.size();
-    out += directory;
-    put32 (out, 0x06054b50);
-    put16 (out, 0);
-    put16 (out, 0);
-    put16 (out, (juce::uint32) entries.size());
-    put16 (out, (juce::uint32) entries.size());
-    put32 (out, (juce::uint32) directory.size());
-    put32 (out, directoryStart);
-    put16 (out, 0);
-    return out;
-}
-
-inline juce::File writeZip (const juce::File& file, const std::vector<RawZipEntry>& entries)
-{
-    const auto bytes = buildZip (entries);
-    file.getParentDirectory().createDirectory();
-    file.replaceWithData (bytes.data(), bytes.size());
-    return file;
-}
 
 inline RawZipEntry presetEntry (const std::string& name, const juce::String& text = validPresetText,
                                 bool deflate = true)

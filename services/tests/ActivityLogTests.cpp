@@ -1,7 +1,9 @@
 #include "services/ActivityLog.h"
+#include "tests/support/FifoSwap.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RealtimeGuard.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 
 using Lanternmoth::Diagnostics::ActivityLog;
 using Lanternmoth::Diagnostics::PreviousSessionVerdict;
+using Lanternmoth::Testing::ScopedFifoSwap;
 using Lanternmoth::Testing::ScopedFileSizeLimit;
+using Lanternmoth::Testing::ScopedUnprivilegedUser;
 using Lanternmoth::Testing::TempHome;
 
 namespace
@@ -309,6 +313,9 @@ TEST_F (ActivityLogTest, NoPreviousFileMeansACleanVerdictAndNoNotice)
 
 TEST (ActivityLogVerdict, FollowsTheLastOpenLineAndItsProcess)
 {
+    // A line whose own text quotes a marker somewhere after its start.
+    const auto quoted = [] (const juce::String& text) { return "2024-04-01T12:00:02.000Z  " + text + "\n"; };
+
     const auto self = (juce::int64) ::getpid();
     const auto dead = deadPid;
     const auto prepared = juce::String ("2024-04-01T12:00:00.500Z  prepareToPlay sr/block/ch/latency a=44100.000\n");
@@ -346,6 +353,17 @@ TEST (ActivityLogVerdict, FollowsTheLastOpenLineAndItsProcess)
           false, false },
         { "lower case is not a marker", openLine (dead) + "session close  [pid " + juce::String (dead) + "]\n", true,
           true },
+        { "a close quoted inside a line", openLine (dead) + quoted ("preset renamed to SESSION CLOSE  [pid " + juce::String (dead) + "]"),
+          true, true },
+        { "a teardown quoted inside a line",
+          openLine (dead) + quoted ("reply: SESSION TEARDOWN  [pid " + juce::String (dead) + "]"), true, true },
+        { "prepareToPlay quoted inside a line", openLine (dead) + quoted ("host said prepareToPlay"), true, true },
+        { "editor opened quoted inside a line", openLine (dead) + quoted ("the editor opened"), true, true },
+        { "an open quoted after a closed session",
+          openLine (dead) + marker ("SESSION CLOSE", dead) + quoted ("preset SESSION OPEN  [pid " + juce::String (dead + 1) + "]"),
+          false, false },
+        { "markers after the time, with an offset",
+          openLine (dead) + "2024-04-01T14:00:01.000+02:00  SESSION CLOSE  [pid " + juce::String (dead) + "]\n", false, false },
     };
 
     for (const auto& c : cases)
@@ -472,38 +490,41 @@ TEST_F (ActivityLogTest, AFullDiskLosesNoOlderLog)
 
 TEST_F (ActivityLogTest, AReadOnlyFolderAndFileLoseNoOlderLog)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only files";
-
     const auto text = juce::String::repeatedString ("older line worth keeping\n", 3000);
     writeRaw (text);
-    ASSERT_TRUE (logFile.setReadOnly (true));
-    ASSERT_TRUE (folder.setReadOnly (true));
     {
-        ActivityLog log (logFile);
-        log.writeLine ("line");
-        log.writeSessionOpen();
+        ScopedUnprivilegedUser user (home.getHome()); // root would write regardless
+        ASSERT_TRUE (logFile.setReadOnly (true));
+        ASSERT_TRUE (folder.setReadOnly (true));
+        {
+            ActivityLog log (logFile);
+            log.writeLine ("line");
+            log.writeSessionOpen();
+        }
+        EXPECT_EQ (folderEntries(), "diagnostics.log");
+        folder.setReadOnly (false);
+        logFile.setReadOnly (false);
     }
-    folder.setReadOnly (false);
-    logFile.setReadOnly (false);
     EXPECT_EQ (logFile.loadFileAsString(), text);
 }
 
 TEST_F (ActivityLogTest, AnUnreadableOversizedLogIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads unreadable files";
-
-    const auto text = juce::String::repeatedString ("older line worth keeping\n", 3000);
+    // An unclosed session in it: were the file read, the verdict would say so.
+    const auto text = openLine (deadPid) + juce::String::repeatedString ("older line worth keeping\n", 3000);
     writeRaw (text);
-    ASSERT_EQ (::chmod (logFile.getFullPathName().toRawUTF8(), 0200), 0); // write-only
     {
-        ActivityLog log (logFile);
-        EXPECT_FALSE (log.previousSessionUnclean);
-        log.writeLine ("appended");
+        ScopedUnprivilegedUser user (home.getHome()); // root would read regardless
+        ASSERT_EQ (::chmod (logFile.getFullPathName().toRawUTF8(), 0200), 0); // write-only
+        {
+            ActivityLog log (logFile);
+            EXPECT_FALSE (log.previousSessionUnclean);
+            EXPECT_TRUE (log.readRecentText().isEmpty());
+            log.writeLine ("appended");
+        }
+        ASSERT_EQ (::chmod (logFile.getFullPathName().toRawUTF8(), 0600), 0);
     }
-    ::chmod (logFile.getFullPathName().toRawUTF8(), 0600);
-    EXPECT_TRUE (logFile.loadFileAsString().startsWith (text));
+    EXPECT_TRUE (logFile.loadFileAsString().startsWith (text)) << "kept whole, not truncated to nothing";
 }
 
 //==============================================================================
@@ -532,6 +553,24 @@ TEST_F (ActivityLogTest, ALogPathThatIsAFolderOrAPipeDegradesToNothing)
     EXPECT_EQ (asFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
+TEST_F (ActivityLogTest, AFifoSwappedInForTheLogNeverBlocksItsReaders)
+{
+    std::atomic<bool> wrongAnswer { false };
+    ScopedFifoSwap swap (logFile, openLine (deadPid));
+    EXPECT_TRUE (swap.runWithoutBlocking (
+        [&]
+        {
+            // The verdict reads the old log once the log is made; the crash
+            // report reads it again.
+            ActivityLog log (logFile);
+            const auto recent = log.readRecentText();
+            if (recent.isNotEmpty() && recent != openLine (deadPid))
+                wrongAnswer = true;
+        },
+        3000));
+    EXPECT_FALSE (wrongAnswer.load());
+}
+
 TEST_F (ActivityLogTest, InvalidUtf8AndControlBytesInTheOldLogAreSurvived)
 {
     juce::MemoryOutputStream raw;
@@ -539,7 +578,7 @@ TEST_F (ActivityLogTest, InvalidUtf8AndControlBytesInTheOldLogAreSurvived)
                                    0xe2, 0x82, 0x07, 0x1b, '[', '2', 'J', '\r', 0x00, 0xc3 };
     for (int i = 0; i < 200; ++i)
         raw.write (junk, sizeof (junk));
-    raw << openLine (deadPid);
+    raw << "\n" << openLine (deadPid); // markers count at the start of a line
     raw.write (junk, sizeof (junk));
     ASSERT_TRUE (logFile.replaceWithData (raw.getData(), raw.getDataSize()));
 

@@ -1,13 +1,14 @@
 #include "services/AtomicFileWriter.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using Lanternmoth::AtomicFileWriter;
 using Lanternmoth::Testing::ScopedFileSizeLimit;
+using Lanternmoth::Testing::ScopedUnprivilegedUser;
 using Lanternmoth::Testing::TempHome;
 
 namespace
@@ -138,12 +139,13 @@ TEST_F (AtomicFileWriterTest, FailuresReportFalseAndLeaveTheOldTargetUntouched)
 
 TEST_F (AtomicFileWriterTest, UnwritableFolderLeavesTheOldTargetUntouched)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-
     ASSERT_TRUE (AtomicFileWriter::writeText (target, "old contents"));
-    ASSERT_TRUE (folder.setReadOnly (true));
-    EXPECT_FALSE (AtomicFileWriter::writeText (target, "new contents"));
-    folder.setReadOnly (false);
+    {
+        ScopedUnprivilegedUser user (home.getHome()); // root would write regardless
+        ASSERT_TRUE (folder.setReadOnly (true));
+        EXPECT_FALSE (AtomicFileWriter::writeText (target, "new contents"));
+        folder.setReadOnly (false);
+    }
     EXPECT_EQ (target.loadFileAsString(), "old contents");
+    EXPECT_EQ (namesIn (folder), "favorites.txt");
 }

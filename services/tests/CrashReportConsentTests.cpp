@@ -1,5 +1,6 @@
 #include "services/CrashReportConsent.h"
 #include "services/UserFolders.h"
+#include "tests/support/FifoSwap.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
@@ -7,6 +8,7 @@
 
 using namespace Lanternmoth;
 using namespace Lanternmoth::Diagnostics;
+using Lanternmoth::Testing::ScopedFifoSwap;
 using Lanternmoth::Testing::ScopedFileSizeLimit;
 using Lanternmoth::Testing::TempHome;
 
@@ -76,6 +78,21 @@ TEST_F (CrashReportConsentTest, TheOfferIsMadeOnlyAfterACrashAndUnlessTheUserSai
     EXPECT_TRUE (shouldOfferCrashReport (true));
     setCrashReportConsent (consentNever);
     EXPECT_FALSE (shouldOfferCrashReport (true));
+}
+
+TEST_F (CrashReportConsentTest, AFifoSwappedInForTheFileNeverBlocksTheReader)
+{
+    std::atomic<bool> wrongAnswer { false };
+    ScopedFifoSwap swap (getConsentFile(), "never");
+    EXPECT_TRUE (swap.runWithoutBlocking (
+        [&]
+        {
+            const auto consent = getCrashReportConsent();
+            if (consent != consentNever && consent != consentNotChosen)
+                wrongAnswer = true;
+        },
+        3000));
+    EXPECT_FALSE (wrongAnswer.load());
 }
 
 TEST_F (CrashReportConsentTest, AFailedWriteKeepsTheOldChoice)

@@ -46,6 +46,10 @@ TEST (CrashReportContent, TheProfilePathIsRedactedOnlyAsWholePathSegments)
         { "/home/ann-2/x", "/home/ann-2/x" },
         { "/mnt/home/ann/x", "/mnt/home/ann/x" },
         { "/home/ann/home/ann", "~/home/ann" },
+        { "link file:///home/ann/Music/x", "link file://~/Music/x" },
+        { "at //home/ann", "at /~" },
+        { "/mnt//home/ann/x", "/mnt//home/ann/x" },
+        { "ann.//home/ann", "ann.//home/ann" },
         { "no path here", "no path here" },
         { "", "" },
     };

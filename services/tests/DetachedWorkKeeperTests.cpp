@@ -1,5 +1,8 @@
 #include "services/DetachedWorkKeeper.h"
 
+#include "platform/ModulePinning.h"
+#include "tests/support/FreshProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,8 +85,13 @@ double millisecondsSince (juce::int64 ticks)
 }
 } // namespace
 
+// The keeper is made once per process: this test sees whether it was made
+// at all only in a process no other test has used.
 TEST (DetachedWorkKeeper, AWorkerThatStopsInTimeIsDeletedAndNothingIsKeptOrPinned)
 {
+    if (! Testing::isFreshProcessRun())
+        return Testing::expectPassInFreshProcess();
+
     std::atomic<bool> deleted { false };
     auto thread = std::make_unique<CooperativeThread> (deleted);
     thread->startThread();
@@ -171,8 +179,13 @@ TEST (DetachedWorkKeeper, EndedThreadsAreDeletedAtTheNextAdoptionAndTheRestKeepT
 
 TEST (DetachedWorkKeeper, ThePinIsTakenOnceAndItsAnswerRemembered)
 {
-    const bool first = pinModuleInMemory();
-    EXPECT_EQ (pinModuleInMemory(), first);
+    // Here the keeper's code is part of the test program itself, an
+    // executable rather than a shared object a host could unload: there is
+    // nothing to pin, and every call says so. (The plug-in's own pin is
+    // proven through the built bundle, end to end.)
+    ASSERT_FALSE (Platform::pinModuleContaining (reinterpret_cast<const void*> (&pinModuleInMemory)));
+    EXPECT_FALSE (pinModuleInMemory());
+    EXPECT_FALSE (pinModuleInMemory());
 }
 
 TEST (DetachedWorkKeeper, TheTeardownSwitchIsANonZeroDecimal)
@@ -203,13 +216,16 @@ TEST (DetachedWorkKeeper, TheTeardownSwitchIsANonZeroDecimal)
         EXPECT_EQ (isNonZeroSwitchValue (c.value), c.set) << '"' << c.value << '"';
 }
 
+// The switch is read once per process, so the first read must be this
+// test's own.
 TEST (DetachedWorkKeeper, TheTeardownSwitchIsReadOncePerProcess)
 {
-    ::setenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", " 2 ", 1);
-    const bool first = isTeardownForceTimeoutSet();
-    ::setenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", first ? "0" : "1", 1);
-    EXPECT_EQ (isTeardownForceTimeoutSet(), first);
-    ::unsetenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT");
+    if (! Testing::isFreshProcessRun())
+        return Testing::expectPassInFreshProcess ({ { "LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", " 2 " } });
+
+    EXPECT_TRUE (isTeardownForceTimeoutSet());
+    ::setenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", "0", 1);
+    EXPECT_TRUE (isTeardownForceTimeoutSet()) << "a later change has no effect";
 }
 
 // Owners on several threads detach workers at once. (Other tests in the same

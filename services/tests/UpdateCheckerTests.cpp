@@ -3,6 +3,7 @@
 #include "services/UpdateChecker.h"
 #include "services/UpdateLinks.h"
 #include "services/tests/LocalHttpServer.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -300,9 +301,12 @@ TEST_F (UpdateCheckerTest, CancellingAHangingCheckReturnsQuicklyAndPublishesNoth
     waitForKeptThreadsToEnd();
 }
 
+// The switch is read once per process and the keeper made once: both are
+// this test's own only in a fresh process.
 TEST_F (UpdateCheckerTest, WithTheTeardownSwitchARunningCheckGoesToTheKeeperAtOnce)
 {
-    ::setenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", "1", 1);
+    if (! isFreshProcessRun())
+        return expectPassInFreshProcess ({ { "LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", "1" } });
     ASSERT_TRUE (isTeardownForceTimeoutSet());
 
     ScriptedReply hang;
@@ -324,7 +328,9 @@ TEST_F (UpdateCheckerTest, WithTheTeardownSwitchARunningCheckGoesToTheKeeperAtOn
 
 TEST_F (UpdateCheckerTest, AFinishedCheckIsDeletedWithoutTheKeeperEvenWithTheSwitch)
 {
-    ::setenv ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", "1", 1);
+    if (! isFreshProcessRun())
+        return expectPassInFreshProcess ({ { "LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT", "1" } });
+    ASSERT_TRUE (isTeardownForceTimeoutSet());
     server.setReply (ScriptedReply::json (R"({"version":"1.1.4"})"));
     {
         UpdateChecker checker (endpoint(), log);

@@ -1,5 +1,6 @@
 #include "services/UpdateSkipFile.h"
 #include "services/UserFolders.h"
+#include "tests/support/FifoSwap.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 using namespace Lanternmoth;
+using Lanternmoth::Testing::ScopedFifoSwap;
 using Lanternmoth::Testing::ScopedFileSizeLimit;
 using Lanternmoth::Testing::TempHome;
 
@@ -94,6 +96,21 @@ TEST_F (UpdateSkipFileTest, AFolderOrPipeInThePlaceOfTheFileReadsAsEmpty)
     ASSERT_TRUE (file.createDirectory());
     EXPECT_EQ (readSkippedUpdateVersion(), "");
     EXPECT_FALSE (writeSkippedUpdateVersion ("1.2.0"));
+}
+
+TEST_F (UpdateSkipFileTest, AFifoSwappedInForTheFileNeverBlocksTheReader)
+{
+    std::atomic<bool> wrongAnswer { false };
+    ScopedFifoSwap swap (getUpdateSkipFile(), "1.2.0");
+    EXPECT_TRUE (swap.runWithoutBlocking (
+        [&]
+        {
+            const auto version = readSkippedUpdateVersion();
+            if (version != "1.2.0" && version.isNotEmpty())
+                wrongAnswer = true;
+        },
+        3000));
+    EXPECT_FALSE (wrongAnswer.load());
 }
 
 TEST_F (UpdateSkipFileTest, AFailedWriteKeepsTheOldFile)

@@ -1,5 +1,6 @@
 #include "services/UserFolders.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@ inline void PrintTo (const File& file, std::ostream* out) { *out << '"' << file.
 } // namespace juce
 
 #include <cstdlib>
-#include <unistd.h>
 
 using namespace Lanternmoth;
+using Lanternmoth::Testing::ScopedUnprivilegedUser;
 using Lanternmoth::Testing::TempHome;
 
 namespace
@@ -115,12 +116,12 @@ TEST_F (UserFoldersTest, FoldersThatCannotBeCreatedAreSkipped)
 
 TEST_F (UserFoldersTest, AReadOnlyFolderIsNotWritable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     ASSERT_TRUE (local.createDirectory().wasOk());
+    ScopedUnprivilegedUser user (home.getHome()); // root may write anywhere
     ASSERT_TRUE (local.setReadOnly (true));
     EXPECT_EQ (ensureWritableFolder (local), "not writable");
     EXPECT_EQ (getFirstWritableUserFolder(), roaming);
+    EXPECT_EQ (resolveUserFile ("diagnostics.log"), roaming.getChildFile ("diagnostics.log"));
     local.setReadOnly (false);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/UnprivilegedUser.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -7,8 +9,8 @@
 namespace Lanternmoth::Testing
 {
 // Makes folders read-only for the life of the object, for root as well:
-// root ignores permission bits, so the process then acts as "nobody" (the
-// home tree is opened for reading first, so that it still sees the files).
+// root ignores permission bits, so the process then acts as the home's
+// unprivileged owner.
 class ScopedReadOnlyFolders
 {
 public:
@@ -19,7 +21,7 @@ public:
     ScopedReadOnlyFolders& operator= (const ScopedReadOnlyFolders&) = delete;
 
 private:
+    ScopedUnprivilegedUser user;
     std::vector<juce::File> folders;
-    bool dropped = false;
 };
 } // namespace Lanternmoth::Testing
