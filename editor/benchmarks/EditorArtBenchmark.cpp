@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace
 {
 using Lanternmoth::EditorArt;
@@ -48,6 +50,15 @@ void drawStack (juce::Graphics& g, const EditorArt& art, juce::Rectangle<float> 
 
 float scaleOf (const benchmark::State& state) { return (float) state.range (1) / 10.0f; }
 
+// The process's user and system time so far, in ms.
+std::pair<double, double> processTimes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return { ms (usage.ru_utime), ms (usage.ru_stime) };
+}
+
 // loadStackArt with nothing decoded beforehand, at the tier of a window of
 // the given width and display scale.
 void loadStackArtCold (benchmark::State& state)
@@ -56,10 +67,15 @@ void loadStackArtCold (benchmark::State& state)
     EditorArt art;
     juce::ImageCache::releaseUnusedImages();
 
+    double user = 0.0, system = 0.0;
     for (auto _ : state)
     {
+        const auto before = processTimes();
         art.loadStackArt (tier);
         benchmark::DoNotOptimize (art.editorBackgroundSprite.image.getWidth());
+        const auto after = processTimes();
+        user += after.first - before.first;
+        system += after.second - before.second;
 
         state.PauseTiming();
         dropStack (art);
@@ -67,6 +83,8 @@ void loadStackArtCold (benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["tier"] = tier;
+    state.counters["user_ms"] = user / (double) state.iterations();
+    state.counters["sys_ms"] = system / (double) state.iterations();
 }
 
 // An editor's art from nothing to its first paint: the constructor art, the
@@ -146,7 +164,6 @@ void repaintFromCache (benchmark::State& state)
 BENCHMARK (loadStackArtCold)
     ->ArgsProduct ({ { 600, 900, 1200 }, { 10, 20 } })
     ->ArgNames ({ "width", "scale10" })
-    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 
