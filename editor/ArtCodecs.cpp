@@ -40,10 +40,12 @@ bool startJpeg (JpegDecoder& d, const unsigned char* data, unsigned long size, f
     if (jpeg_read_header (&d.info, TRUE) != JPEG_HEADER_OK)
         return false;
 
-    // n/8 of the full size with n the smallest whole number of eighths that
-    // reaches the factor.
-    const double eighths = std::ceil ((double) factor * 8.0 - 1.0e-6);
-    d.info.scale_num = (unsigned int) (eighths < 1.0 ? 1.0 : (eighths > 8.0 ? 8.0 : eighths));
+    // 1/8, 2/8, 4/8 or the full size, the smallest that reaches the factor:
+    // the codec's fast paths (the other eighths cost more than a full decode).
+    unsigned int eighths = 1;
+    while (eighths < 8 && (double) eighths < (double) factor * 8.0 - 1.0e-6)
+        eighths *= 2;
+    d.info.scale_num = eighths;
     d.info.scale_denom = 8;
     d.info.out_color_space = JCS_EXT_BGR; // the byte order of juce::PixelRGB
     jpeg_calc_output_dimensions (&d.info);

@@ -2,8 +2,8 @@
 
 // The embedded art decoded straight through the image codecs, for speed:
 // - a JPEG at a reduced size inside the codec (its inverse transform can
-//   produce n/8 of the full size directly, a fraction of the cost of a full
-//   decode and a downscale);
+//   produce 1/8, 1/4 or 1/2 of the full size directly, a fraction of the
+//   cost of a full decode and a downscale);
 // - a PNG decoded into the image's own rows, which gives the framework's
 //   pixels at about half its cost (no intermediate copy, no clearing).
 // Both give a null image on any error, never an exception from the codec.
@@ -23,10 +23,9 @@ struct ReducedJpeg
 // True when the bytes start like a JPEG file.
 bool looksLikeJpeg (const void* data, size_t size) noexcept;
 
-// Decodes at the smallest n/8 of the full size that is still at least
-// `factor` of it in both directions (the full size for a factor of 1 or
-// more), so that only a small downscale remains. At full size the pixels are
-// the framework's own decoding's.
+// Decodes at the smallest of 1/8, 1/4, 1/2 and the full size that is still
+// at least `factor` of it in both directions, so that only a downscale
+// remains. At full size the pixels are the framework's own decoding's.
 ReducedJpeg decodeReducedJpeg (const void* data, size_t size, float factor);
 
 // True when the bytes start with the PNG signature.

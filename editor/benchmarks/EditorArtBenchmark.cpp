@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <vector>
 
 namespace
 {
@@ -17,14 +18,28 @@ using Lanternmoth::EditorArt;
 using Lanternmoth::PaintKey;
 using Lanternmoth::StaticLayerCache;
 
+std::vector<Lanternmoth::Art::Sprite*> stackOf (EditorArt& art)
+{
+    return { &art.editorBackgroundSprite, &art.driveOnSprite,      &art.driveOffSprite,   &art.tapeOnSprite,
+             &art.tapeOffSprite,          &art.boomOnSprite,       &art.boomOffSprite,    &art.resamplerOnSprite,
+             &art.resamplerOffSprite,     &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
+             &art.ioSprite,               &art.ioOffSprite,        &art.topBarSprite };
+}
+
 void dropStack (EditorArt& art)
 {
-    for (auto* sprite : { &art.editorBackgroundSprite, &art.driveOnSprite, &art.driveOffSprite, &art.tapeOnSprite,
-                          &art.tapeOffSprite, &art.boomOnSprite, &art.boomOffSprite, &art.resamplerOnSprite,
-                          &art.resamplerOffSprite, &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
-                          &art.ioSprite, &art.ioOffSprite, &art.topBarSprite })
+    for (auto* sprite : stackOf (art))
         *sprite = {};
     art.stackTier = 0.0f;
+}
+
+// The pixel memory an image holds, in MB.
+double megabytesOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0.0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return (double) pixels.lineStride * (double) image.getHeight() / 1.0e6;
 }
 
 // The static layers as the editor stacks them, every module on at full
@@ -78,11 +93,49 @@ void loadStackArtCold (benchmark::State& state)
         system += after.second - before.second;
 
         state.PauseTiming();
+        double megabytes = 0.0;
+        for (auto* sprite : stackOf (art))
+            megabytes += megabytesOf (sprite->image);
+        state.counters["stack_MB"] = megabytes;
         dropStack (art);
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
     }
     state.counters["tier"] = tier;
+    state.counters["user_ms"] = user / (double) state.iterations();
+    state.counters["sys_ms"] = system / (double) state.iterations();
+}
+
+// The fifteen stack layers through the group loader on a given number of
+// threads, to weigh decoding side by side against one thread (the CPU time it
+// costs as well as the wall time).
+void loadStackGroupCold (benchmark::State& state)
+{
+    const auto threads = (int) state.range (0);
+    const float tier = (float) state.range (1) / 100.0f;
+    std::vector<Lanternmoth::Art::ArtSource> sources;
+    for (const auto* name : { "background_jpg", "driveon_png", "driveoff_png", "tapeon_png", "tapeoff_png",
+                              "boomon_png", "boomoff_png", "resampleron_png", "resampleroff_png",
+                              "compressoron_png", "compressoroff_png", "VU_png", "IO_png", "IOoff_png",
+                              "topbar_new_png" })
+        sources.push_back (Lanternmoth::Art::makeArtSource (name));
+    juce::ImageCache::releaseUnusedImages();
+
+    double user = 0.0, system = 0.0;
+    for (auto _ : state)
+    {
+        std::vector<juce::Image> images (sources.size());
+        const auto before = processTimes();
+        Lanternmoth::Art::loadArtImagesScaled (sources.data(), images.data(), (int) sources.size(), tier, threads);
+        const auto after = processTimes();
+        user += after.first - before.first;
+        system += after.second - before.second;
+
+        state.PauseTiming();
+        images.clear();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
     state.counters["user_ms"] = user / (double) state.iterations();
     state.counters["sys_ms"] = system / (double) state.iterations();
 }
@@ -158,12 +211,19 @@ void repaintFromCache (benchmark::State& state)
 
     if (cache.getLastOutcome() != StaticLayerCache::Outcome::used)
         state.SkipWithError ("the cache image did not serve");
+    state.counters["cache_MB"] = megabytesOf (cache.getImage());
 }
 } // namespace
 
 BENCHMARK (loadStackArtCold)
     ->ArgsProduct ({ { 600, 900, 1200 }, { 10, 20 } })
     ->ArgNames ({ "width", "scale10" })
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (loadStackGroupCold)
+    ->ArgsProduct ({ { 1, 2, 4 }, { 35, 100 } })
+    ->ArgNames ({ "threads", "tier" })
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 

@@ -68,17 +68,17 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
 }
 } // namespace
 
-// The output is the smallest whole number of eighths of the full size that
-// reaches the factor (the codec rounds each side up).
-TEST (ArtCodecs, DecodesAtTheSmallestEighthThatReachesTheFactor)
+// The output is the smallest of 1/8, 1/4, 1/2 and the full size that reaches
+// the factor (the codec rounds each side up).
+TEST (ArtCodecs, DecodesAtTheSmallestFastSizeThatReachesTheFactor)
 {
     const auto bytes = backgroundBytes();
     const struct
     {
         float factor;
         int eighths;
-    } cases[] { { 0.05f, 1 }, { 0.125f, 1 }, { 0.2f, 2 }, { 0.35f, 3 }, { 0.375f, 3 }, { 0.5f, 4 },
-                { 0.55f, 5 }, { 0.7f, 6 },   { 0.9f, 8 }, { 1.0f, 8 },   { 3.0f, 8 } };
+    } cases[] { { 0.05f, 1 }, { 0.125f, 1 }, { 0.2f, 2 }, { 0.25f, 2 }, { 0.35f, 4 }, { 0.5f, 4 },
+                { 0.55f, 8 }, { 0.7f, 8 },   { 1.0f, 8 }, { 3.0f, 8 } };
 
     for (const auto& c : cases)
     {
