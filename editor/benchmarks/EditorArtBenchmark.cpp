@@ -222,7 +222,7 @@ BENCHMARK (loadStackArtCold)
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (loadStackGroupCold)
-    ->ArgsProduct ({ { 1, 2, 4 }, { 35, 100 } })
+    ->ArgsProduct ({ { 1, 4 }, { 35, 50, 70, 100 } })
     ->ArgNames ({ "threads", "tier" })
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
