@@ -30,12 +30,14 @@ void jumpOnJpegError (j_common_ptr common) { std::longjmp (reinterpret_cast<Jpeg
 
 void stayQuiet (j_common_ptr) {}
 
-// Reads the header and chooses the output size. False on any error.
+// Creates the decoder, reads the header and chooses the output size. False
+// on any error.
 bool startJpeg (JpegDecoder& d, const unsigned char* data, unsigned long size, float factor)
 {
     if (setjmp (d.failed) != 0)
         return false;
 
+    jpeg_create_decompress (&d.info);
     jpeg_mem_src (&d.info, data, size);
     if (jpeg_read_header (&d.info, TRUE) != JPEG_HEADER_OK)
         return false;
@@ -161,8 +163,7 @@ ReducedJpeg decodeReducedJpeg (const void* data, size_t size, float factor)
     d.errors.error_exit = jumpOnJpegError;
     d.errors.output_message = stayQuiet;
     d.info.client_data = &d;
-    jpeg_create_decompress (&d.info);
-    const JpegDestroyer destroyer { d };
+    const JpegDestroyer destroyer { d }; // safe on a decoder never created: its memory manager is null
 
     if (! startJpeg (d, static_cast<const unsigned char*> (data), (unsigned long) size, factor))
         return result;

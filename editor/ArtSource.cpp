@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -254,15 +253,17 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
     };
 
     std::vector<std::thread> helpers;
-    const auto wanted = (size_t) juce::jlimit (1, 64, threads);
+    const auto wanted = juce::jmin ((size_t) juce::jlimit (1, 64, threads), jobs.size());
     try
     {
-        while (helpers.size() + 1 < juce::jmin (wanted, jobs.size()))
+        helpers.reserve (wanted);
+        while (helpers.size() + 1 < wanted)
             helpers.emplace_back (work);
     }
-    catch (const std::system_error&)
+    catch (...)
     {
-        // Fewer helpers than asked for: the rest is done here.
+        // Fewer helpers than asked for (no thread or no memory to be had):
+        // the rest is done here.
     }
     work();
     for (auto& helper : helpers)
