@@ -1,13 +1,12 @@
 #include "editor/ArtSource.h"
 
 #include "editor/ArtCatalogue.h"
-#include "editor/ReducedJpegDecode.h"
+#include "editor/ArtCodecs.h"
 #include "resources/BinaryData.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,6 +46,22 @@ juce::Image rescaledTo (const juce::Image& image, int width, int height)
 
 int scaledSide (int side, float factor) { return juce::jmax (1, juce::roundToInt ((float) side * factor)); }
 
+// The whole picture, as the framework's decoding gives it, through the
+// codecs directly where that is faster (the same pixels); anything they do
+// not take goes to the framework.
+juce::Image decodeBytesWhole (const char* data, int size)
+{
+    if (looksLikeJpeg (data, (size_t) size))
+        if (auto jpeg = decodeReducedJpeg (data, (size_t) size, 1.0f); jpeg.image.isValid())
+            return std::move (jpeg.image);
+
+    if (looksLikePng (data, (size_t) size))
+        if (auto png = decodePng (data, (size_t) size); png.isValid())
+            return png;
+
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
 // Bytes decoded and rescaled by the factor. A JPEG is decoded at a reduced
 // size by the codec itself when the factor allows, which leaves only a small
 // downscale; everything else is decoded whole.
@@ -56,22 +71,11 @@ juce::Image decodeBytesScaled (const char* data, int size, float factor)
         if (const auto jpeg = decodeReducedJpeg (data, (size_t) size, factor); jpeg.image.isValid())
             return rescaledTo (jpeg.image, scaledSide (jpeg.fullWidth, factor), scaledSide (jpeg.fullHeight, factor));
 
-    const auto decoded = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    const auto decoded = decodeBytesWhole (data, size);
     if (! decoded.isValid())
         return {};
 
     return rescaledTo (decoded, scaledSide (decoded.getWidth(), factor), scaledSide (decoded.getHeight(), factor));
-}
-
-// The full-size decode that the cache would make of the bytes (the codec's
-// own JPEG output is the framework's, without its per-pixel copy).
-juce::Image decodeBytesWhole (const char* data, int size)
-{
-    if (looksLikeJpeg (data, (size_t) size))
-        if (auto jpeg = decodeReducedJpeg (data, (size_t) size, 1.0f); jpeg.image.isValid())
-            return std::move (jpeg.image);
-
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
 }
 
 juce::int64 fullSizeCacheKey (const char* data)
@@ -110,7 +114,16 @@ ArtSource makeArtSource (const char* name)
 juce::Image loadArtImage (const ArtSource& source)
 {
     if (source.data != nullptr && source.size > 0)
-        return juce::ImageCache::getFromMemory (source.data, source.size);
+    {
+        // As juce::ImageCache::getFromMemory, with the faster decoding.
+        const auto key = fullSizeCacheKey (source.data);
+        if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+            return cached;
+
+        auto image = decodeBytesWhole (source.data, source.size);
+        juce::ImageCache::addImageToCache (image, key);
+        return image;
+    }
     if (source.file != juce::File())
         return juce::ImageCache::getFromFile (source.file);
     return {};
@@ -151,7 +164,7 @@ juce::Image decodeArtImage (const ArtSource& source)
     if (source.file != juce::File())
         return juce::ImageFileFormat::loadFrom (source.file);
     if (source.data != nullptr && source.size > 0)
-        return juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
+        return decodeBytesWhole (source.data, source.size);
     return {};
 }
 
@@ -240,15 +253,17 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
     };
 
     std::vector<std::thread> helpers;
-    const auto wanted = (size_t) juce::jlimit (1, 64, threads);
+    const auto wanted = juce::jmin ((size_t) juce::jlimit (1, 64, threads), jobs.size());
     try
     {
-        while (helpers.size() + 1 < juce::jmin (wanted, jobs.size()))
+        helpers.reserve (wanted);
+        while (helpers.size() + 1 < wanted)
             helpers.emplace_back (work);
     }
-    catch (const std::system_error&)
+    catch (...)
     {
-        // Fewer helpers than asked for: the rest is done here.
+        // Fewer helpers than asked for (no thread or no memory to be had):
+        // the rest is done here.
     }
     work();
     for (auto& helper : helpers)

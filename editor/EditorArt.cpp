@@ -91,10 +91,11 @@ const Art::SpriteSpec& specOf (const char* name)
 
 // A group of art looked up in order and loaded at a scale, decoded side by
 // side. Returns how many entries, from the first, were loaded (fewer than N
-// when a lookup or a decode threw); the rest of `images` is null.
+// when anything threw: a failing lookup or decode, or no memory for the
+// work itself); the rest of `images` is null.
 template <typename Entry, size_t N>
 int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N], float scale,
-               std::array<juce::Image, N>& images)
+               std::array<juce::Image, N>& images) noexcept
 {
     std::array<Art::ArtSource, N> sources;
     int found = 0;
@@ -107,7 +108,16 @@ int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N],
     {
         // Everything before the failing lookup is still loaded.
     }
-    return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, decodeThreads());
+
+    try
+    {
+        return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, decodeThreads());
+    }
+    catch (...)
+    {
+        images.fill ({});
+        return 0;
+    }
 }
 
 void pushBreadcrumb (const char* message, double a = 0.0)

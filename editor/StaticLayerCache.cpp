@@ -65,8 +65,14 @@ void StaticLayerCache::paint (juce::Graphics& g, const PaintKey& key,
         g.setOpacity (1.0f);
         g.drawImage (image, { 0.0f, 0.0f, (float) key.width, (float) key.height }, juce::RectanglePlacement::stretchToFit);
     };
+    // On opaque black, as the composed image holds them, so that a direct
+    // paint and a paint from the image leave the same pixels (a layer whose
+    // edge covers its last pixels only partly would otherwise leave them
+    // slightly transparent in the one and over black in the other).
     const auto drawDirectly = [&]
     {
+        g.setColour (juce::Colours::black);
+        g.fillRect (0, 0, key.width, key.height);
         if (drawStack)
             drawStack (g);
     };
@@ -124,7 +130,10 @@ bool StaticLayerCache::build (const PaintKey& key, const std::function<void (juc
 
     try
     {
-        juce::Image composed (juce::Image::ARGB, (int) pw, (int) ph, true, juce::NativeImageType());
+        // Opaque (cleared to black): the stack covers the whole window, and an
+        // image without alpha is copied to the window rather than blended,
+        // which keeps a full repaint within a frame's budget on a 2x display.
+        juce::Image composed (juce::Image::RGB, (int) pw, (int) ph, true, juce::NativeImageType());
         if (! composed.isValid())
             return false;
 

@@ -6,6 +6,11 @@
 // once and cached from the second paint that sees it, so a live resize
 // caches nothing; a build that fails (over the budget, no memory) is drawn
 // directly and, after three failures, never tried again.
+//
+// The layers are composed on opaque black (an RGB image), and a direct paint
+// fills black first as well: the stack covers the whole window, so nothing
+// shows of that black but the edge pixels a layer covers only partly, and a
+// paint from the image and a direct one leave exactly the same pixels.
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -9,20 +9,37 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <vector>
+
 namespace
 {
 using Lanternmoth::EditorArt;
 using Lanternmoth::PaintKey;
 using Lanternmoth::StaticLayerCache;
 
+std::vector<Lanternmoth::Art::Sprite*> stackOf (EditorArt& art)
+{
+    return { &art.editorBackgroundSprite, &art.driveOnSprite,      &art.driveOffSprite,   &art.tapeOnSprite,
+             &art.tapeOffSprite,          &art.boomOnSprite,       &art.boomOffSprite,    &art.resamplerOnSprite,
+             &art.resamplerOffSprite,     &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
+             &art.ioSprite,               &art.ioOffSprite,        &art.topBarSprite };
+}
+
 void dropStack (EditorArt& art)
 {
-    for (auto* sprite : { &art.editorBackgroundSprite, &art.driveOnSprite, &art.driveOffSprite, &art.tapeOnSprite,
-                          &art.tapeOffSprite, &art.boomOnSprite, &art.boomOffSprite, &art.resamplerOnSprite,
-                          &art.resamplerOffSprite, &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
-                          &art.ioSprite, &art.ioOffSprite, &art.topBarSprite })
+    for (auto* sprite : stackOf (art))
         *sprite = {};
     art.stackTier = 0.0f;
+}
+
+// The pixel memory an image holds, in MB.
+double megabytesOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0.0;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return (double) pixels.lineStride * (double) image.getHeight() / 1.0e6;
 }
 
 // The static layers as the editor stacks them, every module on at full
@@ -48,6 +65,15 @@ void drawStack (juce::Graphics& g, const EditorArt& art, juce::Rectangle<float> 
 
 float scaleOf (const benchmark::State& state) { return (float) state.range (1) / 10.0f; }
 
+// The process's user and system time so far, in ms.
+std::pair<double, double> processTimes()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return { ms (usage.ru_utime), ms (usage.ru_stime) };
+}
+
 // loadStackArt with nothing decoded beforehand, at the tier of a window of
 // the given width and display scale.
 void loadStackArtCold (benchmark::State& state)
@@ -56,17 +82,62 @@ void loadStackArtCold (benchmark::State& state)
     EditorArt art;
     juce::ImageCache::releaseUnusedImages();
 
+    double user = 0.0, system = 0.0;
     for (auto _ : state)
     {
+        const auto before = processTimes();
         art.loadStackArt (tier);
         benchmark::DoNotOptimize (art.editorBackgroundSprite.image.getWidth());
+        const auto after = processTimes();
+        user += after.first - before.first;
+        system += after.second - before.second;
 
         state.PauseTiming();
+        double megabytes = 0.0;
+        for (auto* sprite : stackOf (art))
+            megabytes += megabytesOf (sprite->image);
+        state.counters["stack_MB"] = megabytes;
         dropStack (art);
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
     }
     state.counters["tier"] = tier;
+    state.counters["user_ms"] = user / (double) state.iterations();
+    state.counters["sys_ms"] = system / (double) state.iterations();
+}
+
+// The fifteen stack layers through the group loader on a given number of
+// threads, to weigh decoding side by side against one thread (the CPU time it
+// costs as well as the wall time).
+void loadStackGroupCold (benchmark::State& state)
+{
+    const auto threads = (int) state.range (0);
+    const float tier = (float) state.range (1) / 100.0f;
+    std::vector<Lanternmoth::Art::ArtSource> sources;
+    for (const auto* name : { "background_jpg", "driveon_png", "driveoff_png", "tapeon_png", "tapeoff_png",
+                              "boomon_png", "boomoff_png", "resampleron_png", "resampleroff_png",
+                              "compressoron_png", "compressoroff_png", "VU_png", "IO_png", "IOoff_png",
+                              "topbar_new_png" })
+        sources.push_back (Lanternmoth::Art::makeArtSource (name));
+    juce::ImageCache::releaseUnusedImages();
+
+    double user = 0.0, system = 0.0;
+    for (auto _ : state)
+    {
+        std::vector<juce::Image> images (sources.size());
+        const auto before = processTimes();
+        Lanternmoth::Art::loadArtImagesScaled (sources.data(), images.data(), (int) sources.size(), tier, threads);
+        const auto after = processTimes();
+        user += after.first - before.first;
+        system += after.second - before.second;
+
+        state.PauseTiming();
+        images.clear();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+    }
+    state.counters["user_ms"] = user / (double) state.iterations();
+    state.counters["sys_ms"] = system / (double) state.iterations();
 }
 
 // An editor's art from nothing to its first paint: the constructor art, the
@@ -140,13 +211,19 @@ void repaintFromCache (benchmark::State& state)
 
     if (cache.getLastOutcome() != StaticLayerCache::Outcome::used)
         state.SkipWithError ("the cache image did not serve");
+    state.counters["cache_MB"] = megabytesOf (cache.getImage());
 }
 } // namespace
 
 BENCHMARK (loadStackArtCold)
     ->ArgsProduct ({ { 600, 900, 1200 }, { 10, 20 } })
     ->ArgNames ({ "width", "scale10" })
-    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (loadStackGroupCold)
+    ->ArgsProduct ({ { 1, 4 }, { 35, 50, 70, 100 } })
+    ->ArgNames ({ "threads", "tier" })
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 

@@ -250,7 +250,7 @@ TEST_F (CacheFixture, BudgetExactlyTheImageSizeBuilds)
         ASSERT_TRUE (exact.cache.hasImage());
         EXPECT_EQ (exact.cache.getImage().getWidth(), pw);
         EXPECT_EQ (exact.cache.getImage().getHeight(), ph);
-        EXPECT_EQ (exact.cache.getImage().getFormat(), juce::Image::ARGB);
+        EXPECT_EQ (exact.cache.getImage().getFormat(), juce::Image::RGB) << "opaque";
 
         RecordingPainter short_ (pw * ph * 4 - 1);
         short_.paint (key);
@@ -367,8 +367,8 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 } // namespace
 
 // What a window holds after a paint from the composed image is exactly what
-// the layers drawn straight into it leave, at the display scales and window
-// formats a window meets, down to the alpha of edge pixels.
+// a direct paint leaves, at the display scales and window formats a window
+// meets, down to the edge pixels a layer covers only partly.
 TEST_F (CacheFixture, ComposedImageShowsExactlyTheDirectDrawing)
 {
     EditorArt art;
@@ -391,6 +391,18 @@ TEST_F (CacheFixture, ComposedImageShowsExactlyTheDirectDrawing)
             ASSERT_EQ (direct.getBounds(), fromCache.getBounds());
             EXPECT_EQ (differingPixels (direct, fromCache), 0);
             EXPECT_EQ (cache.getImage().getBounds(), direct.getBounds());
+
+            // Opaque throughout, drawn directly or not.
+            if (format == juce::Image::ARGB)
+            {
+                const juce::Image::BitmapData pixels (direct, juce::Image::BitmapData::readOnly);
+                int translucent = 0;
+                for (int y = 0; y < direct.getHeight(); ++y)
+                    for (int x = 0; x < direct.getWidth(); ++x)
+                        if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 255)
+                            ++translucent;
+                EXPECT_EQ (translucent, 0);
+            }
 
             // The layers really are there: the background is not black.
             EXPECT_NE (fromCache.getPixelAt (direct.getWidth() / 2, direct.getHeight() / 2), juce::Colours::black);
