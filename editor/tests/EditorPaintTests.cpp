@@ -7,6 +7,7 @@
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
 #include "engine/ParameterIDs.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,6 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
     return largest;
 }
 
-struct ScopedEnvironment
-{
-    ScopedEnvironment (const char* variable, const char* value) : name (variable) { setenv (name, value, 1); }
-    ~ScopedEnvironment() { unsetenv (name); }
-    const char* name;
-};
 
 TEST (EditorPaint, TheCacheServesTheSecondPaintOnAndDrawsWhatTheDirectPathDraws)
 {
@@ -62,7 +57,7 @@ TEST (EditorPaint, TheCacheServesTheSecondPaintOnAndDrawsWhatTheDirectPathDraws)
         harness.setWidth (600);
     }
 
-    ScopedEnvironment noCache ("LANTERNMOTH_NO_PAINT_CACHE", "0");
+    Lanternmoth::Testing::ScopedEnvironmentVariable noCache ("LANTERNMOTH_NO_PAINT_CACHE", "0");
     EditorHarness harness (600);
     harness.snapshot();
     harness.snapshot();
