@@ -1,5 +1,9 @@
 #include "editor/DesktopBridge.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 namespace Lanternmoth
 {
 namespace
@@ -8,10 +12,22 @@ constexpr int maxLinkLength = 4096;
 
 bool startOpener (const juce::StringArray& arguments)
 {
+    // Openers that were started and not yet waited for: asking whether one
+    // still runs reaps it once it has ended, so no ended opener lingers in
+    // the host's process table.
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<juce::ChildProcess>> running;
+    const std::lock_guard<std::mutex> lock (mutex);
+    running.erase (std::remove_if (running.begin(), running.end(), [] (const auto& p) { return ! p->isRunning(); }),
+                   running.end());
+
     // An argument list, never a shell: no character of the target can
     // change what runs.
-    juce::ChildProcess process;
-    return process.start (arguments, 0);
+    auto process = std::make_unique<juce::ChildProcess>();
+    if (! process->start (arguments, 0))
+        return false;
+    running.push_back (std::move (process));
+    return true;
 }
 
 void showAsyncBox (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
