@@ -50,7 +50,7 @@ juce::Colour withAlphaByte (juce::uint32 argb, float alpha)
 LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAudioProcessor& p)
     : juce::AudioProcessorEditor (&p),
       clock ([] { return juce::Time::getMillisecondCounterHiRes(); }),
-      processor (p),
+      pluginProcessor (p),
       mainLayout ("layout.json", designWidth, designHeight),
       popupLayout ("save-popup-layout.json", 300.0f, 162.0f),
       presetWindowLayout ("preset-window-layout.json", 1800.0f, 1355.0f),
@@ -60,7 +60,7 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     dialLookAndFeel = Lanternmoth::DialLookAndFeel::getShared (art.dialImage, art.offKnobImage);
     setLookAndFeel (dialLookAndFeel.get());
 
-    processor.presetManager.addListener (this);
+    pluginProcessor.presetManager.addListener (this);
 
     createControls();
     registerParameterListeners();
@@ -107,16 +107,16 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
     log.drainBreadcrumbs();
     log.writeLine ("editor closing");
 
-    processor.presetManager.cancelImport();
+    pluginProcessor.presetManager.cancelImport();
     Lanternmoth::GuiPrefs::saveWidth (getWidth());
     stopTimer();
 
     stopTimer();
     setLookAndFeel (nullptr);
 
-    processor.presetManager.removeListener (this);
+    pluginProcessor.presetManager.removeListener (this);
     for (const auto& id : watchedParameterIds)
-        processor.parameters.removeParameterListener (id, this);
+        pluginProcessor.parameters.removeParameterListener (id, this);
 }
 
 LanternmothAudioProcessorEditor::ClosingLine::~ClosingLine()
@@ -159,7 +159,7 @@ void LanternmothAudioProcessorEditor::createControls()
         button->setTooltip (toggle.tooltip);
         ControlEntry entry;
         entry.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            processor.parameters, toggle.parameterId, *button);
+            pluginProcessor.parameters, toggle.parameterId, *button);
         addAndMakeVisible (*button);
         mainLayout.add (toggle.name, button.get(), toRect (toggle.rect));
         entry.name = toggle.name;
@@ -182,7 +182,7 @@ void LanternmothAudioProcessorEditor::createControls()
         auto slider = std::make_unique<Lanternmoth::EqRangeSlider>();
         // The parameter's own range, so the pointer and the painted thumbs
         // agree on where a frequency lies.
-        const auto range = processor.parameters.getParameterRange (ID::eqHpfFreq);
+        const auto range = pluginProcessor.parameters.getParameterRange (ID::eqHpfFreq);
         slider->setNormalisableRange ({ (double) range.start, (double) range.end, 0.0, (double) range.skew });
         slider->setMinAndMaxValues (rawValue (ID::eqHpfFreq), rawValue (ID::eqLpfFreq), juce::dontSendNotification);
         slider->onValueChange = [this] { handleEqRangeChange(); };
@@ -201,7 +201,7 @@ void LanternmothAudioProcessorEditor::createControls()
         auto slider = std::make_unique<Lanternmoth::InvisibleSlider>();
         slider->onValueChange = [this] { repaint(); };
         ControlEntry entry;
-        if (auto* parameter = processor.parameters.getParameter (ID::magnitude))
+        if (auto* parameter = pluginProcessor.parameters.getParameter (ID::magnitude))
             entry.parameterAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *slider, nullptr);
         addAndMakeVisible (*slider);
         mainLayout.add (Layout::magnitude.name, slider.get(), toRect (Layout::magnitude.rect));
@@ -237,7 +237,7 @@ void LanternmothAudioProcessorEditor::addKnob (const juce::String& parameterId, 
     slider->setBufferedToImage (true);
 
     ControlEntry entry;
-    entry.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
+    entry.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (pluginProcessor.parameters,
                                                                                                       parameterId, *slider);
     addAndMakeVisible (*slider);
     mainLayout.add (parameterId, slider.get(), rect);
@@ -312,7 +312,7 @@ void LanternmothAudioProcessorEditor::createPresetBar()
         };
         addAndLayout (button, toRect (spec.rect));
     }
-    presetNameButton.setButtonText (processor.presetManager.getCurrentPresetName());
+    presetNameButton.setButtonText (pluginProcessor.presetManager.getCurrentPresetName());
 }
 
 void LanternmothAudioProcessorEditor::registerMouseListeners()
@@ -349,7 +349,7 @@ void LanternmothAudioProcessorEditor::registerParameterListeners()
         if (std::find (watchedParameterIds.begin(), watchedParameterIds.end(), id) != watchedParameterIds.end())
             return;
         watchedParameterIds.push_back (id);
-        processor.parameters.addParameterListener (id, this);
+        pluginProcessor.parameters.addParameterListener (id, this);
     };
 
     for (const auto& module : modules)
@@ -478,7 +478,7 @@ void LanternmothAudioProcessorEditor::resized()
 
 float LanternmothAudioProcessorEditor::rawValue (const char* parameterId) const noexcept
 {
-    if (auto* value = processor.parameters.getRawParameterValue (parameterId))
+    if (auto* value = pluginProcessor.parameters.getRawParameterValue (parameterId))
         return value->load();
     return 0.0f;
 }
@@ -529,7 +529,7 @@ float LanternmothAudioProcessorEditor::dialActivity (const juce::String& paramet
 
 void LanternmothAudioProcessorEditor::toggleBoolParameter (const juce::String& parameterId)
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
+    auto* parameter = pluginProcessor.parameters.getParameter (parameterId);
     if (parameter == nullptr)
         return;
 
@@ -542,7 +542,7 @@ void LanternmothAudioProcessorEditor::toggleBoolParameter (const juce::String& p
 
 void LanternmothAudioProcessorEditor::setParameterToValue (const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (parameterId);
+    auto* parameter = pluginProcessor.parameters.getParameter (parameterId);
     if (parameter == nullptr)
         return;
 
@@ -554,7 +554,7 @@ void LanternmothAudioProcessorEditor::setParameterToValue (const juce::String& p
 
 void LanternmothAudioProcessorEditor::selectDriveMode (int index)
 {
-    auto* parameter = processor.parameters.getParameter (ID::distMode);
+    auto* parameter = pluginProcessor.parameters.getParameter (ID::distMode);
     if (parameter == nullptr)
         return;
 
@@ -569,17 +569,17 @@ void LanternmothAudioProcessorEditor::handleEqRangeChange()
     if (eqRangeSlider == nullptr)
         return;
 
-    if (auto* low = processor.parameters.getParameter (ID::eqHpfFreq))
+    if (auto* low = pluginProcessor.parameters.getParameter (ID::eqHpfFreq))
         low->setValueNotifyingHost (low->convertTo0to1 ((float) eqRangeSlider->getMinValue()));
-    if (auto* high = processor.parameters.getParameter (ID::eqLpfFreq))
+    if (auto* high = pluginProcessor.parameters.getParameter (ID::eqLpfFreq))
         high->setValueNotifyingHost (high->convertTo0to1 ((float) eqRangeSlider->getMaxValue()));
     repaint();
 }
 
 void LanternmothAudioProcessorEditor::handleEqThumbDrag (bool isMax, bool isDown)
 {
-    auto* low = processor.parameters.getParameter (ID::eqHpfFreq);
-    auto* high = processor.parameters.getParameter (ID::eqLpfFreq);
+    auto* low = pluginProcessor.parameters.getParameter (ID::eqHpfFreq);
+    auto* high = pluginProcessor.parameters.getParameter (ID::eqLpfFreq);
 
     if (isDown)
     {
@@ -616,7 +616,7 @@ void LanternmothAudioProcessorEditor::pollImport()
 {
     juce::String groupName;
     bool success = false;
-    if (! processor.presetManager.pollImport (groupName, success))
+    if (! pluginProcessor.presetManager.pollImport (groupName, success))
         return;
 
     if (success)
@@ -641,7 +641,7 @@ void LanternmothAudioProcessorEditor::presetListChanged()
 
 void LanternmothAudioProcessorEditor::currentPresetChanged()
 {
-    presetNameButton.setButtonText (processor.presetManager.getCurrentPresetName());
+    presetNameButton.setButtonText (pluginProcessor.presetManager.getCurrentPresetName());
     if (onCurrentPresetChanged)
         onCurrentPresetChanged();
     repaint();
@@ -655,7 +655,7 @@ void LanternmothAudioProcessorEditor::parameterChanged (const juce::String& para
     if (! ready.load())
         return;
 
-    if (! editorIsChanging.load() && ! processor.presetManager.isLoading())
+    if (! editorIsChanging.load() && ! pluginProcessor.presetManager.isLoading())
     {
         for (size_t i = 0; i < modules.size() && i < 32; ++i)
         {
@@ -684,7 +684,7 @@ void LanternmothAudioProcessorEditor::applyAutoEnable()
         {
             if ((touched & ((juce::uint32) 1 << i)) == 0)
                 continue;
-            auto* enable = processor.parameters.getParameter (modules[i].enableId);
+            auto* enable = pluginProcessor.parameters.getParameter (modules[i].enableId);
             if (enable != nullptr && rawValue (modules[i].enableId.toRawUTF8()) < 0.5f)
             {
                 enable->beginChangeGesture();
@@ -694,7 +694,7 @@ void LanternmothAudioProcessorEditor::applyAutoEnable()
         }
         if (clear && isBypassOn())
         {
-            if (auto* bypass = processor.parameters.getParameter (ID::bypass))
+            if (auto* bypass = pluginProcessor.parameters.getParameter (ID::bypass))
             {
                 bypass->beginChangeGesture();
                 bypass->setValueNotifyingHost (0.0f);
@@ -754,7 +754,7 @@ juce::String LanternmothAudioProcessorEditor::formatParameterValue (const juce::
     if (const auto found = valueFormatters.find (parameterId); found != valueFormatters.end())
         return found->second (value);
 
-    if (auto* parameter = processor.parameters.getParameter (parameterId))
+    if (auto* parameter = pluginProcessor.parameters.getParameter (parameterId))
     {
         const auto& range = parameter->getNormalisableRange();
         return parameter->getText (range.convertTo0to1 (range.snapToLegalValue (value)), 64);
@@ -943,7 +943,7 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
         return;
 
     const auto r = layoutPixels (Layout::eqRange.name).toFloat();
-    const auto range = processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto range = pluginProcessor.parameters.getParameterRange (ID::eqHpfFreq);
     const float lo = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMinValue()));
     const float hi = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMaxValue()));
     const float xLo = r.getX() + r.getWidth() * lo;
@@ -1155,7 +1155,7 @@ void LanternmothAudioProcessorEditor::drawPresetName (juce::Graphics& g) const
     const auto area = layoutPixels (Layout::presetNameButton.name);
     g.setFont (boldDefaultFont (juce::jlimit (8.0f, 30.0f, 0.66f * (float) area.getHeight())));
     g.setColour (juce::Colour (Lanternmoth::Palette::presetName));
-    g.drawText (processor.presetManager.getDisplayName(), area, juce::Justification::centred, true);
+    g.drawText (pluginProcessor.presetManager.getDisplayName(), area, juce::Justification::centred, true);
 }
 
 void LanternmothAudioProcessorEditor::drawHoverBar (juce::Graphics& g) const
@@ -1246,8 +1246,8 @@ void LanternmothAudioProcessorEditor::timerCallback()
     if (autoEnablePending.exchange (false))
         applyAutoEnable();
 
-    if (processor.presetManager.takeChangedPending())
-        processor.presetManager.sendCurrentPresetChanged();
+    if (pluginProcessor.presetManager.takeChangedPending())
+        pluginProcessor.presetManager.sendCurrentPresetChanged();
 
     {
         const bool bypassed = isBypassOn();
@@ -1274,7 +1274,7 @@ void LanternmothAudioProcessorEditor::timerCallback()
     const bool bypassed = isBypassOn();
 
     {
-        const float peak = processor.outputPeak.load (std::memory_order_relaxed);
+        const float peak = pluginProcessor.outputPeak.load (std::memory_order_relaxed);
         const float coefficient = peak > vuLevel ? 0.45f : 0.12f;
         const float next = vuLevel + (peak - vuLevel) * coefficient;
         if (std::abs (next - vuLevel) > 0.0008f)
@@ -1286,7 +1286,7 @@ void LanternmothAudioProcessorEditor::timerCallback()
 
     if (! bypassed && isOn (ID::compEnabled) && rawValue (ID::compAmount) > 0.5f)
     {
-        const float reduction = processor.drumBussModule.gainReductionDb.load (std::memory_order_relaxed);
+        const float reduction = pluginProcessor.drumBussModule.gainReductionDb.load (std::memory_order_relaxed);
         const float coefficient = gaugeDb > reduction ? 0.45f : 0.08f;
         const float next = gaugeDb + (reduction - gaugeDb) * coefficient;
         if (std::abs (next - gaugeDb) > 0.05f)

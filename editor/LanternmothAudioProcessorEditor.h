@@ -234,7 +234,7 @@ private:
         ~ClosingLine();
     };
 
-    LanternmothAudioProcessor& processor;
+    LanternmothAudioProcessor& pluginProcessor;
     bool closing = false;
     ClosingLine closingLine { &closing };
     std::shared_ptr<Lanternmoth::DialLookAndFeel> dialLookAndFeel;
