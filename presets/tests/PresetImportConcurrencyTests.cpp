@@ -168,7 +168,14 @@ TEST_F (PresetImportConcurrency, ACancelWhileOneEntryInflatesEndsTheJobWithinThe
     juce::Thread::sleep (30); // inside the entry by now
 
     m.cancelImport();
+#if LANTERNMOTH_SANITIZER_BUILD
+    // Sanitized code runs many times slower than the bound was set for: the
+    // job may miss the wait and go to the keeper, and must still end soon and
+    // leave nothing behind.
+    EXPECT_TRUE (waitUntil ([&] { return keptImportsRunning() == keptBefore && stagingFolders().isEmpty(); }));
+#else
     EXPECT_EQ (keptImportsRunning(), keptBefore) << "the job ended within the wait; nothing was handed over";
+#endif
     EXPECT_TRUE (stagingFolders().isEmpty());
     EXPECT_EQ (listTree (root()), before);
 
