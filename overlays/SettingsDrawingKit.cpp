@@ -1,5 +1,7 @@
 #include "overlays/SettingsDrawingKit.h"
 
+#include <cmath>
+
 namespace Lanternmoth::SettingsDrawingKit
 {
 namespace
@@ -25,6 +27,27 @@ juce::uint8 highlightAlpha (float strength)
     return (juce::uint8) juce::roundToInt (strength * 255.0f);
 }
 
+// Shadows recently drawn, by shape (size, corner, position within a pixel),
+// colour, radius and offset. Message thread only.
+struct ShadowEntry
+{
+    float width = 0, height = 0, corner = 0, fractionX = 0, fractionY = 0;
+    juce::uint32 colour = 0;
+    int radius = 0;
+    juce::Point<int> offset;
+    juce::Rectangle<int> area; // where the image goes, relative to the shape's whole-pixel origin
+    juce::Image image;
+
+    bool matches (const ShadowEntry& other) const noexcept
+    {
+        return width == other.width && height == other.height && corner == other.corner
+               && fractionX == other.fractionX && fractionY == other.fractionY && colour == other.colour
+               && radius == other.radius && offset == other.offset;
+    }
+};
+
+constexpr size_t maxShadows = 16;
+
 float lineWidth (const juce::Font& font, const juce::String& text)
 {
     juce::GlyphArrangement glyphs;
@@ -32,6 +55,63 @@ float lineWidth (const juce::Font& font, const juce::String& text)
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
 } // namespace
+
+void drawRoundedRectangleShadow (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour colour,
+                                 int radius, juce::Point<int> offset)
+{
+    static std::vector<ShadowEntry> shadows;
+    static size_t nextSlot = 0;
+
+    const float originX = std::floor (area.getX()), originY = std::floor (area.getY());
+    ShadowEntry wanted;
+    wanted.width = area.getWidth();
+    wanted.height = area.getHeight();
+    wanted.corner = corner;
+    wanted.fractionX = area.getX() - originX;
+    wanted.fractionY = area.getY() - originY;
+    wanted.colour = colour.getARGB();
+    wanted.radius = radius;
+    wanted.offset = offset;
+
+    const ShadowEntry* found = nullptr;
+    for (const auto& entry : shadows)
+        if (entry.matches (wanted))
+            found = &entry;
+
+    if (found == nullptr)
+    {
+        // The shape at its position within a pixel, drawn and blurred once.
+        juce::Path shape;
+        shape.addRoundedRectangle (wanted.fractionX, wanted.fractionY, wanted.width, wanted.height, corner);
+        wanted.area = (shape.getBounds().getSmallestIntegerContainer() + offset).expanded (radius + 1);
+        if (wanted.area.getWidth() <= 2 || wanted.area.getHeight() <= 2 || radius <= 0)
+            return;
+
+        wanted.image = juce::Image (juce::Image::ARGB, wanted.area.getWidth(), wanted.area.getHeight(), true);
+        {
+            juce::Graphics shadowGraphics (wanted.image);
+            shadowGraphics.addTransform (juce::AffineTransform::translation ((float) -wanted.area.getX(),
+                                                                             (float) -wanted.area.getY()));
+            juce::DropShadow (colour, radius, offset).drawForPath (shadowGraphics, shape);
+        }
+
+        if (shadows.size() < maxShadows)
+        {
+            shadows.push_back (std::move (wanted));
+            found = &shadows.back();
+        }
+        else
+        {
+            auto& slot = shadows[nextSlot];
+            nextSlot = (nextSlot + 1) % maxShadows;
+            slot = std::move (wanted);
+            found = &slot;
+        }
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (found->image, (int) originX + found->area.getX(), (int) originY + found->area.getY());
+}
 
 juce::Font makeFont (juce::Typeface::Ptr typeface)
 {
@@ -106,16 +186,12 @@ void drawTextButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::S
     const float dy = pressed ? 0.03f * hf : 0.0f;
     const juce::Rectangle<float> face ((float) x, (float) y + dy, (float) w, hf);
 
-    juce::Path shape;
-    shape.addRoundedRectangle (face, 0.3f * hf);
     if (pressed)
-        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 38), juce::jmax (3, (int) (0.06f * hf)),
-                          { 0, (int) juce::jmax (2.0f, 0.02f * hf) })
-            .drawForPath (g, shape);
+        drawRoundedRectangleShadow (g, face, 0.3f * hf, juce::Colours::black.withAlpha ((juce::uint8) 38),
+                                    juce::jmax (3, (int) (0.06f * hf)), { 0, (int) juce::jmax (2.0f, 0.02f * hf) });
     else
-        juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 82), juce::jmax (3, (int) (0.16f * hf)),
-                          { 0, (int) juce::jmax (2.0f, 0.08f * hf) })
-            .drawForPath (g, shape);
+        drawRoundedRectangleShadow (g, face, 0.3f * hf, juce::Colours::black.withAlpha ((juce::uint8) 82),
+                                    juce::jmax (3, (int) (0.16f * hf)), { 0, (int) juce::jmax (2.0f, 0.08f * hf) });
 
     const juce::uint32 fill = hovered ? (primary ? Colours::redHovered : Colours::amber)
                                       : (primary ? Colours::red : Colours::paper);

@@ -51,6 +51,12 @@ void drawTextButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::S
 void drawScaleButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool selected,
                       bool hovered, const juce::Font& base);
 
+// The drop shadow of a rounded rectangle, as juce::DropShadow draws it for
+// that path. The blurred image is kept for the last few shapes, so a repaint
+// of the same button or card blurs nothing.
+void drawRoundedRectangleShadow (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour colour,
+                                 int radius, juce::Point<int> offset);
+
 // Rows of the given height fractions with gaps between them, centred
 // vertically as a block that never starts above the area.
 std::vector<juce::Rectangle<int>> stackRows (juce::Rectangle<int> area, std::initializer_list<float> fractions,

@@ -8,7 +8,9 @@
 #include "services/UpdateSkipFile.h"
 #include "services/Versions.h"
 
+#include <future>
 #include <new>
+#include <system_error>
 
 namespace Lanternmoth
 {
@@ -123,6 +125,41 @@ float SettingsOverlays::currentArtTier() const
 {
     // Full size unless the editor says which tier its window needs.
     return hooks.currentArtTier ? hooks.currentArtTier() : 1.0f;
+}
+
+std::array<Art::Sprite, SettingsOverlays::numSettingsArt> SettingsOverlays::decodeSettingsArt (float tier) const
+{
+    static constexpr const char* names[] { "settings_bg_png",    "settings_container_bg_png", "lanternmoth_logo_png",
+                                           "general_active_png", "general_inactive_png",      "about_active_png",
+                                           "about_inactive_png", "closebutton_png" };
+    static_assert (std::size (names) == (size_t) SettingsArt::generalTab);
+
+    // Decoding is most of the cost of opening the window: every image is
+    // decoded on a thread of its own, all at once.
+    std::array<std::future<Art::Sprite>, numSettingsArt> decoding;
+    for (size_t i = 0; i < numSettingsArt; ++i)
+    {
+        const char* name = i < std::size (names) ? names[i] : Art::GeneralTabArt::names[i - std::size (names)];
+        decoding[i] = std::async (std::launch::async, [this, name, tier] { return makeSettingsSprite (name, tier); });
+    }
+
+    // Every decode is waited for before anything is rethrown.
+    std::array<Art::Sprite, numSettingsArt> sprites;
+    std::exception_ptr failure;
+    for (size_t i = 0; i < numSettingsArt; ++i)
+    {
+        try
+        {
+            sprites[i] = decoding[i].get();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    }
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
+    return sprites;
 }
 
 Art::Sprite SettingsOverlays::makeSettingsSprite (const char* name, float tier) const
@@ -326,33 +363,42 @@ void SettingsOverlays::loadSettingsArt()
     settingsWindow.setTypeface (displayTypeface);
     settingsWindow.setLinks (links);
 
-    const float tier = currentArtTier();
     try
     {
+        auto sprites = decodeSettingsArt (currentArtTier());
+        auto take = [&sprites] (SettingsArt index) { return std::move (sprites[(size_t) index]); };
+
         using Tab = SettingsWindow::Tab;
-        settingsWindow.setBackgroundSprite (makeSettingsSprite ("settings_bg_png", tier));
-        settingsWindow.setContainerSprite (makeSettingsSprite ("settings_container_bg_png", tier));
-        settingsWindow.setLogoSprite (makeSettingsSprite ("lanternmoth_logo_png", tier));
-        settingsWindow.setTabSprites (Tab::General, makeSettingsSprite ("general_active_png", tier),
-                                      makeSettingsSprite ("general_inactive_png", tier));
-        settingsWindow.setTabSprites (Tab::About, makeSettingsSprite ("about_active_png", tier),
-                                      makeSettingsSprite ("about_inactive_png", tier));
-        settingsWindow.setCloseSprite (makeSettingsSprite ("closebutton_png", tier));
+        settingsWindow.setBackgroundSprite (take (SettingsArt::background));
+        settingsWindow.setContainerSprite (take (SettingsArt::container));
+        settingsWindow.setLogoSprite (take (SettingsArt::logo));
+        settingsWindow.setTabSprites (Tab::General, take (SettingsArt::generalActive), take (SettingsArt::generalInactive));
+        settingsWindow.setTabSprites (Tab::About, take (SettingsArt::aboutActive), take (SettingsArt::aboutInactive));
+        settingsWindow.setCloseSprite (take (SettingsArt::close));
 
         Art::GeneralTabArt generalArt;
         for (size_t i = 0; i < Art::GeneralTabArt::count; ++i)
-            generalArt[i] = makeSettingsSprite (Art::GeneralTabArt::names[i], tier);
+            generalArt[i] = std::move (sprites[(size_t) SettingsArt::generalTab + i]);
         settingsWindow.setGeneralTabArt (std::move (generalArt));
     }
     catch (const std::bad_alloc&)
     {
-        // Out of memory while opening: the window draws its plain form, and
-        // the next opening tries the art again.
-        settingsWindow.releaseArt();
-        settingsArtLoaded = false;
-        log.pushBreadcrumb ("settings art load failed", 0.0, 0.0, 0.0, 0.0);
+        abandonSettingsArt();
+    }
+    catch (const std::system_error&)
+    {
+        abandonSettingsArt(); // no thread to decode on
     }
     settingsWindow.updateLayout();
+}
+
+void SettingsOverlays::abandonSettingsArt()
+{
+    // Out of memory while opening: the window draws its plain form, and the
+    // next opening tries the art again.
+    settingsWindow.releaseArt();
+    settingsArtLoaded = false;
+    log.pushBreadcrumb ("settings art load failed", 0.0, 0.0, 0.0, 0.0);
 }
 
 void SettingsOverlays::releaseSettingsArt()

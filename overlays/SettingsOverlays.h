@@ -114,7 +114,25 @@ public:
     static void forgetProcessWideFlags();
 
 private:
+    // The settings art in the order it is handed to the window; the General
+    // tab's ten sprites follow the window's own.
+    enum class SettingsArt
+    {
+        background,
+        container,
+        logo,
+        generalActive,
+        generalInactive,
+        aboutActive,
+        aboutInactive,
+        close,
+        generalTab
+    };
+    static constexpr size_t numSettingsArt = (size_t) SettingsArt::generalTab + Art::GeneralTabArt::count;
+
+    std::array<Art::Sprite, numSettingsArt> decodeSettingsArt (float tier) const;
     Art::Sprite makeSettingsSprite (const char* name, float tier) const;
+    void abandonSettingsArt();
     Art::PopupArt makePopupArt();
     float currentArtTier() const;
     void showOverlay (juce::Component& overlay);

@@ -2,6 +2,9 @@
 
 #include "overlays/SettingsDrawingKit.h"
 
+#include <cmath>
+#include <new>
+
 namespace Lanternmoth
 {
 namespace Kit = SettingsDrawingKit;
@@ -85,6 +88,7 @@ void SettingsWindow::setTab (Tab tab)
 
 void SettingsWindow::setTabSprites (Tab tab, Art::Sprite active, Art::Sprite inactive)
 {
+    dropLayerCache();
     const auto i = (size_t) tab;
     activeTabSprites[i] = std::move (active);
     inactiveTabSprites[i] = std::move (inactive);
@@ -101,6 +105,7 @@ void SettingsWindow::setCloseSprite (Art::Sprite sprite)
 
 void SettingsWindow::setGeneralTabArt (Art::GeneralTabArt art)
 {
+    dropLayerCache();
     generalArt = std::move (art);
     for (size_t i = 0; i < generalButtonRects.size(); ++i)
         generalButtonRects[i] = generalArt[i + 1].contentBounds;
@@ -109,18 +114,21 @@ void SettingsWindow::setGeneralTabArt (Art::GeneralTabArt art)
 
 void SettingsWindow::setBackgroundSprite (Art::Sprite sprite)
 {
+    dropLayerCache();
     backgroundSprite = std::move (sprite);
     repaint();
 }
 
 void SettingsWindow::setContainerSprite (Art::Sprite sprite)
 {
+    dropLayerCache();
     containerSprite = std::move (sprite);
     repaint();
 }
 
 void SettingsWindow::setLogoSprite (Art::Sprite sprite)
 {
+    dropLayerCache();
     logoSprite = std::move (sprite);
     repaint();
 }
@@ -133,6 +141,7 @@ void SettingsWindow::setTypeface (juce::Typeface::Ptr newTypeface)
 
 void SettingsWindow::releaseArt()
 {
+    dropLayerCache();
     for (auto* sprite : { &backgroundSprite, &containerSprite, &logoSprite, &closeSprite, &activeTabSprites[0],
                           &activeTabSprites[1], &inactiveTabSprites[0], &inactiveTabSprites[1] })
         sprite->image = {};
@@ -224,21 +233,158 @@ void SettingsWindow::addClickRegion (juce::Rectangle<int> bounds, std::function<
 void SettingsWindow::paint (juce::Graphics& g)
 {
     clickRegions.clear();
-    g.fillAll (juce::Colour (Kit::Colours::backdrop));
-
     const auto card = getCardBounds();
-    paintCard (g, card);
+
+    // Split around the tab bar when something there is drawn live between
+    // the card and the panel: a lit tab, or the drawn tabs.
+    const bool split = isInactiveTabLit() || ! hasTabArt();
+    layersFromCache = prepareLayerCache (g, card, split);
+    if (layersFromCache)
+    {
+        {
+            juce::Graphics::ScopedSaveState outside (g);
+            g.excludeClipRegion (card);
+            g.fillAll (juce::Colour (Kit::Colours::backdrop));
+        }
+        drawLayer (g, split ? layerCache.lower : layerCache.whole, card, layerCache.scale);
+    }
+    else
+    {
+        g.fillAll (juce::Colour (Kit::Colours::backdrop));
+        paintCard (g, card);
+    }
+
+    // The close cross does not reach the panel, so with the whole image it
+    // may come after the panel.
     paintTabBar (g, card);
     paintCloseButton (g, card);
 
-    if (containerSprite.isLoaded())
+    if (layersFromCache)
+    {
+        if (split)
+            drawLayer (g, layerCache.upper, card, layerCache.scale);
+    }
+    else if (containerSprite.isLoaded())
+    {
         drawSpriteOpaque (g, containerSprite, card.toFloat());
+    }
 
     const auto content = getContentBounds();
     if (currentTab == Tab::General)
         paintGeneralTab (g, content);
     else
         paintAboutTab (g, content);
+    layersFromCache = false;
+}
+
+//==============================================================================
+// Layer cache
+
+void SettingsWindow::setLayerCacheEnabled (bool enabled)
+{
+    layerCacheEnabled = enabled;
+    dropLayerCache();
+    repaint();
+}
+
+void SettingsWindow::visibilityChanged()
+{
+    if (! isVisible())
+        dropLayerCache();
+}
+
+bool SettingsWindow::isInactiveTabLit() const
+{
+    for (size_t i = 0; i < tabRects.size(); ++i)
+        if ((Tab) i != currentTab && activeTabSprites[i].isLoaded() && hasArea (tabRects[i])
+            && mapDesignRect (tabRects[i]).contains (hoverPoint))
+            return true;
+    return false;
+}
+
+bool SettingsWindow::prepareLayerCache (juce::Graphics& g, juce::Rectangle<int> card, bool split)
+{
+    // Only the art form has layers worth keeping.
+    if (! layerCacheEnabled || ! backgroundSprite.isLoaded() || card.isEmpty())
+        return false;
+
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! std::isfinite (scale) || scale <= 0.0f)
+        return false;
+
+    if (layerCache.card != card || layerCache.scale != scale || layerCache.tab != currentTab)
+        layerCache = { {}, {}, {}, card, scale, currentTab };
+
+    try
+    {
+        if (split && ! layerCache.lower.isValid())
+        {
+            layerCache.lower = paintLayers (card, scale, true, false);
+            layerCache.upper = paintLayers (card, scale, false, true);
+        }
+        else if (! split && ! layerCache.whole.isValid())
+        {
+            layerCache.whole = paintLayers (card, scale, true, true);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No room for the layers: they are drawn directly.
+        dropLayerCache();
+        return false;
+    }
+
+    const auto& needed = split ? layerCache.upper : layerCache.whole;
+    return needed.isValid();
+}
+
+juce::Image SettingsWindow::paintLayers (juce::Rectangle<int> card, float scale, bool lower, bool upper)
+{
+    const int pw = juce::roundToInt ((float) card.getWidth() * scale);
+    const int ph = juce::roundToInt ((float) card.getHeight() * scale);
+    if (pw < 1 || ph < 1)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, pw, ph, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation ((float) -card.getX(), (float) -card.getY()).scaled (scale));
+    if (lower)
+        paintLowerLayer (g, card);
+    if (upper)
+        paintUpperLayer (g, card);
+    return image;
+}
+
+void SettingsWindow::paintLowerLayer (juce::Graphics& g, juce::Rectangle<int> card)
+{
+    g.setColour (juce::Colour (Kit::Colours::backdrop));
+    g.fillRect (card);
+    paintCard (g, card);
+    if (hasTabArt())
+        paintTabSpritesAtRest (g, card.toFloat());
+}
+
+void SettingsWindow::paintUpperLayer (juce::Graphics& g, juce::Rectangle<int> card)
+{
+    if (containerSprite.isLoaded())
+        drawSpriteOpaque (g, containerSprite, card.toFloat());
+
+    if (currentTab == Tab::General)
+    {
+        if (generalArt[0].isLoaded())
+            drawSpriteOpaque (g, generalArt[0], card.toFloat());
+    }
+    else if (logoSprite.isLoaded())
+    {
+        paintLogo (g, getContentBounds());
+    }
+}
+
+void SettingsWindow::drawLayer (juce::Graphics& g, const juce::Image& layer, juce::Rectangle<int> card, float scale)
+{
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale).translated ((float) card.getX(),
+                                                                                          (float) card.getY()));
 }
 
 void SettingsWindow::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
@@ -251,10 +397,8 @@ void SettingsWindow::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
     }
 
     const float k = 0.04f * cf.getHeight();
-    juce::Path shape;
-    shape.addRoundedRectangle (cf, k);
-    juce::DropShadow (juce::Colour (cardShadow), (int) juce::jmax (12.0f, 1.4f * k), { 0, (int) juce::jmax (4.0f, 0.5f * k) })
-        .drawForPath (g, shape);
+    Kit::drawRoundedRectangleShadow (g, cf, k, juce::Colour (cardShadow), (int) juce::jmax (12.0f, 1.4f * k),
+                                     { 0, (int) juce::jmax (4.0f, 0.5f * k) });
 
     g.setColour (juce::Colour (Kit::Colours::cream));
     g.fillRoundedRectangle (cf, k);
@@ -268,26 +412,39 @@ void SettingsWindow::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
                             0.82f * k, juce::jmax (1.0f, 0.06f * k));
 }
 
-void SettingsWindow::paintTabBar (juce::Graphics& g, juce::Rectangle<int> card)
+bool SettingsWindow::hasTabArt() const noexcept
 {
     const auto general = (size_t) Tab::General;
-    if (! activeTabSprites[general].isLoaded() && ! inactiveTabSprites[general].isLoaded())
+    return activeTabSprites[general].isLoaded() || inactiveTabSprites[general].isLoaded();
+}
+
+void SettingsWindow::paintTabSpritesAtRest (juce::Graphics& g, juce::Rectangle<float> card)
+{
+    for (size_t i = 0; i < tabRects.size(); ++i)
+    {
+        const auto& sprite = (Tab) i == currentTab ? activeTabSprites[i] : inactiveTabSprites[i];
+        if (sprite.isLoaded())
+            drawSpriteOpaque (g, sprite, card);
+    }
+}
+
+void SettingsWindow::paintTabBar (juce::Graphics& g, juce::Rectangle<int> card)
+{
+    if (! hasTabArt())
     {
         paintDrawnTabBar (g, card);
         return;
     }
 
     const auto cf = card.toFloat();
+    if (! layersFromCache)
+        paintTabSpritesAtRest (g, cf);
+
     for (size_t i = 0; i < tabRects.size(); ++i)
     {
         const auto tab = (Tab) i;
-        const bool current = tab == currentTab;
-        const auto& sprite = current ? activeTabSprites[i] : inactiveTabSprites[i];
-        if (sprite.isLoaded())
-            drawSpriteOpaque (g, sprite, cf);
-
         const auto mapped = mapDesignRect (tabRects[i]);
-        if (! current && activeTabSprites[i].isLoaded() && hasArea (tabRects[i]) && mapped.contains (hoverPoint))
+        if (tab != currentTab && activeTabSprites[i].isLoaded() && hasArea (tabRects[i]) && mapped.contains (hoverPoint))
         {
             g.setOpacity (hoveredTabOpacity);
             Art::drawSprite (g, activeTabSprites[i], cf);

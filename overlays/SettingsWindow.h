@@ -96,6 +96,11 @@ public:
     // Places and shows or hides the accessible actions.
     void updateLayout();
 
+    // The art layers that change only with the size, the tab and the art are
+    // composed once into images at the display's pixel scale (on by
+    // default; tests compare with it off).
+    void setLayerCacheEnabled (bool enabled);
+
     // ---- What tests look at -------------------------------------------------
     const std::vector<ClickRegion>& getClickRegions() const noexcept { return clickRegions; }
     juce::Point<int> getHoverPoint() const noexcept { return hoverPoint; }
@@ -112,8 +117,28 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    void visibilityChanged() override;
 
 private:
+    // The static art layers of the card at the display's pixel scale: all of
+    // them in one image, or (while an inactive tab is lit by the pointer)
+    // split around the tab bar: the card with its tabs at rest, and the panel
+    // over them (container and the tab's image).
+    struct LayerCache
+    {
+        juce::Image whole, lower, upper;
+        juce::Rectangle<int> card;
+        float scale = 0.0f;
+        Tab tab = Tab::General;
+    };
+    bool prepareLayerCache (juce::Graphics& g, juce::Rectangle<int> card, bool split);
+    juce::Image paintLayers (juce::Rectangle<int> card, float scale, bool lower, bool upper);
+    void paintLowerLayer (juce::Graphics& g, juce::Rectangle<int> card);
+    void paintUpperLayer (juce::Graphics& g, juce::Rectangle<int> card);
+    static void drawLayer (juce::Graphics& g, const juce::Image& layer, juce::Rectangle<int> card, float scale);
+    bool isInactiveTabLit() const;
+    void dropLayerCache() noexcept { layerCache = {}; }
+
     static void drawSpriteOpaque (juce::Graphics& g, const Art::Sprite& sprite, juce::Rectangle<float> dest,
                                   const juce::AffineTransform& extra = {});
     void addClickRegion (juce::Rectangle<int> bounds, std::function<void()> action);
@@ -121,6 +146,10 @@ private:
     void paintTabBar (juce::Graphics& g, juce::Rectangle<int> card);
     void paintDrawnTabBar (juce::Graphics& g, juce::Rectangle<int> card);
     void paintCloseButton (juce::Graphics& g, juce::Rectangle<int> card);
+
+    bool hasTabArt() const noexcept;
+    void paintTabSpritesAtRest (juce::Graphics& g, juce::Rectangle<float> card);
+    void paintLogo (juce::Graphics& g, juce::Rectangle<int> content);
 
     // General tab
     void paintGeneralTab (juce::Graphics& g, juce::Rectangle<int> content);
@@ -152,6 +181,9 @@ private:
     std::array<juce::Rectangle<int>, 9> generalButtonRects;
     std::vector<ClickRegion> clickRegions;
     juce::Point<int> hoverPoint = ClickRegion::nonePoint(), pressPoint = ClickRegion::nonePoint();
+    LayerCache layerCache;
+    bool layerCacheEnabled = true;
+    bool layersFromCache = false; // during paint: the static layers came from the cache
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
 };

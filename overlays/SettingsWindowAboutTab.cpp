@@ -16,6 +16,19 @@ constexpr juce::uint32 versionColour = 0x993d2614;
 constexpr float linkHoverLighten = 0.8f;
 } // namespace
 
+void SettingsWindow::paintLogo (juce::Graphics& g, juce::Rectangle<int> content)
+{
+    // Scaled to fit the header, keeping its own aspect, centred.
+    const int headerH = juce::jmin (content.getHeight(), juce::roundToInt (0.32f * (float) content.getHeight()));
+    const int padY = juce::roundToInt (0.06f * (float) headerH);
+    const int padX = juce::roundToInt (0.1f * (float) content.getWidth());
+    const juce::Rectangle<int> target (content.getX() + padX, content.getY() + padY,
+                                       juce::jmax (0, content.getWidth() - 2 * padX), juce::jmax (0, headerH - 2 * padY));
+    g.setOpacity (1.0f);
+    if (! g.getClipBounds().isEmpty())
+        g.drawImage (logoSprite.image, target.toFloat(), juce::RectanglePlacement::centred);
+}
+
 void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> content)
 {
     const int x = content.getX(), y = content.getY(), w = content.getWidth(), h = content.getHeight();
@@ -28,13 +41,8 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
     const int rest = h - headerH;
     if (logoSprite.isLoaded())
     {
-        const int padY = juce::roundToInt (0.06f * (float) headerH);
-        const int padX = juce::roundToInt (0.1f * wf);
-        const juce::Rectangle<int> target (x + padX, y + padY, juce::jmax (0, w - 2 * padX),
-                                           juce::jmax (0, headerH - 2 * padY));
-        g.setOpacity (1.0f);
-        if (! g.getClipBounds().isEmpty())
-            g.drawImage (logoSprite.image, target.toFloat(), juce::RectanglePlacement::centred);
+        if (! layersFromCache)
+            paintLogo (g, content);
     }
     else
     {

@@ -87,7 +87,8 @@ void SettingsWindow::drawSpriteButton (juce::Graphics& g, juce::Rectangle<float>
 void SettingsWindow::paintGeneralTabArt (juce::Graphics& g, juce::Rectangle<int> content)
 {
     const auto card = getCardBounds().toFloat();
-    drawSpriteOpaque (g, generalArt[0], card);
+    if (! layersFromCache)
+        drawSpriteOpaque (g, generalArt[0], card);
 
     for (size_t i = 0; i < std::size (guiScalePercents); ++i)
     {

@@ -219,8 +219,8 @@ void UpdatePrompt::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), corner);
-    juce::DropShadow (juce::Colour (shadowColour), clampedRound (26.0f * s, 10, 26), { 0, clampedRound (8.0f * s, 2, 8) })
-        .drawForPath (g, shape);
+    SettingsDrawingKit::drawRoundedRectangleShadow (g, card.toFloat(), corner, juce::Colour (shadowColour),
+                                                    clampedRound (26.0f * s, 10, 26), { 0, clampedRound (8.0f * s, 2, 8) });
 
     g.setColour (juce::Colour (cardColour));
     g.fillPath (shape);

@@ -413,3 +413,50 @@ TEST_F (SettingsWindowTest, AHoveredScaleButtonGrowsWithATintAndLeavesTheSelecte
     EXPECT_EQ (pixelsOf (button125), rest125);
     host.release (button75.getCentre());
 }
+
+TEST_F (SettingsWindowTest, TheComposedLayersLookExactlyLikeTheLayersDrawnOneByOne)
+{
+    loadArt();
+    auto state = window.getState();
+    state.updateUrl = "https://greyfernhall.com/get";
+    window.setState (state);
+
+    auto shoot = [this] (bool cached, float scale) {
+        window.setLayerCacheEnabled (cached);
+        return host.createComponentSnapshot (host.getLocalBounds(), true, scale);
+    };
+    // Compositing in two steps rounds differently from one: a channel may
+    // differ by a step or two, never more.
+    auto sameImages = [] (const juce::Image& a, const juce::Image& b) {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        int worst = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                    std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            }
+        if (worst > 2)
+            ADD_FAILURE() << "a channel differs by " << worst;
+        return worst <= 2;
+    };
+
+    paint();
+    const auto aboutTab = window.getClickRegions()[1].bounds;
+    for (const auto tab : { Tab::General, Tab::About })
+        for (const auto hover : { juce::Point<int> (3, 3), aboutTab.getCentre() })
+            for (const auto scale : { 1.0f, 2.0f })
+            {
+                window.setTab (tab);
+                host.moveTo (hover);
+                const auto direct = shoot (false, scale);
+                window.setLayerCacheEnabled (true);
+                const auto building = host.createComponentSnapshot (host.getLocalBounds(), true, scale);
+                // The second paint draws from the kept layers.
+                const auto kept = host.createComponentSnapshot (host.getLocalBounds(), true, scale);
+                EXPECT_TRUE (sameImages (building, direct)) << (int) tab << " " << hover.toString() << " x" << scale;
+                EXPECT_TRUE (sameImages (kept, direct)) << (int) tab << " " << hover.toString() << " x" << scale;
+            }
+}

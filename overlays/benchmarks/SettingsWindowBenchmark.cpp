@@ -1,0 +1,124 @@
+// The settings window at the editor's largest size (1200 x 1600, art tier
+// 0.7): opening it from cold (its art decoded, then the first paint), and
+// one repaint of the whole window as a hover change asks for, per tab and
+// in the drawn form. Targets: opening under 100 ms, a repaint under 4 ms.
+#include "overlays/SettingsOverlays.h"
+#include "services/ActivityLog.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace Lanternmoth;
+
+constexpr int width = 1200, height = 1600;
+constexpr float tierAt1200 = 0.7f;
+
+struct Scene
+{
+    Scene() : log (juce::File()), overlays (editor, desktop, hooks(), services (log))
+    {
+        editor.setSize (width, height);
+    }
+
+    static SettingsOverlays::EditorHooks hooks()
+    {
+        SettingsOverlays::EditorHooks h;
+        h.currentArtTier = [] { return tierAt1200; };
+        return h;
+    }
+
+    static SettingsOverlays::Services services (Diagnostics::ActivityLog& activityLog)
+    {
+        SettingsOverlays::Services s;
+        s.log = &activityLog;
+        return s;
+    }
+
+    void paintWindow()
+    {
+        juce::Graphics g (target);
+        overlays.getSettingsWindow().paintEntireComponent (g, false);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    Diagnostics::ActivityLog log;   // no file: nothing written
+    juce::Component editor;
+    DesktopBridge desktop;
+    SettingsOverlays overlays;
+    juce::Image target { juce::Image::ARGB, width, height, true };
+};
+
+void openSettingsFromCold (benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.overlays.releaseSettingsArt();
+        scene.overlays.getSettingsWindow().setVisible (false);
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+
+        scene.overlays.showSettings();
+        scene.paintWindow();
+    }
+}
+
+void repaintSettings (benchmark::State& state)
+{
+    Scene scene;
+    const auto form = state.range (0);
+    if (form == 2)
+    {
+        // The drawn form: the window without its art.
+        scene.overlays.getSettingsWindow().setState (scene.overlays.makeSettingsState());
+        scene.overlays.getSettingsWindow().setVisible (true);
+    }
+    else
+    {
+        scene.overlays.showSettings();
+        if (form == 1)
+            scene.overlays.getSettingsWindow().setTab (SettingsWindow::Tab::About);
+    }
+
+    // Steady state: the first paint composes the layers.
+    scene.paintWindow();
+    for (auto _ : state)
+        scene.paintWindow();
+}
+} // namespace
+
+BENCHMARK (openSettingsFromCold)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
+// 0: General tab with art, 1: About tab with art, 2: drawn General tab.
+BENCHMARK (repaintSettings)->Arg (0)->Arg (1)->Arg (2)->ArgName ("form")->Unit (benchmark::kMillisecond);
+
+namespace
+{
+void loadSettingsArtOnly (benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.overlays.releaseSettingsArt();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+        scene.overlays.loadSettingsArt();
+    }
+}
+void decodeOnly (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (const auto* name : { "settings_bg_png", "settings_container_bg_png", "general_blank_png", "lanternmoth_logo_png" })
+        {
+            auto source = Lanternmoth::Art::makeArtSource (name);
+            auto image = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
+            benchmark::DoNotOptimize (image);
+        }
+    }
+}
+} // namespace
+BENCHMARK (loadSettingsArtOnly)->Unit (benchmark::kMillisecond)->Iterations (10)->UseRealTime();
+BENCHMARK (decodeOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
