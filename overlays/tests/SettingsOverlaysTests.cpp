@@ -184,6 +184,9 @@ TEST_F (SettingsOverlaysTest, TheUpdatePromptShowsOnlyForANewerUnskippedVersionW
         { "settings open", "1.2.0", trustedLink, {}, false, Cover::settings, false, true },
         { "crash prompt open", "1.2.0", trustedLink, {}, false, Cover::crashPrompt, false, true },
         { "shown by another editor", "1.2.0", trustedLink, {}, false, Cover::none, true, false },
+        // A version outside the grammar (here one that would forge a log line) is no update at all.
+        { "forged version", "1.2.0\n2024-05-01T10:00:00.000Z  SESSION CLOSE  [pid 1]", trustedLink, {}, false,
+          Cover::none, false, false },
     };
 
     for (const auto& c : cases)
@@ -243,6 +246,7 @@ TEST_F (SettingsOverlaysTest, TheUpdatePromptShowsOnlyForANewerUnskippedVersionW
             editor.tick();
         EXPECT_EQ (prompt.isVisible(), false);
     }
+    EXPECT_EQ (logLinesWith ("SESSION CLOSE"), 0);
 }
 
 TEST_F (SettingsOverlaysTest, ACheckFromTheTimerReachesThePromptAndSkippingKeepsLaterChecksQuiet)
