@@ -13,12 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+
+#include <malloc.h>
 
 namespace
 {
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
+
+void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 
 // A host's window holding the plug-in's editor view.
 class HostWindow : public juce::Component
@@ -32,7 +37,14 @@ public:
         setVisible (true);
     }
 
-    ~HostWindow() override { removeChildComponent (&editor); }
+    // The framework's X11 embedding answers each resize of the plug-in's
+    // window with an asynchronous call into the embedding component: let
+    // those run before the window goes, or they reach a deleted object.
+    ~HostWindow() override
+    {
+        pump (100);
+        removeChildComponent (&editor);
+    }
 
     void resized() override { editor.setBounds (getLocalBounds()); }
     void childBoundsChanged (juce::Component* child) override
@@ -44,8 +56,6 @@ public:
 private:
     juce::AudioProcessorEditor& editor;
 };
-
-void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 
 juce::StringArray logBodies (const HostedPlugin& plugin)
 {
@@ -66,14 +76,12 @@ int countStartingWith (const juce::StringArray& lines, const juce::String& start
     return n;
 }
 
-long residentKilobytes()
+// Bytes the allocator has handed out and not had back: unlike the resident
+// size, freed memory the allocator keeps for later does not count.
+long heapKilobytesInUse()
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
-    return 0;
+    const auto info = mallinfo2();
+    return (long) ((info.uordblks + info.hblkhd) / 1024);
 }
 
 void expectThreeToFourWithinLimits (const juce::Component& c)
@@ -185,12 +193,12 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
         ASSERT_NE (editor, nullptr);
         {
             HostWindow window (*editor);
-            pump (40);
+            pump (150); // long enough to paint, and see closeWindow below
         }
         editor.reset();
         pump (10);
         if (round == 2)
-            afterWarmUp = residentKilobytes();
+            afterWarmUp = heapKilobytesInUse();
     }
 
     const auto bodies = logBodies (plugin);
@@ -199,8 +207,56 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     EXPECT_EQ (countStartingWith (bodies, "editor members destroyed"), 20);
 
     // Seventeen more rounds may not keep what each one loaded (art, cache
-    // images); a leak of the decoded art would be tens of megabytes.
-    EXPECT_LT (residentKilobytes() - afterWarmUp, 24 * 1024);
+    // images): a leak of the decoded art would be megabytes a round.
+    EXPECT_LT (heapKilobytesInUse() - afterWarmUp, 24 * 1024);
+}
+
+// What a host sees of one parameter: gestures and value changes.
+class HostSideCounter : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostSideCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~HostSideCounter() override { parameter.removeListener (this); }
+
+    std::atomic<int> begins { 0 }, ends { 0 }, performs { 0 };
+
+private:
+    void parameterValueChanged (int, float) override { ++performs; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    juce::AudioProcessorParameter& parameter;
+};
+
+TEST_F (EditorEndToEnd, AutomationInTheProcessCallSwitchesAModuleOnWithOneBeginPerformEnd)
+{
+    HostedPlugin plugin;
+    plugin.setPlain ("Tape On", 0.0f);
+    plugin.prepare (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    pump (300);
+
+    auto* tapeOn = plugin.findParameter ("Tape On");
+    auto* wow = plugin.findParameter ("Wow");
+    ASSERT_NE (tapeOn, nullptr);
+    ASSERT_NE (wow, nullptr);
+    ASSERT_LT (tapeOn->getValue(), 0.5f);
+    HostSideCounter counter (*tapeOn);
+
+    // The host automates Wow: the change travels in the next process call.
+    wow->setValue (0.6f);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    plugin.process (block, 512);
+
+    for (int waited = 0; tapeOn->getValue() < 0.5f && waited < 2000; waited += 20)
+        pump (20);
+    pump (200);
+
+    EXPECT_GE (tapeOn->getValue(), 0.5f);
+    EXPECT_EQ (counter.begins.load(), 1);
+    EXPECT_EQ (counter.performs.load(), 1);
+    EXPECT_EQ (counter.ends.load(), 1);
 }
 
 TEST_F (EditorEndToEnd, TwoInstancesShowTheirEditorsAtOnce)
