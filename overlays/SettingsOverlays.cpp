@@ -8,14 +8,22 @@
 #include "services/UpdateSkipFile.h"
 #include "services/Versions.h"
 
-#include <future>
 #include <new>
-#include <system_error>
+#include <thread>
 
 namespace Lanternmoth
 {
 namespace
 {
+// Threads that decode the settings art side by side, this one among them:
+// a few, and one core fewer than the machine has, so the host's audio keeps
+// a core while the window opens.
+int decodeThreads()
+{
+    static const int threads = juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 1);
+    return threads;
+}
+
 const char* const diagnosticsTitle = "SEND DIAGNOSTICS";
 const char* const diagnosticsBody = "This sends Lanternmoth's activity log so support can see what happened on this "
                                     "machine. Nothing is sent unless you press SEND.";
@@ -52,7 +60,9 @@ SettingsOverlays::SettingsOverlays (juce::Component& editorToCover, DesktopBridg
     }
 }
 
-SettingsOverlays::~SettingsOverlays()
+SettingsOverlays::~SettingsOverlays() { cancelBackgroundWork(); }
+
+void SettingsOverlays::cancelBackgroundWork()
 {
     updateChecker.cancel();
     crashReporter.cancel();
@@ -129,36 +139,30 @@ float SettingsOverlays::currentArtTier() const
 
 std::array<Art::Sprite, SettingsOverlays::numSettingsArt> SettingsOverlays::decodeSettingsArt (float tier) const
 {
-    static constexpr const char* names[] { "settings_bg_png",    "settings_container_bg_png", "lanternmoth_logo_png",
-                                           "general_active_png", "general_inactive_png",      "about_active_png",
-                                           "about_inactive_png", "closebutton_png" };
-    static_assert (std::size (names) == (size_t) SettingsArt::generalTab);
+    static constexpr const char* windowArt[] { "settings_bg_png",    "settings_container_bg_png", "lanternmoth_logo_png",
+                                               "general_active_png", "general_inactive_png",      "about_active_png",
+                                               "about_inactive_png", "closebutton_png" };
+    static_assert (std::size (windowArt) == (size_t) SettingsArt::generalTab);
 
-    // Decoding is most of the cost of opening the window: every image is
-    // decoded on a thread of its own, all at once.
-    std::array<std::future<Art::Sprite>, numSettingsArt> decoding;
+    std::array<const char*, numSettingsArt> names {};
+    std::array<Art::ArtSource, numSettingsArt> sources;
     for (size_t i = 0; i < numSettingsArt; ++i)
     {
-        const char* name = i < std::size (names) ? names[i] : Art::GeneralTabArt::names[i - std::size (names)];
-        decoding[i] = std::async (std::launch::async, [this, name, tier] { return makeSettingsSprite (name, tier); });
+        names[i] = i < std::size (windowArt) ? windowArt[i] : Art::GeneralTabArt::names[i - std::size (windowArt)];
+        sources[i] = artLookup (names[i]);
     }
 
-    // Every decode is waited for before anything is rethrown.
+    // Decoding is most of the cost of opening the window: the images are
+    // decoded side by side on a few threads.
+    std::array<juce::Image, numSettingsArt> images;
+    if (Art::loadArtImagesScaled (sources.data(), images.data(), (int) numSettingsArt, tier, decodeThreads())
+        < (int) numSettingsArt)
+        throw std::bad_alloc();
+
     std::array<Art::Sprite, numSettingsArt> sprites;
-    std::exception_ptr failure;
     for (size_t i = 0; i < numSettingsArt; ++i)
-    {
-        try
-        {
-            sprites[i] = decoding[i].get();
-        }
-        catch (...)
-        {
-            failure = std::current_exception();
-        }
-    }
-    if (failure != nullptr)
-        std::rethrow_exception (failure);
+        if (const auto* spec = Art::findSpriteSpec (names[i]))
+            sprites[i] = Art::makeSpriteWithImage (std::move (images[i]), *spec);
     return sprites;
 }
 
@@ -251,6 +255,9 @@ Diagnostics::CrashReportContent SettingsOverlays::makeCrashReportContent (bool a
 
 Art::PopupArt SettingsOverlays::makePopupArt()
 {
+    if (hooks.makePopupArt)
+        return hooks.makePopupArt();
+
     try
     {
         Art::PopupArt popupArt;
@@ -384,10 +391,6 @@ void SettingsOverlays::loadSettingsArt()
     catch (const std::bad_alloc&)
     {
         abandonSettingsArt();
-    }
-    catch (const std::system_error&)
-    {
-        abandonSettingsArt(); // no thread to decode on
     }
     settingsWindow.updateLayout();
 }

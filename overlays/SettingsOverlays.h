@@ -8,6 +8,7 @@
 // constructor, its timer and its destructor; all on the message thread.
 
 #include "editor/ArtSource.h"
+#include "editor/PopupArt.h"
 #include "editor/DesktopBridge.h"
 #include "overlays/CrashReportPrompt.h"
 #include "overlays/SettingsWindow.h"
@@ -37,6 +38,7 @@ public:
         std::function<void (int width)> setEditorWidth;   // a GUI-scale choice
         std::function<float()> currentArtTier;            // for art loaded outside painting (none: full size)
         std::function<void()> updateStateChanged;         // a check started or its result arrived
+        std::function<Art::PopupArt()> makePopupArt;      // the prompt's card art (none: made here)
         int wrapperType = 0;                              // juce::AudioProcessor::WrapperType
     };
 
@@ -54,6 +56,7 @@ public:
 
     // Cancels the update check and the crash-report upload (stop or detach).
     ~SettingsOverlays();
+    void cancelBackgroundWork();
 
     // The three windows, for the editor's list of overlays.
     std::array<juce::Component*, 3> getWindows() noexcept { return { &settingsWindow, &updatePrompt, &crashPrompt }; }

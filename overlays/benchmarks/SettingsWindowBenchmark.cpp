@@ -65,6 +65,21 @@ void openSettingsFromCold (benchmark::State& state)
     }
 }
 
+// The art alone: what opening costs before the first paint.
+void loadSettingsArt (benchmark::State& state)
+{
+    Scene scene;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.overlays.releaseSettingsArt();
+        juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+
+        scene.overlays.loadSettingsArt();
+    }
+}
+
 void repaintSettings (benchmark::State& state)
 {
     Scene scene;
@@ -89,36 +104,8 @@ void repaintSettings (benchmark::State& state)
 }
 } // namespace
 
+// Decoding runs on several threads: wall-clock time.
 BENCHMARK (openSettingsFromCold)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
+BENCHMARK (loadSettingsArt)->Unit (benchmark::kMillisecond)->Iterations (20)->UseRealTime();
 // 0: General tab with art, 1: About tab with art, 2: drawn General tab.
 BENCHMARK (repaintSettings)->Arg (0)->Arg (1)->Arg (2)->ArgName ("form")->Unit (benchmark::kMillisecond);
-
-namespace
-{
-void loadSettingsArtOnly (benchmark::State& state)
-{
-    Scene scene;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        scene.overlays.releaseSettingsArt();
-        juce::ImageCache::releaseUnusedImages();
-        state.ResumeTiming();
-        scene.overlays.loadSettingsArt();
-    }
-}
-void decodeOnly (benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        for (const auto* name : { "settings_bg_png", "settings_container_bg_png", "general_blank_png", "lanternmoth_logo_png" })
-        {
-            auto source = Lanternmoth::Art::makeArtSource (name);
-            auto image = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
-            benchmark::DoNotOptimize (image);
-        }
-    }
-}
-} // namespace
-BENCHMARK (loadSettingsArtOnly)->Unit (benchmark::kMillisecond)->Iterations (10)->UseRealTime();
-BENCHMARK (decodeOnly)->Unit (benchmark::kMillisecond)->Iterations (10);
