@@ -83,7 +83,10 @@ void SettingsTestHost::pump (int milliseconds)
 
 juce::File SettingsTestHost::savePng (const juce::Image& image, const juce::String& name)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("overlay-snapshots");
+    // Beside the test program, in the build folder.
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile ("overlay-snapshots");
     folder.createDirectory();
     const auto file = folder.getChildFile (name + ".png");
     file.deleteFile();

@@ -50,7 +50,7 @@ public:
 
     static void pump (int milliseconds = 10);
 
-    // Writes a PNG under the build folder's "overlay-snapshots"; returns it.
+    // Writes a PNG into "overlay-snapshots" beside the test program; returns it.
     static juce::File savePng (const juce::Image& image, const juce::String& name);
 
 private:
