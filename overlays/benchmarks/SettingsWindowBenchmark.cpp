@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace
 {
 using namespace Lanternmoth;
@@ -49,9 +51,13 @@ struct Scene
     juce::Image target { juce::Image::ARGB, width, height, true };
 };
 
+// CPU time of the whole process (every decoding thread), in milliseconds.
+double processCpuMs() { return 1000.0 * (double) std::clock() / (double) CLOCKS_PER_SEC; }
+
 void openSettingsFromCold (benchmark::State& state)
 {
     Scene scene;
+    double cpuMs = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -60,9 +66,12 @@ void openSettingsFromCold (benchmark::State& state)
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
 
+        const double start = processCpuMs();
         scene.overlays.showSettings();
         scene.paintWindow();
+        cpuMs += processCpuMs() - start;
     }
+    state.counters["cpu_all_threads_ms"] = benchmark::Counter (cpuMs / (double) state.iterations());
 }
 
 // The art alone: what opening costs before the first paint.
