@@ -57,7 +57,7 @@ double processCpuMs() { return 1000.0 * (double) std::clock() / (double) CLOCKS_
 void openSettingsFromCold (benchmark::State& state)
 {
     Scene scene;
-    double cpuMs = 0.0;
+    double cpuMs = 0.0, showMs = 0.0, paintMs = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -66,12 +66,23 @@ void openSettingsFromCold (benchmark::State& state)
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
 
-        const double start = processCpuMs();
+        const double cpuStart = processCpuMs();
+        const double start = juce::Time::getMillisecondCounterHiRes();
         scene.overlays.showSettings();
+        const double shown = juce::Time::getMillisecondCounterHiRes();
         scene.paintWindow();
-        cpuMs += processCpuMs() - start;
+        const double painted = juce::Time::getMillisecondCounterHiRes();
+        cpuMs += processCpuMs() - cpuStart;
+        showMs += shown - start;
+        paintMs += painted - shown;
     }
-    state.counters["cpu_all_threads_ms"] = benchmark::Counter (cpuMs / (double) state.iterations());
+
+    // Where the time goes: the art and the state (show), the first paint
+    // (which composes the layers), and the work of every thread.
+    const auto n = (double) state.iterations();
+    state.counters["show_ms"] = benchmark::Counter (showMs / n);
+    state.counters["first_paint_ms"] = benchmark::Counter (paintMs / n);
+    state.counters["cpu_all_threads_ms"] = benchmark::Counter (cpuMs / n);
 }
 
 // The art alone: what opening costs before the first paint.
