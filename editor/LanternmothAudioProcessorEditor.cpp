@@ -14,6 +14,7 @@
 #include "editor/widgets/ModeHit.h"
 #include "editor/widgets/SwitchButton.h"
 #include "engine/ParameterIDs.h"
+#include "overlays/SettingsOverlays.h"
 #include "services/ActivityLog.h"
 
 #include <cmath>
@@ -75,6 +76,8 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     popupLayout.load();
     presetWindowLayout.load();
 
+    createSettingsOverlays();
+
     hoverDescriptions = Lanternmoth::HoverText::makeDescriptions();
     valueFormatters = Lanternmoth::HoverText::makeValueFormatters();
 
@@ -92,6 +95,7 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     setSize (size.x, size.y);
 
     startTimer (timerIntervalMs);
+    settingsOverlays->startUpdateCheck (false);
 
     ActivityLog::getInstance().writeLine ("editor opened  " + juce::String (getWidth()) + "x"
                                           + juce::String (getHeight()));
@@ -111,6 +115,8 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
     Lanternmoth::GuiPrefs::saveWidth (getWidth());
     stopTimer();
 
+    // The update check and a crash-report upload stop, or go to the keeper.
+    settingsOverlays->cancelBackgroundWork();
     stopTimer();
     setLookAndFeel (nullptr);
 
@@ -362,6 +368,24 @@ void LanternmothAudioProcessorEditor::registerParameterListeners()
         watch (id);
     for (const auto* id : { ID::resSampleRate, ID::resBitDepth, ID::distMode, ID::compBoomSolo, ID::bypass })
         watch (id);
+}
+
+void LanternmothAudioProcessorEditor::createSettingsOverlays()
+{
+    Lanternmoth::SettingsOverlays::EditorHooks hooks;
+    hooks.setEditorWidth = [this] (int width) { setEditorWidth (width); };
+    hooks.currentArtTier = [this] { return getCurrentArtTier(); };
+    hooks.updateStateChanged = [this] {
+        updateAvailable = settingsOverlays->isUpdateAvailable();
+        repaint();
+    };
+    hooks.makePopupArt = [this] { return art.makePopupArt (getCurrentArtTier()); };
+    hooks.wrapperType = (int) processor.wrapperType;
+
+    settingsOverlays = std::make_unique<Lanternmoth::SettingsOverlays> (*this, desktop, std::move (hooks));
+    for (auto* window : settingsOverlays->getWindows())
+        overlays.push_back (window);
+    onSettings = [this] { settingsOverlays->showSettings(); };
 }
 
 void LanternmothAudioProcessorEditor::applyGlowLayout()
@@ -1232,6 +1256,18 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getVuRepaintArea() const
     return area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
+float LanternmothAudioProcessorEditor::getCurrentArtTier() const
+{
+    const auto& key = paintCache.getLastPaintKey();
+    if (key.scale > 0.0f && key.width > 0)
+        return Lanternmoth::EditorArt::computeArtTier (key.width, key.scale);
+
+    float scale = 1.0f;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        scale = (float) display->scale;
+    return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, getWidth()), scale);
+}
+
 bool LanternmothAudioProcessorEditor::isEditorShowing() const
 {
     return isShowing() || Lanternmoth::EditorSwitches::headlessRender() != 0;
@@ -1241,6 +1277,7 @@ void LanternmothAudioProcessorEditor::timerCallback()
 {
     bool repaintAll = false, repaintVu = false, repaintGauge = false, repaintReels = false;
 
+    settingsOverlays->pollUpdateCheck();
     pollImport();
 
     if (autoEnablePending.exchange (false))
@@ -1270,6 +1307,8 @@ void LanternmothAudioProcessorEditor::timerCallback()
             art.releaseStackArt();
         return;
     }
+
+    settingsOverlays->runPromptSteps();
 
     const bool bypassed = isBypassOn();
 
@@ -1349,9 +1388,17 @@ void LanternmothAudioProcessorEditor::timerCallback()
         }
     }
 
+    settingsOverlays->runSettingsTimerSteps();
+
     if (paintCache.isEnabled() && artReleaseEnabled && art.stackTier > 0.0f)
         if (++art.stackIdleTicks >= artReleaseTicks)
             art.releaseStackArt();
+
+    if (! firstShowDone && getWidth() > 0 && getHeight() > 0)
+    {
+        firstShowDone = true;
+        settingsOverlays->openAtFirstShow (Lanternmoth::EditorSwitches::forceSettings());
+    }
 
     if (repaintAll)
     {

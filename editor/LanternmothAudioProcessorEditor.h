@@ -23,6 +23,7 @@ class LedHitbox;
 class ModeHit;
 class InvisibleHit;
 class InvisibleHitButton;
+class SettingsOverlays;
 } // namespace Lanternmoth
 
 // The plug-in's window: an 1800 x 2400 design canvas painted from the embedded
@@ -79,6 +80,7 @@ public:
     const Lanternmoth::StaticLayerCache& getPaintCache() const noexcept { return paintCache; }
     Lanternmoth::EditorArt& getArt() noexcept { return art; }
     Lanternmoth::DesktopBridge& getDesktop() noexcept { return desktop; }
+    Lanternmoth::SettingsOverlays& getSettingsOverlays() noexcept { return *settingsOverlays; }
 
     // The control registered under a layout name (a knob's parameter ID, a
     // button's name, "eqRangeSlider", "magnitude", a module's "<name>_title",
@@ -173,6 +175,7 @@ private:
     void registerMouseListeners();
     void registerParameterListeners();
     void applyGlowLayout();
+    void createSettingsOverlays();
 
     // Click actions
     void toggleBoolParameter (const juce::String& parameterId);
@@ -221,6 +224,10 @@ private:
     };
     VuGeometry getVuGeometry() const;
 
+    // The art tier for art loaded outside painting: the last paint's, else
+    // the window's size on its display.
+    float getCurrentArtTier() const;
+
     // Timer
     void timerCallback() override;
     bool isEditorShowing() const;
@@ -258,7 +265,12 @@ private:
     // Overlay windows (hidden children covering the editor when shown).
     std::vector<juce::Component*> overlays;
 
-    // Update check (filled by the update-check code)
+    // The settings window, the update and crash-report prompts, the update
+    // check and the crash-report sender.
+    std::unique_ptr<Lanternmoth::SettingsOverlays> settingsOverlays;
+    bool firstShowDone = false;
+
+    // Update badge
     bool updateAvailable = false;
 
     // Hover glows

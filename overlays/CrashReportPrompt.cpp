@@ -1,0 +1,484 @@
+#include "overlays/CrashReportPrompt.h"
+
+namespace Lanternmoth
+{
+namespace
+{
+constexpr juce::uint32 backdropColour = 0xa50c0804;
+constexpr juce::uint32 titleInk = 0xff191916;
+constexpr juce::uint32 thanksGreen = 0xff2f9e44;
+constexpr juce::uint32 bodyColour = 0xe023120a;
+constexpr juce::uint32 inkColour = 0xff23120a;
+constexpr juce::uint32 linkRed = 0xffaa2818;
+constexpr juce::uint32 toggleColour = 0xd93d2614;
+constexpr juce::uint32 neverAskColour = 0x8023120a;
+constexpr juce::uint32 placeholderColour = 0x7323120a;
+constexpr juce::uint32 previewTextColour = 0xd923120a;
+constexpr juce::uint32 amberColour = 0xfff5b832;
+constexpr juce::uint32 thumbColour = 0x8c3d2614;
+
+const char* const offerTitle = "UNEXPECTED SHUTDOWN";
+const char* const offerBody = "Lanternmoth didn't shut down cleanly last time. You can send the activity log so it "
+                              "gets fixed. Nothing is sent unless you press SEND.";
+const char* const sendingBody = "Uploading the report. This takes a moment.";
+const char* const sentBody = "The report is on its way. It genuinely helps - this is how the crash gets tracked down.";
+const char* const failedBody = "The report didn't upload - you're probably offline. Nothing was sent, and nothing is "
+                               "stored anywhere but on this machine.";
+
+void makeTransparentFrame (juce::TextEditor& editor)
+{
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (amberColour));
+    editor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (inkColour));
+}
+
+void styleScrollBarsOf (juce::Component& component)
+{
+    if (auto* bar = dynamic_cast<juce::ScrollBar*> (&component))
+    {
+        bar->setColour (juce::ScrollBar::thumbColourId, juce::Colour (thumbColour));
+        bar->setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
+        bar->setColour (juce::ScrollBar::backgroundColourId, juce::Colours::transparentBlack);
+    }
+    for (auto* child : component.getChildren())
+        styleScrollBarsOf (*child);
+}
+} // namespace
+
+CrashReportPrompt::CrashReportPrompt()
+{
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (true, true);
+
+    noteEditor.setTitle ("Optional report note");
+    noteEditor.setMultiLine (false);
+    noteEditor.setReturnKeyStartsNewLine (false);
+    noteEditor.setIndents (0, 0);
+    noteEditor.setTextToShowWhenEmpty ("What were you doing? (optional)", juce::Colour (placeholderColour));
+    noteEditor.setInputRestrictions (maxNoteLength);
+    noteEditor.setJustification (juce::Justification::centredLeft);
+    makeTransparentFrame (noteEditor);
+    noteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (inkColour));
+    addAndMakeVisible (noteEditor);
+
+    previewEditor.setTitle ("Exact report contents");
+    previewEditor.setMultiLine (true, true);
+    previewEditor.setReadOnly (true);
+    previewEditor.setScrollbarsShown (true);
+    previewEditor.setCaretVisible (false);
+    makeTransparentFrame (previewEditor);
+    previewEditor.setColour (juce::TextEditor::textColourId, juce::Colour (previewTextColour));
+    previewEditor.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 11.0f, juce::Font::plain));
+    addChildComponent (previewEditor);
+    styleScrollBars();
+}
+
+CrashReportPrompt::~CrashReportPrompt() = default;
+
+void CrashReportPrompt::setArt (Art::PopupArt newArt)
+{
+    art = std::move (newArt);
+    repaint();
+}
+
+void CrashReportPrompt::setTypeface (juce::Typeface::Ptr newTypeface)
+{
+    typeface = std::move (newTypeface);
+    layout();
+    repaint();
+}
+
+void CrashReportPrompt::setState (State newState)
+{
+    if (newState == state)
+        return;
+
+    state = newState;
+    const bool offer = state == State::Offer;
+    noteEditor.setEnabled (offer);
+    noteEditor.setVisible (offer);
+    layout();
+    repaint();
+}
+
+void CrashReportPrompt::setTitleAndBody (const juce::String& title, const juce::String& body)
+{
+    customTitle = title;
+    customBody = body;
+    repaint();
+}
+
+void CrashReportPrompt::setReference (const juce::String& newReference)
+{
+    reference = newReference;
+    repaint();
+}
+
+void CrashReportPrompt::setPreviewText (const juce::String& text)
+{
+    previewText = text;
+    previewEditor.setText (text, false);
+    previewEditor.setCaretPosition (0);
+    styleScrollBars();
+    repaint();
+}
+
+void CrashReportPrompt::styleScrollBars() { styleScrollBarsOf (previewEditor); }
+
+juce::String CrashReportPrompt::getTitleText() const
+{
+    switch (state)
+    {
+        case State::Sending: return "SENDING...";
+        case State::Sent:    return "THANKS!";
+        case State::Failed:  return "COULDN'T SEND";
+        case State::Offer:   break;
+    }
+    return customTitle.isNotEmpty() ? customTitle : juce::String (offerTitle);
+}
+
+juce::String CrashReportPrompt::getBodyText() const
+{
+    switch (state)
+    {
+        case State::Sending: return sendingBody;
+        case State::Sent:    return juce::String (sentBody) + (reference.isNotEmpty() ? "  Reference: " + reference : juce::String());
+        case State::Failed:  return failedBody;
+        case State::Offer:   break;
+    }
+    return customBody.isNotEmpty() ? customBody : juce::String (offerBody);
+}
+
+//==============================================================================
+// Geometry
+
+CrashReportPrompt::Metrics CrashReportPrompt::getMetrics() const
+{
+    Metrics m;
+    const int W = getWidth(), H = getHeight();
+    if (W <= 0 || H <= 0)
+        return m;
+
+    m.cardWidth = juce::jmax (juce::roundToInt ((float) W * 0.56f),
+                              juce::jmin (juce::roundToInt ((float) W * 0.8f), 240));
+    m.scale = (float) m.cardWidth / 300.0f;
+    const float s = m.scale;
+    m.headerHeight = juce::roundToInt ((float) m.cardWidth * 137.0f / 1800.0f);
+    m.padX = juce::jmax (juce::roundToInt (18.0f * s), 12);
+    m.padY = juce::jmax (juce::roundToInt (18.0f * s), 10);
+    m.gap = juce::jmax (juce::roundToInt (10.0f * s), 5);
+    m.titleHeight = juce::jmax (juce::roundToInt (24.0f * s), 18);
+    m.bodyHeight = juce::jmax (juce::roundToInt (72.0f * s), 68);
+    m.noteHeight = juce::jmax (juce::roundToInt (34.0f * s), 28);
+    m.toggleHeight = juce::jmax (juce::roundToInt (20.0f * s), 16);
+    m.buttonsHeight = m.noteHeight;
+    m.neverAskHeight = juce::jmax (juce::roundToInt (16.0f * s), 14);
+
+    int sum = m.headerHeight + 2 * m.padY + 4 * m.gap + m.titleHeight + m.bodyHeight + m.toggleHeight
+              + m.buttonsHeight + m.neverAskHeight;
+    if (state == State::Offer)
+        sum += m.gap + m.noteHeight;
+    const int maxH = juce::roundToInt ((float) H * 0.92f);
+
+    int extra = 0;
+    if (previewShown)
+    {
+        const int p = juce::jmin (juce::jmax (juce::roundToInt (140.0f * s), 60), maxH - m.gap - sum);
+        m.previewHeight = juce::jmax (p, 0);
+        if (p >= 1)
+            extra = m.gap + m.previewHeight;
+    }
+    m.cardHeight = juce::jmin (sum + extra, maxH);
+    return m;
+}
+
+juce::Rectangle<int> CrashReportPrompt::getCardBounds() const
+{
+    const auto m = getMetrics();
+    if (m.cardWidth <= 0 || m.cardHeight <= 0)
+        return {};
+    return { getWidth() / 2 - m.cardWidth / 2, getHeight() / 2 - m.cardHeight / 2, m.cardWidth, m.cardHeight };
+}
+
+void CrashReportPrompt::layout()
+{
+    const auto card = getCardBounds();
+    if (card.isEmpty())
+    {
+        sendBounds = secondaryBounds = neverAskBounds = previewToggleBounds = closeBounds = {};
+        previewEditor.setVisible (false);
+        return;
+    }
+
+    const auto m = getMetrics();
+    const int innerX = card.getX() + m.padX;
+    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
+    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
+    int y = card.getY() + m.padY;
+    auto consume = [&] (int h) {
+        const int taken = juce::jmin (rem, h);
+        y += taken;
+        rem -= taken;
+        return taken;
+    };
+
+    consume (m.headerHeight);
+    consume (m.titleHeight);
+    consume (m.gap);
+    consume (m.bodyHeight);
+    consume (m.gap);
+
+    if (state == State::Offer)
+    {
+        const int h = juce::jmin (rem, m.noteHeight);
+        noteEditor.setBounds (innerX, y, innerW, h);
+        const auto noteFont = juce::Font (juce::jmax (14.0f * m.scale, 12.0f));
+        noteEditor.setFont (noteFont);
+        noteEditor.applyFontToAllText (noteFont);
+        // The left inset as an indent rather than a border: the framework
+        // draws the placeholder at the indent and ignores the border.
+        const int side = juce::roundToInt (8.0f * m.scale);
+        noteEditor.setIndents (side, 0);
+        noteEditor.setBorder (juce::BorderSize<int> (0, 0, 0, side));
+        consume (h);
+        consume (m.gap);
+    }
+
+    const float u = (float) m.cardWidth / 400.0f;
+    closeBounds = { juce::roundToInt ((float) card.getX() + (float) m.cardWidth - 29.0f * u),
+                    juce::roundToInt ((float) card.getY() + 6.5f * u), juce::roundToInt (23.0f * u),
+                    juce::roundToInt (23.0f * u) };
+
+    previewToggleBounds = { innerX, y, innerW, juce::jmin (rem, m.toggleHeight) };
+    consume (m.toggleHeight);
+    consume (m.gap);
+
+    const int neverH = juce::jmin (rem, m.neverAskHeight);
+    neverAskBounds = { innerX, y + rem - neverH, innerW, neverH };
+    rem -= neverH;
+    rem -= juce::jmin (rem, m.gap);
+
+    const int bh = juce::jmin (rem, m.buttonsHeight);
+    const int top = y + rem - bh;
+    rem -= bh;
+    if (state == State::Offer)
+    {
+        const int half = (innerW - m.gap) / 2;
+        secondaryBounds = { innerX, top, juce::jmin (innerW, half), bh };
+        const int sendW = juce::jmin (innerW - secondaryBounds.getWidth(), half);
+        sendBounds = { innerX + innerW - sendW, top, sendW, bh };
+    }
+    else
+    {
+        const int w = juce::jmin (juce::roundToInt ((float) m.cardWidth * 0.45f), innerW);
+        secondaryBounds = { innerX + (innerW - w) / 2, top, w, bh };
+        sendBounds = {};
+    }
+
+    rem -= juce::jmin (rem, m.gap);
+    const bool showPreview = previewShown && m.previewHeight > 0 && innerW > 0 && rem > 0;
+    previewEditor.setVisible (showPreview);
+    if (showPreview)
+    {
+        previewEditor.setBounds (innerX, y, innerW, rem);
+        const int border = juce::roundToInt (10.0f * m.scale);
+        previewEditor.setBorder (juce::BorderSize<int> (border));
+        const auto font = juce::Font (juce::Font::getDefaultMonospacedFontName(),
+                                      juce::jlimit (10.0f, 12.0f * juce::jmax (m.scale, 1.0f), 11.0f * m.scale),
+                                      juce::Font::plain);
+        previewEditor.setFont (font);
+        previewEditor.applyFontToAllText (font);
+        styleScrollBars();
+    }
+}
+
+void CrashReportPrompt::resized() { layout(); }
+
+juce::Font CrashReportPrompt::makeFont (float height) const
+{
+    if (typeface != nullptr)
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (height, juce::Font::bold);
+}
+
+//==============================================================================
+// Painting
+
+void CrashReportPrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary) const
+{
+    if (r.getWidth() < 1 || r.getHeight() < 1)
+        return;
+
+    Art::drawPopupButton (art, g, r.toFloat(), primary, r.contains (hoverPoint), r.contains (pressPoint), true, false);
+    g.setColour (juce::Colour (titleInk));
+    g.setFont (makeFont (0.56f * (float) r.getHeight()));
+    g.drawFittedText (text, r, juce::Justification::centred, 1);
+}
+
+void CrashReportPrompt::sendNote()
+{
+    if (auto send = onSend)
+        send (noteEditor.getText().trim());
+}
+
+void CrashReportPrompt::paint (juce::Graphics& g)
+{
+    clickRegions.clear();
+    g.fillAll (juce::Colour (backdropColour));
+
+    const auto card = getCardBounds();
+    if (card.isEmpty())
+        return;
+
+    const auto m = getMetrics();
+    const auto cf = card.toFloat();
+    Art::drawPopupChrome (art, g, cf, customTitle.isNotEmpty() ? "DIAGNOSTICS" : "CRASH REPORT",
+                          makeFont ((float) m.cardWidth * 23.0f / 400.0f));
+
+    Art::drawPopupCloseButton (art, g, cf, closeBounds.contains (hoverPoint), closeBounds.contains (pressPoint));
+    clickRegions.push_back ({ closeBounds, [this] {
+                                 if (auto dismiss = onNotNow)
+                                     dismiss();
+                             } });
+
+    if (noteEditor.isVisible())
+        Art::drawPopupButton (art, g, noteEditor.getBounds().toFloat(), false, false, false, true,
+                              noteEditor.hasKeyboardFocus (true));
+    if (previewEditor.isVisible())
+        Art::drawPopupButton (art, g, previewEditor.getBounds().toFloat(), false, false, false, true, false);
+
+    // Title and body.
+    {
+        const int innerX = card.getX() + m.padX;
+        const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
+        int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
+        const int header = juce::jmin (rem, m.headerHeight);
+        rem -= header;
+        int y = card.getY() + m.padY + header;
+
+        const int titleH = juce::jmin (rem, m.titleHeight);
+        g.setColour (juce::Colour (state == State::Sent ? thanksGreen : titleInk));
+        g.setFont (makeFont ((float) m.titleHeight * 0.95f));
+        g.drawFittedText (getTitleText(), { innerX, y, innerW, titleH }, juce::Justification::centredLeft, 1);
+        y += titleH;
+        rem -= titleH;
+        const int gap = juce::jmin (rem, m.gap);
+        y += gap;
+        rem -= gap;
+
+        const int bodyH = juce::jmin (rem, m.bodyHeight);
+        g.setColour (juce::Colour (bodyColour));
+        g.setFont (juce::Font (juce::jmax (13.0f * m.scale, 12.0f)));
+        g.drawFittedText (getBodyText(), { innerX, y, innerW, bodyH }, juce::Justification::topLeft, 6);
+    }
+
+    if (! previewToggleBounds.isEmpty())
+    {
+        const auto row = previewToggleBounds;
+        const juce::String text (previewShown ? "HIDE WHAT GETS SENT" : "SEE EXACTLY WHAT GETS SENT");
+        const auto font = makeFont (juce::jlimit (10.0f, 19.0f * juce::jmax (m.scale, 1.0f), 0.8f * (float) row.getHeight()));
+        g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : toggleColour));
+        g.setFont (font);
+        g.drawFittedText (text, row, juce::Justification::centredLeft, 1);
+        g.fillRect (row.getX(), row.getBottom() - 2,
+                    juce::jmin (juce::roundToInt (font.getStringWidthFloat (text)), row.getWidth()), 1);
+        clickRegions.push_back ({ row, [this] {
+                                     previewShown = ! previewShown;
+                                     layout();
+                                     repaint();
+                                 } });
+    }
+
+    switch (state)
+    {
+        case State::Offer:
+            drawButton (g, secondaryBounds, "NOT NOW", false);
+            clickRegions.push_back ({ secondaryBounds, [this] {
+                                         if (auto dismiss = onNotNow)
+                                             dismiss();
+                                     } });
+            drawButton (g, sendBounds, "SEND REPORT", true);
+            clickRegions.push_back ({ sendBounds, [this] { sendNote(); } });
+            break;
+        case State::Sending:
+        case State::Sent:
+            drawButton (g, secondaryBounds, "CLOSE", false);
+            clickRegions.push_back ({ secondaryBounds, [this] {
+                                         if (auto dismiss = onNotNow)
+                                             dismiss();
+                                     } });
+            break;
+        case State::Failed:
+            drawButton (g, secondaryBounds, "TRY AGAIN", true);
+            clickRegions.push_back ({ secondaryBounds, [this] { sendNote(); } });
+            break;
+    }
+
+    if (state == State::Offer && ! neverAskBounds.isEmpty())
+    {
+        const auto row = neverAskBounds;
+        g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : neverAskColour));
+        g.setFont (juce::Font (juce::jlimit (9.0f, 13.0f * juce::jmax (m.scale, 1.0f), 0.72f * (float) row.getHeight())));
+        g.drawFittedText ("Don't ask me again", row, juce::Justification::centredLeft, 1);
+        clickRegions.push_back ({ row, [this] {
+                                     if (auto never = onNeverAsk)
+                                         never();
+                                 } });
+    }
+}
+
+//==============================================================================
+// Mouse and keys
+
+void CrashReportPrompt::mouseMove (const juce::MouseEvent& e)
+{
+    hoverPoint = e.getPosition();
+    repaint();
+}
+
+void CrashReportPrompt::mouseExit (const juce::MouseEvent&)
+{
+    hoverPoint = ClickRegion::nonePoint();
+    repaint();
+}
+
+void CrashReportPrompt::mouseDown (const juce::MouseEvent& e)
+{
+    pressPoint = e.getPosition();
+    repaint();
+}
+
+void CrashReportPrompt::mouseUp (const juce::MouseEvent& e)
+{
+    const auto press = pressPoint;
+    const auto release = e.getPosition();
+    pressPoint = ClickRegion::nonePoint();
+
+    if (auto action = ClickRegion::findAction (clickRegions, release, press))
+    {
+        repaint();
+        action();
+        return;
+    }
+
+    const auto card = getCardBounds();
+    const bool pressOutside = press.x < 0 || press.y < 0 || press.x >= getWidth() || press.y >= getHeight();
+    repaint();
+    if (pressOutside || card.contains (press) || card.contains (release))
+        return;
+
+    // Pressed and released on the backdrop.
+    if (auto dismiss = onNotNow)
+        dismiss();
+}
+
+bool CrashReportPrompt::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        if (auto dismiss = onNotNow)
+            dismiss();
+    return true;
+}
+} // namespace Lanternmoth

@@ -1,0 +1,337 @@
+#include "overlays/UpdatePrompt.h"
+
+#include "overlays/SettingsDrawingKit.h"
+
+namespace Lanternmoth
+{
+namespace
+{
+constexpr juce::uint32 backdropColour = 0xa50c0804;
+constexpr juce::uint32 shadowColour = 0x8c000000;
+constexpr juce::uint32 cardColour = 0xfff5e6c8;
+constexpr juce::uint32 outlineColour = 0xff3d2614;
+constexpr juce::uint32 titleColour = 0xffaa2818;
+constexpr juce::uint32 inkColour = 0xff23120a;
+constexpr juce::uint32 explanationColour = 0xe023120a;
+constexpr juce::uint32 notesColour = 0xb823120a;
+constexpr juce::uint32 skipColour = 0x8023120a;
+constexpr juce::uint32 paperColour = 0xfffcf3da;
+constexpr juce::uint32 amberColour = 0xfff5b832;
+constexpr juce::uint32 creamColour = 0xfff5e6c8;
+constexpr float primaryHoverLighten = 0.78125f;
+
+const char* const titleText = "NEW VERSION AVAILABLE";
+const char* const explanationText = "DOWNLOAD UPDATE opens the release page in your browser. Your presets are "
+                                    "untouched - the installer replaces the plugin in place.";
+
+int clampedRound (float v, int lo, int hi) { return juce::jlimit (lo, hi, juce::roundToInt (v)); }
+
+bool isBlank (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+} // namespace
+
+UpdatePrompt::UpdatePrompt()
+{
+    setWantsKeyboardFocus (true);
+    setInterceptsMouseClicks (true, true);
+}
+
+UpdatePrompt::~UpdatePrompt() = default;
+
+void UpdatePrompt::setVersions (const juce::String& installed, const juce::String& latest)
+{
+    installedVersion = installed.trim();
+    latestVersion = latest.trim();
+    layoutButtons();
+    repaint();
+}
+
+void UpdatePrompt::setDownloadUrl (const juce::String& url) { downloadUrl = url.trim(); }
+
+void UpdatePrompt::setNotes (const juce::String& text)
+{
+    notes = cleanNotes (text);
+    layoutButtons();
+    repaint();
+}
+
+void UpdatePrompt::setTypeface (juce::Typeface::Ptr newTypeface)
+{
+    typeface = std::move (newTypeface);
+    layoutButtons();
+    repaint();
+}
+
+juce::String UpdatePrompt::cleanNotes (const juce::String& text)
+{
+    juce::String kept;
+    bool lastWasSpace = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (isBlank (c))
+        {
+            if (kept.isNotEmpty() && ! lastWasSpace)
+            {
+                kept << ' ';
+                lastWasSpace = true;
+            }
+        }
+        else if (c >= 32 && c <= 126)
+        {
+            kept << juce::String::charToString (c);
+            lastWasSpace = false;
+        }
+    }
+
+    kept = kept.trim();
+    if (kept.length() > maxNotesLength)
+        kept = kept.substring (0, maxNotesLength - 3).trim() + "...";
+    return kept;
+}
+
+UpdatePrompt::Metrics UpdatePrompt::getMetrics() const
+{
+    Metrics m;
+    const int W = getWidth(), H = getHeight();
+    if (W <= 0 || H <= 0)
+        return m;
+
+    m.cardWidth = juce::jmin (juce::roundToInt ((float) W * 0.86f), 560);
+    m.scale = (float) m.cardWidth / 560.0f;
+    const float s = m.scale;
+    m.padX = clampedRound (34.0f * s, 12, 34);
+    m.padY = clampedRound (26.0f * s, 10, 26);
+    m.gap = clampedRound (13.0f * s, 5, 13);
+    m.titleHeight = clampedRound (34.0f * s, 15, 34);
+    m.versionsHeight = clampedRound (26.0f * s, 12, 26);
+    m.explanationHeight = clampedRound (40.0f * s, 20, 40);
+    m.notesHeight = notes.isNotEmpty() ? clampedRound (38.0f * s, 17, 38) : 0;
+    m.buttonsHeight = clampedRound (42.0f * s, 20, 42);
+    m.skipHeight = clampedRound (18.0f * s, 9, 18);
+
+    int total = m.titleHeight + m.versionsHeight + m.explanationHeight + m.buttonsHeight + m.skipHeight + 2 * m.padY
+                + 4 * m.gap;
+    if (m.notesHeight > 0)
+        total += m.notesHeight + m.gap;
+    m.cardHeight = juce::jmin (total, juce::roundToInt ((float) H * 0.92f));
+    return m;
+}
+
+juce::Rectangle<int> UpdatePrompt::getCardBounds() const
+{
+    const auto m = getMetrics();
+    if (m.cardWidth <= 0 || m.cardHeight <= 0)
+        return {};
+    return { getWidth() / 2 - m.cardWidth / 2, getHeight() / 2 - m.cardHeight / 2, m.cardWidth, m.cardHeight };
+}
+
+void UpdatePrompt::layoutButtons()
+{
+    laterBounds = downloadBounds = skipBounds = {};
+    const auto card = getCardBounds();
+    if (card.isEmpty())
+        return;
+
+    const auto m = getMetrics();
+    const int innerX = card.getX() + m.padX;
+    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
+    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
+    int y = card.getY() + m.padY;
+
+    auto consume = [&] (int h) {
+        const int taken = juce::jmin (rem, h);
+        y += taken;
+        rem -= taken;
+    };
+    consume (m.titleHeight);
+    consume (m.gap);
+    consume (m.versionsHeight);
+    consume (m.gap);
+    consume (m.explanationHeight);
+    consume (m.gap);
+    if (m.notesHeight > 0)
+    {
+        consume (m.notesHeight);
+        consume (m.gap);
+    }
+
+    const int skipH = juce::jmin (rem, m.skipHeight);
+    skipBounds = { innerX, y + rem - skipH, innerW, skipH };
+    rem -= skipH;
+    rem -= juce::jmin (rem, m.gap);
+
+    const int bh = juce::jmin (rem, m.buttonsHeight);
+    const int top = y + rem - bh;
+    const int laterW = juce::jmin (innerW, juce::roundToInt ((float) (innerW - m.gap) * 0.38f));
+    laterBounds = { innerX, top, laterW, bh };
+    downloadBounds = { innerX + laterW + m.gap, top, innerW - laterW - m.gap, bh };
+}
+
+void UpdatePrompt::resized() { layoutButtons(); }
+
+juce::Font UpdatePrompt::makeFont (float height) const
+{
+    if (typeface != nullptr)
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (height, juce::Font::bold);
+}
+
+void UpdatePrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary,
+                               bool hovered, bool pressed) const
+{
+    if (r.getWidth() < 1 || r.getHeight() < 1)
+        return;
+
+    const auto face = pressed ? juce::Rectangle<int> (r.getX() + 1, r.getY() + 1, juce::jmax (r.getWidth() - 2, 0),
+                                                      juce::jmax (r.getHeight() - 2, 0))
+                              : r;
+    juce::Colour fill;
+    if (! hovered)
+        fill = juce::Colour (primary ? titleColour : paperColour);
+    else
+        fill = primary ? SettingsDrawingKit::hoverLighten (juce::Colour (titleColour), primaryHoverLighten)
+                       : juce::Colour (amberColour);
+
+    const auto ff = face.toFloat();
+    const float corner = 0.26f * ff.getHeight();
+    g.setColour (fill);
+    g.fillRoundedRectangle (ff, corner);
+    g.setColour (juce::Colour (outlineColour));
+    g.drawRoundedRectangle (ff, corner, 1.6f);
+
+    g.setColour (juce::Colour (primary ? creamColour : inkColour));
+    g.setFont (makeFont (juce::jlimit (11.0f, 22.0f, 0.52f * (float) face.getHeight())));
+    g.drawFittedText (text, r, juce::Justification::centred, 1);
+}
+
+void UpdatePrompt::paint (juce::Graphics& g)
+{
+    clickRegions.clear();
+    g.fillAll (juce::Colour (backdropColour));
+
+    const auto card = getCardBounds();
+    if (card.isEmpty())
+        return;
+
+    const auto m = getMetrics();
+    const float s = m.scale;
+    const float corner = juce::jlimit (6.0f, 18.0f, 18.0f * s);
+
+    juce::Path shape;
+    shape.addRoundedRectangle (card.toFloat(), corner);
+    SettingsDrawingKit::drawRoundedRectangleShadow (g, card.toFloat(), corner, juce::Colour (shadowColour),
+                                                    clampedRound (26.0f * s, 10, 26), { 0, clampedRound (8.0f * s, 2, 8) });
+
+    g.setColour (juce::Colour (cardColour));
+    g.fillPath (shape);
+    g.setColour (juce::Colour (outlineColour));
+    g.strokePath (shape, juce::PathStrokeType (juce::jlimit (1.4f, 2.6f, 2.6f * s)));
+
+    // Rows, each limited to what remains of the card.
+    const int innerX = card.getX() + m.padX;
+    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
+    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
+    int y = card.getY() + m.padY;
+    auto takeRow = [&] (int h) {
+        const int taken = juce::jmin (rem, h);
+        const juce::Rectangle<int> row (innerX, y, innerW, taken);
+        y += taken;
+        rem -= taken;
+        const int gap = juce::jmin (rem, m.gap);
+        y += gap;
+        rem -= gap;
+        return row;
+    };
+
+    const auto titleRow = takeRow (m.titleHeight);
+    g.setColour (juce::Colour (titleColour));
+    g.setFont (makeFont ((float) m.titleHeight * 0.95f));
+    g.drawFittedText (titleText, titleRow, juce::Justification::centredLeft, 1);
+
+    const auto versionsRow = takeRow (m.versionsHeight);
+    g.setColour (juce::Colour (inkColour));
+    g.setFont (juce::Font (juce::jlimit (10.0f, 16.0f, 16.0f * s), juce::Font::bold));
+    g.drawFittedText ("Installed " + installedVersion + "   ->   Latest " + latestVersion, versionsRow,
+                      juce::Justification::centredLeft, 1);
+
+    const auto explanationRow = takeRow (m.explanationHeight);
+    g.setColour (juce::Colour (explanationColour));
+    g.setFont (juce::Font (juce::jlimit (9.0f, 14.0f, 14.0f * s)));
+    g.drawFittedText (explanationText, explanationRow, juce::Justification::topLeft, 3);
+
+    if (m.notesHeight > 0)
+    {
+        const auto notesRow = takeRow (m.notesHeight);
+        g.setColour (juce::Colour (notesColour));
+        g.setFont (juce::Font (juce::jlimit (9.0f, 13.0f, 13.0f * s)));
+        g.drawFittedText ("What's new: " + notes, notesRow, juce::Justification::topLeft, 2);
+    }
+
+    drawButton (g, laterBounds, "LATER", false, laterBounds.contains (hoverPoint), laterBounds.contains (pressPoint));
+    drawButton (g, downloadBounds, "DOWNLOAD UPDATE", true, downloadBounds.contains (hoverPoint),
+                downloadBounds.contains (pressPoint));
+
+    clickRegions.push_back ({ laterBounds, [this] {
+                                 if (auto later = onLater)
+                                     later();
+                             } });
+    clickRegions.push_back ({ downloadBounds, [this, link = downloadUrl] {
+                                 if (auto download = onDownload)
+                                     download (link);
+                             } });
+
+    if (! skipBounds.isEmpty())
+    {
+        const auto font = juce::Font (juce::jlimit (9.0f, 13.0f, 0.72f * (float) skipBounds.getHeight()));
+        const juce::String skipText ("Skip this version");
+        const auto colour = juce::Colour (skipBounds.contains (hoverPoint) ? titleColour : skipColour);
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawFittedText (skipText, skipBounds, juce::Justification::centred, 1);
+
+        const int textW = juce::roundToInt (font.getStringWidthFloat (skipText));
+        const int uw = juce::jmin (textW, skipBounds.getWidth());
+        g.fillRect (skipBounds.getX() + skipBounds.getWidth() / 2 - uw / 2, skipBounds.getBottom() - 2, uw, 1);
+
+        clickRegions.push_back ({ skipBounds, [this] {
+                                     if (auto skip = onSkip)
+                                         skip();
+                                 } });
+    }
+}
+
+void UpdatePrompt::mouseMove (const juce::MouseEvent& e)
+{
+    hoverPoint = e.getPosition();
+    repaint();
+}
+
+void UpdatePrompt::mouseExit (const juce::MouseEvent&)
+{
+    hoverPoint = ClickRegion::nonePoint();
+    repaint();
+}
+
+void UpdatePrompt::mouseDown (const juce::MouseEvent& e)
+{
+    pressPoint = e.getPosition();
+    repaint();
+}
+
+void UpdatePrompt::mouseUp (const juce::MouseEvent& e)
+{
+    pressPoint = ClickRegion::nonePoint();
+    const auto action = ClickRegion::findAction (clickRegions, e.getPosition());
+    repaint();
+    if (action)
+        action();
+}
+
+bool UpdatePrompt::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+        if (auto later = onLater)
+            later();
+    return true;
+}
+} // namespace Lanternmoth

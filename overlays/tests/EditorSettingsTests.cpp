@@ -1,0 +1,106 @@
+// The settings window and the prompts inside the real editor: opened by the
+// preset bar's settings button and by the forced-open switch, given the
+// editor's whole area, driven by the editor's timer.
+
+#include "editor/EditorSwitches.h"
+#include "editor/tests/EditorHarness.h"
+#include "overlays/SettingsOverlays.h"
+#include "tests/support/NewLogLines.h"
+#include "tests/support/ScopedEnvironmentVariable.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Lanternmoth;
+using Lanternmoth::Testing::EditorHarness;
+
+struct EditorSettingsTest : ::testing::Test
+{
+    void SetUp() override { EditorSwitches::reread(); }
+    void TearDown() override { EditorSwitches::reread(); }
+};
+} // namespace
+
+TEST_F (EditorSettingsTest, TheSettingsButtonOpensTheWindowOverTheWholeEditorAndEscapeClosesIt)
+{
+    EditorHarness harness (600);
+    auto& settings = harness.editor->getSettingsOverlays();
+    auto& window = settings.getSettingsWindow();
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (window.getParentComponent(), harness.editor.get());
+
+    harness.click (harness.centreOf ("settingsButton"));
+    EditorHarness::pump (20);
+    ASSERT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getBounds(), harness.editor->getLocalBounds());
+    EXPECT_EQ (window.getCurrentTab(), SettingsWindow::Tab::General);
+    EXPECT_TRUE (window.hasBackgroundArt() && window.hasGeneralArt());
+    EXPECT_EQ (window.getState().guiScalePercent, 100);
+    EXPECT_EQ (window.getState().installedVersion, "1.1.4");
+    EXPECT_EQ (window.getLinks().supportAddress, LANTERNMOTH_SUPPORT_ADDRESS);
+
+    // The editor's resize reaches every overlay.
+    harness.setWidth (900);
+    EXPECT_EQ (window.getBounds(), harness.editor->getLocalBounds());
+    EXPECT_EQ (settings.getUpdatePrompt().getBounds(), harness.editor->getLocalBounds());
+    EXPECT_EQ (settings.getCrashPrompt().getBounds(), harness.editor->getLocalBounds());
+
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (window.isVisible());
+}
+
+TEST_F (EditorSettingsTest, AScaleChoiceResizesTheEditorAndTheSelectionFollowsWithinSixTicks)
+{
+    EditorHarness harness (600);
+    auto& settings = harness.editor->getSettingsOverlays();
+    auto& window = settings.getSettingsWindow();
+    settings.showSettings();
+
+    harness.snapshot();
+    const auto scale150 = window.getClickRegions()[6].bounds.getCentre();
+    harness.click (scale150.toFloat());
+    EXPECT_EQ (harness.editor->getWidth(), 900);
+    EXPECT_EQ (harness.editor->getHeight(), 1200);
+
+    // The choice itself changes nothing shown; the timer's refresh does.
+    EXPECT_EQ (window.getState().guiScalePercent, 100);
+    for (int tick = 0; tick < 6; ++tick)
+        harness.editor->runTimerStep();
+    EXPECT_EQ (window.getState().guiScalePercent, 150);
+}
+
+TEST_F (EditorSettingsTest, TheForcedOpeningRunsAtTheFirstShowAndTwoReopensAfterARelease)
+{
+    const Lanternmoth::Testing::ScopedEnvironmentVariable force ("LANTERNMOTH_FORCE_SETTINGS", "2");
+    EditorSwitches::reread();
+    Lanternmoth::Testing::NewLogLines log;
+
+    EditorHarness harness (600);
+    auto& window = harness.editor->getSettingsOverlays().getSettingsWindow();
+    EXPECT_FALSE (window.isVisible());
+    harness.editor->runTimerStep();
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.hasBackgroundArt());
+    int released = 0;
+    for (const auto& line : log.take())
+        released += line == "settings art released" ? 1 : 0;
+    EXPECT_EQ (released, 1);
+
+    // Once per editor.
+    window.setVisible (false);
+    harness.editor->runTimerStep();
+    EXPECT_FALSE (window.isVisible());
+}
+
+TEST_F (EditorSettingsTest, WithoutABackendTheEditorsCheckEndsAsCouldNotCheckWithoutABadge)
+{
+    EditorHarness harness (600);
+    auto& settings = harness.editor->getSettingsOverlays();
+    EXPECT_EQ (settings.getUpdateState().status, "Checking...");
+    harness.editor->runTimerStep();
+    EXPECT_EQ (settings.getUpdateState().status, "Couldn't check");
+    EXPECT_FALSE (settings.isUpdateAvailable());
+    settings.showSettings();
+    EXPECT_EQ (settings.getSettingsWindow().getState().updateStatus, "Couldn't check");
+}
