@@ -726,18 +726,29 @@ bool PresetManager::saveFavourites()
                                         lineBreak);
 }
 
-void PresetManager::toggleFavourite (const juce::String& name)
+bool PresetManager::toggleFavourite (const juce::String& name)
 {
     // A name with a line break or other control character cannot be one line
     // of the file.
     if (name.isEmpty() || hasControlCharacters (name))
-        return;
+        return false;
 
-    if (favourites.erase (name) == 0)
+    const bool added = favourites.erase (name) == 0;
+    if (added)
         favourites.insert (name);
 
-    saveFavourites();
+    if (! saveFavourites())
+    {
+        // The set follows the file: nothing half done.
+        if (added)
+            favourites.erase (name);
+        else
+            favourites.insert (name);
+        return false;
+    }
+
     sendPresetListChanged();
+    return true;
 }
 
 bool PresetManager::isFavourite (const juce::String& name) const { return favourites.count (name) > 0; }

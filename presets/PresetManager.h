@@ -125,7 +125,9 @@ public:
 
     void loadFavourites();
     bool saveFavourites();
-    void toggleFavourite (const juce::String& name);
+    // Adds or removes the name and writes the file; false, with the set as
+    // it was, when the name cannot be a favourite or the file was not written.
+    bool toggleFavourite (const juce::String& name);
     bool isFavourite (const juce::String& name) const;
 
     // A non-empty name is written to "startup.txt"; an empty one removes it.
