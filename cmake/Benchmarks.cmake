@@ -4,7 +4,8 @@ endif()
 
 # LANTERNMOTH_BENCHMARK_SOURCES comes from Sources.cmake.
 add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES})
-target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark)
+find_package(X11 REQUIRED)
+target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark X11::X11)
 lanternmoth_apply_flags(LanternmothBenchmarks)
 
 # A short smoke run keeps the benchmark building and running; the figures

@@ -38,7 +38,8 @@ public:
 
     // Writes {"width": width} unless width <= 0 or this process last saved
     // exactly this width. A width counts as saved only once the write
-    // succeeded, so a failed write is tried again next time.
+    // succeeded, so a failed write is tried again next time. True when this
+    // call wrote the file.
     static bool saveWidth (int width);
 
     // Forgets the last saved width (tests).

@@ -1355,16 +1355,16 @@ void LanternmothAudioProcessorEditor::timerCallback()
 
     if (repaintAll)
     {
-        repaint();
+        timerRepaint (getLocalBounds());
     }
     else
     {
         if (repaintVu)
-            repaint (getVuRepaintArea());
+            timerRepaint (getVuRepaintArea());
         if (repaintGauge)
-            repaint (getCompGaugeRepaintArea());
+            timerRepaint (getCompGaugeRepaintArea());
         if (repaintReels)
-            repaint (getReelsRepaintArea());
+            timerRepaint (getReelsRepaintArea());
     }
 
     if (readoutVisible)
@@ -1387,6 +1387,13 @@ void LanternmothAudioProcessorEditor::timerCallback()
             readoutSlider = nullptr;
         }
         if (area.getWidth() > 0 && area.getHeight() > 0)
-            repaint (area);
+            timerRepaint (area);
     }
+}
+
+void LanternmothAudioProcessorEditor::timerRepaint (juce::Rectangle<int> area)
+{
+    if (onTimerRepaint)
+        onTimerRepaint (area);
+    repaint (area);
 }

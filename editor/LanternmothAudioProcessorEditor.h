@@ -104,6 +104,22 @@ public:
     // One timer step, as the timer runs it every 16 ms.
     void runTimerStep() { timerCallback(); }
 
+    // Sees every area a timer step asks to repaint (the whole editor as its
+    // bounds).
+    std::function<void (juce::Rectangle<int>)> onTimerRepaint;
+
+    // What the timer animates (tests read them).
+    float getVuLevel() const noexcept { return vuLevel; }
+    float getGaugeDb() const noexcept { return gaugeDb; }
+    int getReelFrame() const noexcept { return reelFrame; }
+    const juce::String& getHoverText() const noexcept { return hoverText; }
+    const juce::String& getReadoutText() const noexcept { return readoutText; }
+    float getReadoutAlpha() const noexcept { return readoutAlpha; }
+    bool isReadoutVisible() const noexcept { return readoutVisible; }
+    juce::Rectangle<int> getVuRepaintArea() const;
+    juce::Rectangle<int> getCompGaugeRepaintArea() const;
+    juce::Rectangle<int> getReelsRepaintArea() const;
+
     static constexpr int timerIntervalMs = 16;
     static constexpr double reelStepMs = 33.0;
     static constexpr int artReleaseTicks = 1200;
@@ -208,9 +224,7 @@ private:
     // Timer
     void timerCallback() override;
     bool isEditorShowing() const;
-    juce::Rectangle<int> getVuRepaintArea() const;
-    juce::Rectangle<int> getCompGaugeRepaintArea() const;
-    juce::Rectangle<int> getReelsRepaintArea() const;
+    void timerRepaint (juce::Rectangle<int> area);
 
     // Writes "editor members destroyed" once everything declared after it
     // is gone, when the editor is closing.

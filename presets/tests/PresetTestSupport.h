@@ -6,6 +6,7 @@
 
 #include "engine/LanternmothAudioProcessor.h"
 #include "presets/ImportJob.h"
+#include "tests/support/ScopedReadOnlyFolders.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -180,50 +181,6 @@ protected:
 
     TempHome home;
     std::unique_ptr<LanternmothAudioProcessor> processor;
-};
-
-// Makes folders read-only for the life of the object, for root as well:
-// root ignores permission bits, so the process then acts as "nobody" (the
-// home tree is opened for reading first, so that it still sees the files).
-class ScopedReadOnlyFolders
-{
-public:
-    ScopedReadOnlyFolders (std::vector<juce::File> foldersToProtect, const juce::File& homeFolder)
-        : folders (std::move (foldersToProtect))
-    {
-        const bool asRoot = ::geteuid() == 0;
-        if (asRoot)
-        {
-            ::chmod (homeFolder.getFullPathName().toRawUTF8(), 0755);
-            for (const auto& f : homeFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                            juce::File::FollowSymlinks::no))
-                if (! f.isSymbolicLink())
-                    ::chmod (f.getFullPathName().toRawUTF8(), f.isDirectory() ? 0755 : 0644);
-        }
-        for (const auto& folder : folders)
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
-        if (asRoot)
-            dropped = ::setegid (nobody) == 0 && ::seteuid (nobody) == 0;
-    }
-
-    ~ScopedReadOnlyFolders()
-    {
-        if (dropped)
-        {
-            (void) ::seteuid (0);
-            (void) ::setegid (0);
-        }
-        for (const auto& folder : folders)
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
-    }
-
-    ScopedReadOnlyFolders (const ScopedReadOnlyFolders&) = delete;
-    ScopedReadOnlyFolders& operator= (const ScopedReadOnlyFolders&) = delete;
-
-private:
-    static constexpr uid_t nobody = 65534;
-    std::vector<juce::File> folders;
-    bool dropped = false;
 };
 
 // One entry of a zip archive written byte by byte, so that every field can

@@ -10,7 +10,8 @@
 namespace Lanternmoth::ArtGen
 {
 using namespace Palette;
-namespace L = MainLayout;
+namespace L = Lanternmoth::MainLayout;
+using MainArt::rectOf;
 
 namespace
 {
@@ -45,18 +46,21 @@ juce::Image makePanel (const char* name, bool isLit, uint32_t seed, const PanelC
     return layer.image;
 }
 
-void drawKnobs (juce::Graphics& g, bool isLit, std::initializer_list<const char*> names)
+void drawKnobs (juce::Graphics& g, bool isLit, std::initializer_list<const char*> ids)
 {
-    for (const auto* wanted : names)
-        for (const auto& knob : L::knobs)
-            if (juce::String (knob.name) == wanted)
-                drawKnob (g, knob.rect, knob.label, isLit, knob.bipolar, knob.labelAbove);
+    for (const auto* id : ids)
+    {
+        const auto* knob = L::findKnob (id);
+        jassert (knob != nullptr);
+        const auto& print = MainArt::printOf (id);
+        drawKnob (g, rectOf (knob->rect), print.label, isLit, print.bipolar, print.labelAbove);
+    }
 }
 
 void drawTitle (juce::Graphics& g, const Layer& layer, int index, bool isLit)
 {
-    const auto& title = L::moduleTitles[index];
-    drawTitleBadge (g, layer, title.rect, title.title, isLit);
+    const auto& module = L::modules[index];
+    drawTitleBadge (g, layer, rectOf (module.rect), module.title, isLit);
 }
 
 // Lit panels show a small jewel lamp beside the title: the module is on.
@@ -103,15 +107,16 @@ void drawDrivePanel (juce::Graphics& g, const Layer& layer, bool isLit)
 {
     drawTitle (g, layer, 0, isLit);
     drawPilot (g, layer, { 325.0f, 637.0f }, isLit);
-    drawKnobs (g, isLit, { "distDrive", "distCrunch", "distDamp" });
+    drawKnobs (g, isLit, { L::ID::distDrive, L::ID::distCrunch, L::ID::distDamp });
 
     drawGroupBox (g, { 588.0f, 676.0f, 306.0f, 276.0f }, "MODE");
     for (int i = 0; i < 4; ++i)
     {
-        const auto lamp = L::driveModeLights[i];
+        const auto& mode = L::driveModes[i];
+        const auto lamp = rectOf (mode.light);
         drawLampSocket (g, lamp, isLit);
         const auto row = Rect (lamp.getRight() + 22.0f, lamp.getCentreY() - 17.0f, 200.0f, 34.0f);
-        drawLegend (g, L::driveModes[i].title, row, 34.0f, ink, juce::Justification::centredLeft);
+        drawLegend (g, MainArt::driveModeLegends[mode.mode], row, 34.0f, ink, juce::Justification::centredLeft);
     }
 }
 
@@ -119,7 +124,7 @@ void drawTapePanel (juce::Graphics& g, const Layer& layer, bool isLit)
 {
     drawTitle (g, layer, 1, isLit);
     drawPilot (g, layer, { 860.0f, 1083.0f }, isLit);
-    drawKnobs (g, isLit, { "tapeSat", "tapeWow", "tapeFlutter", "tapeWear", "tapeFlux" });
+    drawKnobs (g, isLit, { L::ID::tapeSat, L::ID::tapeWow, L::ID::tapeFlutter, L::ID::tapeWear, L::ID::tapeFlux });
 
     // The reel window: smoked glass in a brass frame. The reels turn behind it.
     const auto window = Rect (40.0f, 1008.0f, 562.0f, 536.0f);
@@ -154,10 +159,10 @@ void drawBoomPanel (juce::Graphics& g, const Layer& layer, bool isLit)
 {
     drawTitle (g, layer, 2, isLit);
     drawPilot (g, layer, { 1462.0f, 1078.0f }, isLit);
-    drawKnobs (g, isLit, { "compBoomAmount", "compBoomFreq", "compBoomDecay" });
+    drawKnobs (g, isLit, { L::ID::compBoomAmount, L::ID::compBoomFreq, L::ID::compBoomDecay });
 
     // The solo LED's bezel; the LED itself is drawn live.
-    const auto led = L::boomSolo;
+    const auto led = rectOf (L::boomSolo.rect);
     const auto c = led.getCentre();
     const auto bezel = Rect (96.0f, 96.0f).withCentre (c);
     g.setColour (ink.withAlpha (0.35f));
@@ -176,13 +181,13 @@ void drawResamplerPanel (juce::Graphics& g, const Layer& layer, bool isLit)
 {
     drawTitle (g, layer, 3, isLit);
     drawPilot (g, layer, { 440.0f, 1619.0f }, isLit);
-    drawKnobs (g, isLit, { "resMix" });
+    drawKnobs (g, isLit, { L::ID::resMix });
 
     drawGroupBox (g, { 304.0f, 1700.0f, 560.0f, 138.0f }, "SAMPLE RATE");
     drawGroupBox (g, { 304.0f, 1874.0f, 560.0f, 144.0f }, "BIT DEPTH");
 
     for (const auto& button : L::rateButtons)
-        drawKey (g, button.rect.reduced (3.0f), button.legend, isLit, false);
+        drawKey (g, rectOf (button.rect).reduced (3.0f), button.legend, isLit, false);
 }
 
 void drawCompressorPanel (juce::Graphics& g, const Layer& layer, bool isLit)
@@ -190,10 +195,10 @@ void drawCompressorPanel (juce::Graphics& g, const Layer& layer, bool isLit)
     drawTitle (g, layer, 4, isLit);
     drawPilot (g, layer, { 1430.0f, 1630.0f }, isLit);
     drawLegend (g, "GAIN REDUCTION", Rect (1462.0f, 1612.0f, 280.0f, 34.0f), 30.0f, ink);
-    drawKnobs (g, isLit, { "compAmount", "compTransients", "compAttack", "compRelease" });
+    drawKnobs (g, isLit, { L::ID::compAmount, L::ID::compTransients, L::ID::compAttack, L::ID::compRelease });
 
     // The gain-reduction window: a backlit scale the live bar grows over.
-    const auto gauge = L::compGauge;
+    const auto gauge = rectOf (L::compGauge.rect);
     g.setColour (juce::Colours::white.withAlpha (0.55f));
     g.fillRoundedRectangle (gauge.expanded (8.0f).translated (0.0f, 2.0f), 12.0f);
     g.setColour (ink);
@@ -225,10 +230,11 @@ void drawCompressorPanel (juce::Graphics& g, const Layer& layer, bool isLit)
 // pivot, rest and full-scale points.
 struct VuGeometry
 {
-    Point pivot = L::vuPivot.getCentre();
-    float a0 = std::atan2 (L::vuRest.getCentreX() - pivot.x, pivot.y - L::vuRest.getCentreY());
-    float a1 = std::atan2 (L::vuPeak.getCentreX() - pivot.x, pivot.y - L::vuPeak.getCentreY());
-    float length = (pivot.getDistanceFrom (L::vuPeak.getCentre()) + pivot.getDistanceFrom (L::vuRest.getCentre())) * 0.5f;
+    Rect rest = rectOf (L::vuRest.rect), peak = rectOf (L::vuPeak.rect);
+    Point pivot = rectOf (L::vuPivot.rect).getCentre();
+    float a0 = std::atan2 (rest.getCentreX() - pivot.x, pivot.y - rest.getCentreY());
+    float a1 = std::atan2 (peak.getCentreX() - pivot.x, pivot.y - peak.getCentreY());
+    float length = (pivot.getDistanceFrom (peak.getCentre()) + pivot.getDistanceFrom (rest.getCentre())) * 0.5f;
 
     float angleFor (float db) const { return a0 + (a1 - a0) * juce::jlimit (0.0f, 1.0f, (db + 20.0f) / 23.0f); }
     Point at (float angle, float radius) const { return pivot + Point (std::sin (angle), -std::cos (angle)) * radius; }
@@ -316,8 +322,9 @@ juce::Image makeVuPanel()
     g->fillRoundedRectangle (window, 16.0f);
 
     // The peak lamp and its legend.
-    drawLampSocket (*g, L::vuPeakLight, true);
-    drawLegend (*g, "PEAK", Rect (L::vuPeakLight.getCentreX() - 50.0f, L::vuPeakLight.getBottom() + 12.0f, 100.0f, 26.0f), 26.0f, ink);
+    const auto peakLight = rectOf (L::vuPeakLight.rect);
+    drawLampSocket (*g, peakLight, true);
+    drawLegend (*g, "PEAK", Rect (peakLight.getCentreX() - 50.0f, peakLight.getBottom() + 12.0f, 100.0f, 26.0f), 26.0f, ink);
 
     // The maker's badge on the left: the moth and its name.
     drawMothEmblem (*g, layer, Rect (970.0f, 600.0f, 170.0f, 170.0f), true);
@@ -330,7 +337,9 @@ juce::Image makeVuPanel()
 }
 
 //==============================================================================
-const Rect eqGroove { 436.2f, 2188.0f, 658.8f, 56.0f };
+// The groove runs under the whole range control.
+const Rect eqRange = rectOf (L::eqRange.rect);
+const Rect eqGroove { eqRange.getX(), 2188.0f, eqRange.getWidth(), 56.0f };
 
 void drawEqSection (juce::Graphics& g, bool isLit)
 {
@@ -350,7 +359,7 @@ void drawEqSection (juce::Graphics& g, bool isLit)
                          { 10000.0f, "10K" }, { 20000.0f, "20K" } };
     for (const auto& mark : marks)
     {
-        const float x = L::eqRange.getX() + L::eqRange.getWidth() * L::eqProportion (mark.hz);
+        const float x = eqRange.getX() + eqRange.getWidth() * MainArt::eqProportion (mark.hz);
         g.setColour (ink.withAlpha (0.8f));
         g.fillRect (Rect (x - 1.0f, eqGroove.getBottom() + 6.0f, 2.0f, mark.text != nullptr ? 12.0f : 7.0f));
         if (mark.text != nullptr)
@@ -359,7 +368,7 @@ void drawEqSection (juce::Graphics& g, bool isLit)
     drawLegend (g, "HZ", Rect (1112.0f, eqGroove.getBottom() + 20.0f, 40.0f, 24.0f), 20.0f, umber);
 
     // Switch plates with the two positions printed on them.
-    for (const auto& sw : { L::eqLowSwitch, L::eqHighSwitch })
+    for (const auto& sw : { rectOf (L::eqLowMode.rect), rectOf (L::eqHighMode.rect) })
     {
         const auto plate = sw.withSizeKeepingCentre (sw.getWidth() + 8.0f, sw.getHeight() - 10.0f);
         g.setColour (umber.withAlpha (0.12f));
@@ -380,7 +389,7 @@ void drawEqSection (juce::Graphics& g, bool isLit)
 void drawIoPanel (juce::Graphics& g, const Layer& layer, bool isLit)
 {
     juce::ignoreUnused (layer);
-    drawKnobs (g, isLit, { "inputGain", "masterDryWet", "outputGain" });
+    drawKnobs (g, isLit, { L::ID::inputGain, L::ID::masterDryWet, L::ID::outputGain });
     drawEqSection (g, isLit);
 
     // The hover read-out runs along the bottom: a printed rule marks its lane.
@@ -563,9 +572,9 @@ struct TopBarFaces
 {
     Rect settings = contentOf ("settingshover_png").reduced (4.0f);
     Rect prev = contentOf ("arrowlefthover_png").reduced (4.0f);
-    Rect next = faceFromContent ("arrowrighthover_png", L::nextGlowRef, L::nextButton);
-    Rect save = faceFromContent ("savebuttonhover_png", L::saveGlowRef, L::saveButton);
-    Rect power = faceFromContent ("globaloff_png", L::powerGlowRef, L::powerButton);
+    Rect next = faceFromContent ("arrowrighthover_png", rectOf (L::nextGlowRef), rectOf (L::nextPresetButton.rect));
+    Rect save = faceFromContent ("savebuttonhover_png", rectOf (L::saveGlowRef), rectOf (L::savePresetButton.rect));
+    Rect power = faceFromContent ("globaloff_png", rectOf (L::powerGlowRef), rectOf (L::power.rect));
     Rect name { 250.0f, 463.0f, 488.0f, 68.0f };
 };
 
@@ -607,7 +616,7 @@ juce::Image makeTopBar()
               umber.withAlpha (0.5f), juce::Justification::centredLeft, 0.2f);
 
     // Magnitude: the master dimmer's slot, scale and legend.
-    const auto m = L::magnitude;
+    const auto m = rectOf (L::magnitude.rect);
     const float cy = m.getCentreY();
     drawText (*g, "MAGNITUDE", Rect (m.getX() - 4.0f, m.getY() + 10.0f, 240.0f, 28.0f), displayFont (28.0f), cream,
               juce::Justification::centredLeft, 0.16f);
@@ -647,8 +656,9 @@ juce::Image makePresetBarHover()
 
     // Drawn in the reference frame; the editor stretches it over the name window.
     const TopBarFaces faces;
-    const float kx = L::presetNameGlowRef.getWidth() / L::presetNameButton.getWidth();
-    const auto name = Rect (L::presetNameGlowRef.getX() + (faces.name.getX() - L::presetNameButton.getX()) * kx,
+    const auto reference = rectOf (L::presetNameGlowRef), button = rectOf (L::presetNameButton.rect);
+    const float kx = reference.getWidth() / button.getWidth();
+    const auto name = Rect (reference.getX() + (faces.name.getX() - button.getX()) * kx,
                             faces.name.getY(), faces.name.getWidth() * kx, faces.name.getHeight());
 
     juce::Path ring;
@@ -666,7 +676,7 @@ juce::Image makePresetBarHover()
 //==============================================================================
 juce::Image makeBackground()
 {
-    Layer layer (Rect (0.0f, 0.0f, 1800.0f, 2400.0f));
+    Layer layer (Rect (0.0f, 0.0f, L::canvasWidth, L::canvasHeight));
 
     // Walnut: long, slightly wavy grain running down the case.
     {
@@ -718,10 +728,11 @@ juce::Image makeBackground()
 //==============================================================================
 juce::Image makeGlowAtlas()
 {
-    Layer layer (552, 351);
+    Layer layer (L::glowAtlasWidth, L::glowAtlasHeight);
     auto g = layer.makeGraphics();
     for (const auto& button : L::rateButtons)
-        drawKey (*g, button.glow.toFloat(), button.legend, true, true);
+        drawKey (*g, Rect ((float) button.glowX, (float) button.glowY, (float) button.glowW, (float) button.glowH),
+                 button.legend, true, true);
     return layer.image;
 }
 

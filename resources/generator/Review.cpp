@@ -11,7 +11,8 @@ namespace Lanternmoth::ArtGen
 namespace
 {
 using Rect = juce::Rectangle<float>;
-namespace L = MainLayout;
+namespace L = Lanternmoth::MainLayout;
+using MainArt::rectOf;
 
 const juce::Image& get (const ImageSet& images, const char* name)
 {
@@ -73,21 +74,24 @@ void drawSwitch (juce::Graphics& g, const juce::Image& image, Rect area, bool on
     g.drawImageTransformed (image, t);
 }
 
-void drawGlowMapped (juce::Graphics& g, const ImageSet& images, const char* name, Rect reference, Rect target)
+void drawGlowMapped (juce::Graphics& g, const ImageSet& images, const char* name, const L::DesignRect& referenceRect,
+                     const L::DesignRect& targetRect)
 {
-    const float dw = 1800.0f * target.getWidth() / reference.getWidth();
-    const float dh = 2400.0f * target.getHeight() / reference.getHeight();
+    const auto reference = rectOf (referenceRect), target = rectOf (targetRect);
+    const float dw = L::canvasWidth * target.getWidth() / reference.getWidth();
+    const float dh = L::canvasHeight * target.getHeight() / reference.getHeight();
     drawLayer (g, images, name,
-               Rect (target.getX() - reference.getX() / 1800.0f * dw, target.getY() - reference.getY() / 2400.0f * dh, dw, dh));
+               Rect (target.getX() - reference.getX() / L::canvasWidth * dw,
+                     target.getY() - reference.getY() / L::canvasHeight * dh, dw, dh));
 }
 } // namespace
 
 juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hovered)
 {
-    juce::Image out (juce::Image::ARGB, 1800, 2400, true, juce::SoftwareImageType());
+    juce::Image out (juce::Image::ARGB, (int) L::canvasWidth, (int) L::canvasHeight, true, juce::SoftwareImageType());
     juce::Graphics g (out);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const Rect all (0.0f, 0.0f, 1800.0f, 2400.0f);
+    const Rect all (0.0f, 0.0f, L::canvasWidth, L::canvasHeight);
     const float m = 1.0f;
 
     drawLayer (g, images, "background_jpg", all);
@@ -109,43 +113,46 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
     {
         drawLayer (g, images, "settingshover_png", all);
         drawLayer (g, images, "arrowlefthover_png", all);
-        drawGlowMapped (g, images, "presetbarhover_png", L::presetNameGlowRef, L::presetNameButton);
-        drawGlowMapped (g, images, "arrowrighthover_png", L::nextGlowRef, L::nextButton);
-        drawGlowMapped (g, images, "savebuttonhover_png", L::saveGlowRef, L::saveButton);
+        drawGlowMapped (g, images, "presetbarhover_png", L::presetNameGlowRef, L::presetNameButton.rect);
+        drawGlowMapped (g, images, "arrowrighthover_png", L::nextGlowRef, L::nextPresetButton.rect);
+        drawGlowMapped (g, images, "savebuttonhover_png", L::saveGlowRef, L::savePresetButton.rect);
     }
     if (bypassed != hovered)
-        drawGlowMapped (g, images, "globaloff_png", L::powerGlowRef, L::powerButton);
+        drawGlowMapped (g, images, "globaloff_png", L::powerGlowRef, L::power.rect);
 
     // EQ band from 80 Hz to 9 kHz.
-    const float xLo = L::eqRange.getX() + L::eqRange.getWidth() * L::eqProportion (80.0f);
-    const float xHi = L::eqRange.getX() + L::eqRange.getWidth() * L::eqProportion (9000.0f);
+    const auto eqRange = rectOf (L::eqRange.rect);
+    const float xLo = eqRange.getX() + eqRange.getWidth() * MainArt::eqProportion (80.0f);
+    const float xHi = eqRange.getX() + eqRange.getWidth() * MainArt::eqProportion (9000.0f);
     g.saveState();
-    g.reduceClipRegion (juce::Rectangle<int> ((int) std::lround (xLo), 0, (int) std::lround (xHi - xLo), 2400));
+    g.reduceClipRegion (juce::Rectangle<int> ((int) std::lround (xLo), 0, (int) std::lround (xHi - xLo), (int) L::canvasHeight));
     drawLayer (g, images, bypassed ? "EQfilloff_png" : "EQfill_png", all);
     g.restoreState();
     const auto& handle = get (images, bypassed ? "eqhandleoff_png" : "eqhandle_png");
-    drawImageIn (g, handle, L::eqLowOffset.withX (xLo - L::eqLowOffset.getWidth() * 0.5f));
-    drawImageIn (g, handle, L::eqHighOffset.withX (xHi - L::eqHighOffset.getWidth() * 0.5f));
+    const auto lowOffset = rectOf (L::eqLowOffset.rect), highOffset = rectOf (L::eqHighOffset.rect);
+    drawImageIn (g, handle, lowOffset.withX (xLo - lowOffset.getWidth() * 0.5f));
+    drawImageIn (g, handle, highOffset.withX (xHi - highOffset.getWidth() * 0.5f));
 
     const auto& slider = get (images, "slider_png");
     const float hw = (float) slider.getWidth() * 0.22f, hh = (float) slider.getHeight() * 0.22f;
-    drawImageIn (g, slider, Rect (L::magnitude.getX() + m * L::magnitude.getWidth() - hw * 0.5f,
-                                  L::magnitude.getCentreY() - hh * 0.5f, hw, hh));
+    const auto magnitude = rectOf (L::magnitude.rect);
+    drawImageIn (g, slider, Rect (magnitude.getX() + m * magnitude.getWidth() - hw * 0.5f,
+                                  magnitude.getCentreY() - hh * 0.5f, hw, hh));
 
-    drawImageIn (g, get (images, bypassed ? "boomsolomoduleoff_png" : "boomsoloon_png"), L::boomSolo);
-    drawImageIn (g, get (images, bypassed ? "reel_off_png" : "reel_12_png"), L::tapeReels);
+    drawImageIn (g, get (images, bypassed ? "boomsolomoduleoff_png" : "boomsoloon_png"), rectOf (L::boomSolo.rect));
+    drawImageIn (g, get (images, bypassed ? "reel_off_png" : "reel_12_png"), rectOf (L::tapeReels.rect));
 
     if (! bypassed)
     {
-        drawImageIn (g, get (images, "modelight_png"), L::driveModeLights[3]);
+        drawImageIn (g, get (images, "modelight_png"), rectOf (L::driveModes[3].light));
 
         // Rate glows: 11 kHz and 8 bits selected.
         const auto& atlas = get (images, "buttons_glow_png");
         for (const int index : { 1, 6 })
         {
             const auto& button = L::rateButtons[index];
-            const auto target = button.rect.reduced (3.0f);
-            const auto source = button.glow.reduced (3);
+            const auto target = rectOf (button.rect).reduced (3.0f);
+            const auto source = juce::Rectangle<int> (button.glowX, button.glowY, button.glowW, button.glowH).reduced (3);
             juce::Path clip;
             clip.addRoundedRectangle (target, 6.0f);
             g.saveState();
@@ -155,13 +162,15 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
         }
 
         g.setColour (juce::Colour (0xb4dc3228));
-        g.fillRect (L::compGauge.withWidth (L::compGauge.getWidth() * 0.4f));
-        drawImageIn (g, get (images, "modelight_png"), L::vuPeakLight, 0.5f);
+        const auto gauge = rectOf (L::compGauge.rect);
+        g.fillRect (gauge.withWidth (gauge.getWidth() * 0.4f));
+        drawImageIn (g, get (images, "modelight_png"), rectOf (L::vuPeakLight.rect), 0.5f);
     }
 
     // VU needle at 0 dBFS.
     {
-        const auto p = L::vuPivot.getCentre(), r = L::vuRest.getCentre(), k = L::vuPeak.getCentre();
+        const auto p = rectOf (L::vuPivot.rect).getCentre(), r = rectOf (L::vuRest.rect).getCentre(),
+                   k = rectOf (L::vuPeak.rect).getCentre();
         const float a0 = std::atan2 (r.x - p.x, p.y - r.y), a1 = std::atan2 (k.x - p.x, p.y - k.y);
         const float len = (p.getDistanceFrom (k) + p.getDistanceFrom (r)) * 0.5f;
         const float t = bypassed ? 0.0f : 20.0f / 23.0f;
@@ -175,7 +184,7 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
         needle.lineTo (p - n * 3.5f);
         needle.closeSubPath();
         g.saveState();
-        g.reduceClipRegion (0, 0, 1800, (int) std::lround (p.y - 4.0f));
+        g.reduceClipRegion (0, 0, (int) L::canvasWidth, (int) std::lround (p.y - 4.0f));
         g.setColour (juce::Colour (0xff1d1d1d));
         g.fillPath (needle);
         g.restoreState();
@@ -185,22 +194,23 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
     float position = 0.15f;
     for (const auto& knob : L::knobs)
     {
-        drawDial (g, images, knob.rect, position, activity);
+        drawDial (g, images, rectOf (knob.rect), position, activity);
         position = std::fmod (position + 0.23f, 1.0f);
     }
-    drawSwitch (g, get (images, bypassed ? "switchoff_png" : "switch_png"), L::eqLowSwitch, true);
-    drawSwitch (g, get (images, bypassed ? "switchoff_png" : "switch_png"), L::eqHighSwitch, false);
+    drawSwitch (g, get (images, bypassed ? "switchoff_png" : "switch_png"), rectOf (L::eqLowMode.rect), true);
+    drawSwitch (g, get (images, bypassed ? "switchoff_png" : "switch_png"), rectOf (L::eqHighMode.rect), false);
 
     g.setColour (juce::Colour (0xff2b1908));
     g.setFont (juce::Font (30.0f, juce::Font::bold));
-    g.drawText ("Warm Room Glue", L::presetNameButton, juce::Justification::centred, true);
+    g.drawText ("Warm Room Glue", rectOf (L::presetNameButton.rect), juce::Justification::centred, true);
 
     g.setColour (juce::Colour (0x99000000));
-    g.fillRoundedRectangle (L::hoverBar, 8.0f);
+    const auto hoverBar = rectOf (L::hoverBar.rect);
+    g.fillRoundedRectangle (hoverBar, 8.0f);
     g.setColour (juce::Colour (0xfffcf3da));
     g.setFont (juce::Font (27.0f));
     g.drawText (bypassed ? "Global power - bypass all modules; click again to restore" : "Drive amount",
-                L::hoverBar.reduced (15.0f, 0.0f), juce::Justification::centred, true);
+                hoverBar.reduced (15.0f, 0.0f), juce::Justification::centred, true);
     return out;
 }
 

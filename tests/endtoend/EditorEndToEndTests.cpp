@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 namespace
@@ -201,6 +202,54 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     // Seventeen more rounds may not keep what each one loaded (art, cache
     // images); a leak of the decoded art would be tens of megabytes.
     EXPECT_LT (residentKilobytes() - afterWarmUp, 24 * 1024);
+}
+
+// What a host sees of one parameter: gestures and value changes.
+class HostSideCounter : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostSideCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~HostSideCounter() override { parameter.removeListener (this); }
+
+    std::atomic<int> begins { 0 }, ends { 0 }, performs { 0 };
+
+private:
+    void parameterValueChanged (int, float) override { ++performs; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+    juce::AudioProcessorParameter& parameter;
+};
+
+TEST_F (EditorEndToEnd, AutomationInTheProcessCallSwitchesAModuleOnWithOneBeginPerformEnd)
+{
+    HostedPlugin plugin;
+    plugin.setPlain ("Tape On", 0.0f);
+    plugin.prepare (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window (*editor);
+    pump (300);
+
+    auto* tapeOn = plugin.findParameter ("Tape On");
+    auto* wow = plugin.findParameter ("Wow");
+    ASSERT_NE (tapeOn, nullptr);
+    ASSERT_NE (wow, nullptr);
+    ASSERT_LT (tapeOn->getValue(), 0.5f);
+    HostSideCounter counter (*tapeOn);
+
+    // The host automates Wow: the change travels in the next process call.
+    wow->setValue (0.6f);
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    plugin.process (block, 512);
+
+    for (int waited = 0; tapeOn->getValue() < 0.5f && waited < 2000; waited += 20)
+        pump (20);
+    pump (200);
+
+    EXPECT_GE (tapeOn->getValue(), 0.5f);
+    EXPECT_EQ (counter.begins.load(), 1);
+    EXPECT_EQ (counter.performs.load(), 1);
+    EXPECT_EQ (counter.ends.load(), 1);
 }
 
 TEST_F (EditorEndToEnd, TwoInstancesShowTheirEditorsAtOnce)

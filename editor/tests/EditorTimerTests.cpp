@@ -1,0 +1,328 @@
+// The editor's 16 ms timer, tick by tick with a clock the test drives: meter
+// ballistics, reels, the EQ's sync with automation, what a tick repaints, the
+// read-out's fade and the release of hidden art.
+
+#include "editor/MainLayout.h"
+#include "editor/tests/EditorHarness.h"
+#include "engine/ParameterIDs.h"
+#include "tests/support/RealtimeGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Lanternmoth::Testing::EditorHarness;
+namespace ID = Lanternmoth::ParameterIDs;
+
+// The editor's timer, tick by tick, with every area it asks to repaint.
+struct TimerDriver
+{
+    explicit TimerDriver (EditorHarness& h) : harness (h)
+    {
+        harness.editor->clock = [this] { return now; };
+        harness.editor->onTimerRepaint = [this] (juce::Rectangle<int> area) { areas.push_back (area); };
+    }
+
+    void tick (double advanceMs = 16.0)
+    {
+        now += advanceMs;
+        areas.clear();
+        harness.editor->runTimerStep();
+    }
+
+    EditorHarness& harness;
+    double now = 100000.0;
+    std::vector<juce::Rectangle<int>> areas;
+};
+
+// The meter's ballistics written out from their description: 45 % of the
+// way up, 12 % of the way down, no move inside 0.0008.
+float nextVu (float level, float peak)
+{
+    const float c = peak > level ? 0.45f : 0.12f;
+    const float next = level + (peak - level) * c;
+    return std::abs (next - level) > 0.0008f ? next : level;
+}
+
+TEST (EditorTimer, TheVuNeedleRisesAndFallsWithItsBallisticsAndRepaintsOnlyItsArea)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    timer.tick();
+    timer.tick();
+
+    struct Step
+    {
+        float peak;
+        int ticks;
+    };
+    float model = 0.0f;
+    for (const auto& step : { Step { 1.0f, 6 }, Step { 0.0f, 10 }, Step { 0.3f, 3 }, Step { 0.0011f, 2 } })
+    {
+        harness.processor.outputPeak.store (step.peak);
+        for (int i = 0; i < step.ticks; ++i)
+        {
+            const float before = model;
+            model = nextVu (model, step.peak);
+            timer.tick();
+            ASSERT_FLOAT_EQ (harness.editor->getVuLevel(), model) << "peak " << step.peak << " tick " << i;
+
+            if (model != before)
+            {
+                ASSERT_EQ (timer.areas.size(), 1u);
+                EXPECT_EQ (timer.areas[0], harness.editor->getVuRepaintArea());
+            }
+            else
+            {
+                EXPECT_TRUE (timer.areas.empty());
+            }
+        }
+    }
+
+    // From silence, the first tick of a full-scale peak lands at 0.45.
+    EditorHarness fresh;
+    TimerDriver freshTimer (fresh);
+    fresh.processor.outputPeak.store (1.0f);
+    freshTimer.tick();
+    EXPECT_FLOAT_EQ (fresh.editor->getVuLevel(), 0.45f);
+
+    // A peak whose first step stays inside the dead band never moves it.
+    EditorHarness quiet;
+    TimerDriver quietTimer (quiet);
+    quiet.processor.outputPeak.store (0.0017f);
+    for (int i = 0; i < 5; ++i)
+        quietTimer.tick();
+    EXPECT_EQ (quiet.editor->getVuLevel(), 0.0f);
+}
+
+TEST (EditorTimer, TheVuAreaCoversTheNeedleAtEveryLevelAndThePeakLight)
+{
+    EditorHarness harness (900);
+    const auto area = harness.editor->getVuRepaintArea();
+    const auto light = harness.editor->getMainLayout().getRect ("vu_peak_light");
+    const float sx = 900.0f / 1800.0f, sy = 1200.0f / 2400.0f;
+    EXPECT_TRUE (area.contains (juce::Rectangle<float> (light.getX() * sx, light.getY() * sy, light.getWidth() * sx,
+                                                        light.getHeight() * sy)
+                                    .getSmallestIntegerContainer()));
+
+    // Every needle position lies inside it: rest, peak and between.
+    const auto pivot = harness.editor->getMainLayout().getRect ("vu_pivot").getCentre() * juce::Point<float> (sx, sy);
+    for (const char* end : { "vu_rest", "vu_peak" })
+    {
+        const auto tip = harness.editor->getMainLayout().getRect (end).getCentre() * juce::Point<float> (sx, sy);
+        EXPECT_TRUE (area.contains (tip.toInt()));
+        EXPECT_TRUE (area.contains (pivot.toInt()));
+    }
+    EXPECT_LT (area.getWidth() * area.getHeight(), 900 * 1200 / 20);
+}
+
+TEST (EditorTimer, TheGaugeFollowsGainReductionOnlyWhileTheCompressorWorks)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    harness.setPlain (ID::compEnabled, 1.0f);
+    harness.setPlain (ID::compAmount, 60.0f);
+    timer.tick();
+
+    auto& reduction = harness.processor.drumBussModule.gainReductionDb;
+    reduction.store (-10.0f);
+    float model = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        model += (-10.0f - model) * 0.45f;
+        timer.tick();
+        EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+        ASSERT_EQ (timer.areas.size(), 1u);
+        EXPECT_EQ (timer.areas[0], harness.editor->getCompGaugeRepaintArea());
+    }
+    reduction.store (0.0f);
+    model += (0.0f - model) * 0.08f;
+    timer.tick();
+    EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+
+    // A step under 0.05 dB is left alone.
+    reduction.store (harness.editor->getGaugeDb() + 0.04f);
+    timer.tick();
+    EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+
+    // At an amount of exactly 0.5 the gauge drops to 0 at once.
+    harness.setPlain (ID::compAmount, 0.5f);
+    timer.tick();
+    EXPECT_EQ (harness.editor->getGaugeDb(), 0.0f);
+}
+
+TEST (EditorTimer, TheReelsStepEvery33MillisecondsWhileTapeRunsAndWrapAfterSixtyOneFrames)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    harness.setPlain (ID::tapeEnabled, 1.0f);
+    harness.snapshot(); // the first paint loads the dynamic art the reels need
+    timer.tick();
+    ASSERT_EQ (harness.editor->getReelFrame(), 1);
+    ASSERT_EQ (timer.areas.size(), 1u);
+    EXPECT_EQ (timer.areas[0], harness.editor->getReelsRepaintArea());
+
+    timer.tick (32.9);
+    EXPECT_EQ (harness.editor->getReelFrame(), 1);
+    EXPECT_TRUE (timer.areas.empty());
+    timer.tick (0.1);
+    EXPECT_EQ (harness.editor->getReelFrame(), 2);
+
+    for (int i = 0; i < 59; ++i)
+        timer.tick (33.0);
+    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+
+    // They stop where they are while tape is off or the plug-in bypassed.
+    harness.setPlain (ID::bypass, 1.0f);
+    timer.tick (100.0);
+    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+    harness.setPlain (ID::bypass, 0.0f);
+    harness.setPlain (ID::tapeEnabled, 0.0f);
+    timer.tick (100.0);
+    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+}
+
+TEST (EditorTimer, TheEqFollowsAutomationAndCrossedCutoffsSettle)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    auto* eq = dynamic_cast<juce::Slider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
+
+    harness.setPlain (ID::eqHpfFreq, 150.0f);
+    harness.setPlain (ID::eqLpfFreq, 9000.0f);
+    timer.tick();
+    EXPECT_NEAR (eq->getMinValue(), 150.0, 0.01);
+    EXPECT_NEAR (eq->getMaxValue(), 9000.0, 0.01);
+    EXPECT_EQ (timer.areas.size(), 1u);
+
+    // Differences of 0.5 Hz or less are left alone.
+    harness.setPlain (ID::eqHpfFreq, 150.4f);
+    timer.tick();
+    EXPECT_TRUE (timer.areas.empty());
+    EXPECT_NEAR (eq->getMinValue(), 150.0, 0.01);
+
+    // Crossed: the control shows the sorted pair and stops repainting.
+    harness.setPlain (ID::eqHpfFreq, 5000.0f);
+    harness.setPlain (ID::eqLpfFreq, 1000.0f);
+    timer.tick();
+    EXPECT_NEAR (eq->getMinValue(), 1000.0, 0.01);
+    EXPECT_NEAR (eq->getMaxValue(), 5000.0, 0.01);
+    for (int i = 0; i < 5; ++i)
+    {
+        timer.tick();
+        EXPECT_TRUE (timer.areas.empty()) << "tick " << i;
+    }
+}
+
+TEST (EditorTimer, AHiddenEditorDropsItsStackArtAndGetsItBackWhenPaintedAgain)
+{
+    EditorHarness harness (600, false);
+    TimerDriver timer (harness);
+    auto& art = harness.editor->getArt();
+    harness.snapshot();
+    ASSERT_GT (art.stackTier, 0.0f);
+    ASSERT_TRUE (art.editorBackgroundSprite.isLoaded());
+
+    timer.tick();
+    EXPECT_EQ (art.stackTier, 0.0f);
+    EXPECT_FALSE (art.editorBackgroundSprite.isLoaded());
+    EXPECT_FALSE (harness.editor->getPaintCache().hasImage());
+
+    harness.snapshot();
+    EXPECT_GT (art.stackTier, 0.0f);
+    EXPECT_TRUE (art.editorBackgroundSprite.isLoaded());
+}
+
+TEST (EditorTimer, StackArtTheCacheStoodInForGoesAfter1200TicksNotBefore)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    auto& art = harness.editor->getArt();
+    harness.snapshot();
+    harness.snapshot();
+    harness.snapshot();
+    ASSERT_TRUE (harness.editor->getPaintCache().hasImage());
+    ASSERT_GT (art.stackTier, 0.0f);
+
+    for (int i = 0; i < 1199; ++i)
+        timer.tick();
+    EXPECT_GT (art.stackTier, 0.0f);
+    timer.tick();
+    EXPECT_EQ (art.stackTier, 0.0f);
+
+    // The cache image still draws the window; a paint that cannot use it
+    // loads the stack again.
+    EXPECT_TRUE (harness.editor->getPaintCache().hasImage());
+    harness.setWidth (750);
+    harness.snapshot();
+    EXPECT_GT (art.stackTier, 0.0f);
+}
+
+TEST (EditorTimer, TheReadOutFadesInWhileDraggingAndOutIn250MillisecondsAfter)
+{
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    const auto knob = harness.centreOf (ID::distDrive);
+    harness.press (knob);
+    harness.dragTo (knob.translated (0.0f, -10.0f));
+    EXPECT_TRUE (harness.editor->isReadoutVisible());
+    EXPECT_FALSE (harness.editor->getReadoutText().isEmpty());
+
+    timer.tick (60.0);
+    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 0.5f, 1e-4f);
+    timer.tick (60.0);
+    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 1.0f, 1e-4f);
+    harness.release (knob.translated (0.0f, -10.0f));
+
+    timer.tick (125.0);
+    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 0.5f, 1e-4f);
+    EXPECT_TRUE (harness.editor->isReadoutVisible());
+    timer.tick (125.0);
+    EXPECT_FALSE (harness.editor->isReadoutVisible());
+    // The tick that hides it still repaints where it was.
+    EXPECT_FALSE (timer.areas.empty());
+}
+TEST (EditorTimer, AudioWithTheEditorOpenAndTickingAllocatesNothingAndTakesNoLock)
+{
+    if (! Lanternmoth::Testing::ScopedRealtimeCheck::isAvailable())
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+
+    EditorHarness harness;
+    TimerDriver timer (harness);
+    for (const auto* id : { ID::tapeEnabled, ID::compEnabled, ID::distEnabled, ID::resEnabled, ID::boomEnabled })
+        harness.setPlain (id, 1.0f);
+    harness.setPlain (ID::compAmount, 70.0f);
+    harness.setPlain (ID::tapeWow, 40.0f);
+    harness.processor.setRateAndBufferSizeDetails (48000.0, 512);
+    harness.processor.prepareToPlay (48000.0, 512);
+    harness.snapshot();
+
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    auto fill = [&] {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                block.setSample (c, i, random.nextFloat() * 1.6f - 0.8f);
+    };
+    fill();
+    harness.processor.processBlock (block, midi);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        fill();
+        {
+            Lanternmoth::Testing::ScopedRealtimeCheck check;
+            harness.processor.processBlock (block, midi);
+            EXPECT_EQ (check.allocations(), 0);
+            EXPECT_EQ (check.locks(), 0);
+        }
+        // The editor animates between blocks, as its timer would.
+        timer.tick (33.0);
+    }
+    EXPECT_GT (harness.editor->getVuLevel(), 0.0f);
+}
+} // namespace
