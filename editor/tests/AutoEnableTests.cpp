@@ -60,7 +60,9 @@ TEST (EditorAutoEnable, AChangeFromTheHostSwitchesItsModuleOnAtTheNextTickInOneG
 
         setFromAnotherThread (harness, c.touched, c.value);
         if (c.enable != nullptr)
+        {
             EXPECT_EQ (harness.raw (c.enable), 0.0f) << "nothing happens before the tick";
+        }
 
         harness.editor->runTimerStep();
         for (const auto* enable : { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
@@ -79,7 +81,9 @@ TEST (EditorAutoEnable, AChangeFromTheHostSwitchesItsModuleOnAtTheNextTickInOneG
         // The switching echoes back but switches nothing more.
         harness.editor->runTimerStep();
         if (counter != nullptr)
+        {
             EXPECT_EQ (counter->begins, 1);
+        }
     }
 }
 

@@ -36,7 +36,7 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
 
 struct ScopedEnvironment
 {
-    ScopedEnvironment (const char* name, const char* value) : name (name) { setenv (name, value, 1); }
+    ScopedEnvironment (const char* variable, const char* value) : name (variable) { setenv (name, value, 1); }
     ~ScopedEnvironment() { unsetenv (name); }
     const char* name;
 };

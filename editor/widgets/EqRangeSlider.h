@@ -8,14 +8,18 @@ namespace Lanternmoth
 {
 // The two EQ cutoffs on one track. It draws nothing (the editor paints the
 // fill and the handles) and handles the mouse itself: the nearer thumb is
-// grabbed (the minimum on a tie), thumbs never cross, and the grab area
+// grabbed (the minimum on a tie; when the thumbs lie on top of each other,
+// the one on the pointer's side), thumbs never cross, and the grab area
 // reaches past both ends of the track by the insets.
 //
 // The pointer is mapped through the slider's normalisable range, which the
-// editor sets to the parameter's own range, and painting maps the thumbs
-// through that same range: a dropped thumb is drawn under the pointer.
-// Thumb moves notify synchronously, so every value of a drag, the last one
-// included, lands while the gesture is open.
+// editor sets to the parameter's own range without its step (a 0.01 Hz step
+// would draw a drop near 20 Hz up to about 20 pixels from the pointer), and
+// painting maps the thumbs through that same range (xForValue): a dropped
+// thumb is drawn under the pointer.
+// Thumb moves notify synchronously and the gesture opens before the first
+// move, so every value of a drag, the first and the last included, lands
+// while the gesture is open.
 class EqRangeSlider : public juce::Slider
 {
 public:
@@ -40,11 +44,12 @@ public:
 
     bool isDraggingMax() const noexcept { return draggingMax; }
 
-    // Called with (isMax, true) when a thumb is grabbed and (isMax, false)
-    // when it is let go.
+    // Called with (isMax, true) when a thumb is grabbed, before it moves, and
+    // with (isMax, false) when it is let go, after its last move.
     std::function<void (bool isMax, bool isDown)> onThumbDrag;
 
 private:
+    int trackLength() const noexcept;
     void moveGrabbedThumb (double value);
 
     int insetLeft = 0, insetRight = 0;

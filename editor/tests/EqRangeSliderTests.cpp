@@ -1,0 +1,311 @@
+// The EQ range control: pointer mapping, thumb grabbing and what its
+// listeners see during a drag.
+#include "editor/widgets/EqRangeSlider.h"
+#include "engine/ParameterIDs.h"
+#include "engine/ParameterLayout.h"
+#include "tests/support/ProcessorHarness.h"
+#include "tests/support/SyntheticMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using Lanternmoth::EqRangeSlider;
+using Lanternmoth::Testing::dragThrough;
+using Lanternmoth::Testing::mouseEventAt;
+
+// The cutoff parameters' own range without its step, as the editor gives it
+// to the control.
+juce::NormalisableRange<double> cutoffRange()
+{
+    const auto range = Lanternmoth::makeLogCentreRange (20.0f, 20000.0f);
+    return { range.start, range.end, 0.0, range.skew };
+}
+
+// Independent model of that range: logarithmic, its middle at the geometric
+// centre of 20 Hz and 20 kHz.
+double cutoffAtProportion (double proportion)
+{
+    const double centre = std::sqrt (20.0 * 20000.0);
+    const double skew = std::log (0.5) / std::log ((centre - 20.0) / (20000.0 - 20.0));
+    return 20.0 + (20000.0 - 20.0) * std::pow (proportion, 1.0 / skew);
+}
+
+// A 900 x 1200 editor: the insets 39 and 38 come from the scaled widths 78
+// and 76 of the offset anchors; the track is 329 pixels from x = 39.
+struct EditorSizedSlider
+{
+    EqRangeSlider slider;
+
+    EditorSizedSlider()
+    {
+        slider.setNormalisableRange (cutoffRange());
+        slider.setBounds (179, 1085, 406, 49);
+        slider.setInsets (39, 38);
+        slider.setMinAndMaxValues (20.0, 20000.0, juce::dontSendNotification);
+    }
+};
+
+// A linear 0..100 control 100 pixels wide: one pixel per unit.
+struct LinearSlider
+{
+    EqRangeSlider slider;
+
+    LinearSlider (double minimum, double maximum)
+    {
+        slider.setRange (0.0, 100.0);
+        slider.setBounds (0, 0, 100, 20);
+        slider.setMinAndMaxValues (minimum, maximum, juce::dontSendNotification);
+    }
+
+    void press (float x) { slider.mouseDown (mouseEventAt (slider, { x, 10.0f }, { x, 10.0f })); }
+};
+
+juce::Point<float> at (float x)
+{
+    return { x, 20.0f };
+}
+} // namespace
+
+TEST (EqRangeSlider, PointerMapsThroughTheTrackBetweenTheInsets)
+{
+    const struct
+    {
+        int width, left, right;
+        float x;
+        double proportion;
+    } cases[] = {
+        { 406, 39, 38, 39.0f, 0.0 },      // start of the track
+        { 406, 39, 38, 368.0f, 1.0 },     // its end: 39 + 329
+        { 406, 39, 38, 203.5f, 0.5 },     // its middle
+        { 406, 39, 38, 121.25f, 0.25 },
+        { 406, 39, 38, 10.0f, 0.0 },      // grab area left of the track
+        { 406, 39, 38, 400.0f, 1.0 },     // grab area right of it
+        { 406, 39, 38, -50.0f, 0.0 },     // outside the component
+        { 400, 0, 0, 100.0f, 0.25 },      // no insets
+        { 150, 100, 100, 100.0f, 0.0 },   // insets wider than the control: a 1-pixel track
+        { 150, 100, 100, 100.5f, 0.5 },
+        { 150, 100, 100, 140.0f, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EqRangeSlider slider;
+        slider.setNormalisableRange (cutoffRange());
+        slider.setSize (c.width, 49);
+        slider.setInsets (c.left, c.right);
+        EXPECT_EQ (slider.getInsetLeft(), c.left);
+        EXPECT_EQ (slider.getInsetRight(), c.right);
+
+        const double expected = cutoffAtProportion (c.proportion);
+        EXPECT_NEAR (slider.valueAtX (c.x), expected, expected * 1.0e-4)
+            << c.width << " wide, insets " << c.left << "/" << c.right << ", x " << c.x;
+    }
+
+    // The parameter's own range: its middle is the geometric centre, not 1 kHz.
+    EditorSizedSlider fixture;
+    EXPECT_NEAR (fixture.slider.valueAtX (203.5f), 632.46, 0.05);
+}
+
+TEST (EqRangeSlider, DroppedThumbIsDrawnUnderThePointer)
+{
+    EditorSizedSlider fixture;
+    auto& slider = fixture.slider;
+
+    // Across the whole track, at quarter pixels: the value under x maps back to x.
+    for (float x = 39.0f; x <= 368.0f; x += 0.25f)
+        ASSERT_NEAR (slider.xForValue (slider.valueAtX (x)), x, 0.5f) << x;
+
+    // Drops of either thumb.
+    for (const float x : { 39.0f, 45.5f, 120.0f, 203.5f, 250.25f, 300.0f, 368.0f })
+    {
+        slider.setMinAndMaxValues (20.0, 20000.0, juce::dontSendNotification);
+        const double under = cutoffAtProportion ((x - 39.0) / 329.0);
+        const bool nearerMax = under - 20.0 > 20000.0 - under;
+        dragThrough (slider, { at (x) });
+        const double dropped = nearerMax ? slider.getMaxValue() : slider.getMinValue();
+        EXPECT_NEAR (slider.xForValue (dropped), x, 0.5f) << "drop at " << x;
+        EXPECT_EQ (slider.isDraggingMax(), nearerMax) << x;
+    }
+
+    // A drop in the grab area lands on the end of the track.
+    slider.setMinAndMaxValues (1000.0, 5000.0, juce::dontSendNotification);
+    dragThrough (slider, { at (5.0f) });
+    EXPECT_DOUBLE_EQ (slider.getMinValue(), 20.0);
+    EXPECT_FLOAT_EQ (slider.xForValue (20.0), 39.0f);
+    dragThrough (slider, { at (405.0f) });
+    EXPECT_DOUBLE_EQ (slider.getMaxValue(), 20000.0);
+    EXPECT_FLOAT_EQ (slider.xForValue (20000.0), 368.0f);
+}
+
+TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATie)
+{
+    const struct
+    {
+        const char* situation;
+        double minimum, maximum;
+        float x;
+        bool grabsMax;
+        double newMinimum, newMaximum;
+    } cases[] = {
+        { "half-way between", 30, 70, 50.0f, false, 50, 70 },
+        { "just above half-way", 30, 70, 50.5f, true, 30, 50.5 },
+        { "just below half-way", 30, 70, 49.5f, false, 49.5, 70 },
+        { "beyond the maximum", 30, 70, 90.0f, true, 30, 90 },
+        { "below the minimum", 30, 70, 5.0f, false, 5, 70 },
+        // Thumbs on top of each other: the one that can follow the pointer.
+        { "both at the bottom, pressed above", 0, 0, 60.0f, true, 0, 60 },
+        { "both at the top, pressed below", 100, 100, 40.0f, false, 40, 100 },
+        { "both in the middle, pressed on them", 50, 50, 50.0f, false, 50, 50 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LinearSlider fixture (c.minimum, c.maximum);
+        fixture.press (c.x);
+        EXPECT_EQ (fixture.slider.isDraggingMax(), c.grabsMax) << c.situation;
+        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), c.newMinimum) << c.situation;
+        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), c.newMaximum) << c.situation;
+    }
+}
+
+TEST (EqRangeSlider, DraggedThumbStopsAtTheOtherWithoutPushingIt)
+{
+    {
+        LinearSlider fixture (30, 70);
+        dragThrough (fixture.slider, { at (69.0f), at (50.0f), at (10.0f) });
+        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 30.0) << "the maximum stops at the minimum";
+        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 30.0) << "the minimum stays";
+    }
+    {
+        LinearSlider fixture (30, 70);
+        dragThrough (fixture.slider, { at (31.0f), at (95.0f) });
+        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 70.0);
+        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 70.0);
+    }
+    {
+        // Back over the other thumb and away again: the grabbed thumb follows.
+        LinearSlider fixture (30, 70);
+        dragThrough (fixture.slider, { at (69.0f), at (10.0f), at (80.0f) });
+        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 30.0);
+        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 80.0);
+    }
+}
+
+TEST (EqRangeSlider, EveryValueOfADragArrivesWhileTheThumbIsHeld)
+{
+    EditorSizedSlider fixture;
+    auto& slider = fixture.slider;
+    slider.setMinAndMaxValues (100.0, 8000.0, juce::dontSendNotification);
+
+    // One log of what the owner sees: grabs, releases and each value change.
+    struct Event
+    {
+        juce::String what;
+        double minimum = 0.0, maximum = 0.0;
+    };
+    std::vector<Event> events;
+
+    struct Recorder : public juce::Slider::Listener
+    {
+        std::vector<Event>& events;
+        explicit Recorder (std::vector<Event>& e) : events (e) {}
+        void sliderValueChanged (juce::Slider* s) override { events.push_back ({ "value", s->getMinValue(), s->getMaxValue() }); }
+    } recorder (events);
+    slider.addListener (&recorder);
+    slider.onThumbDrag = [&] (bool isMax, bool isDown)
+    {
+        events.push_back ({ juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min") });
+    };
+
+    dragThrough (slider, { at (300.0f), at (280.0f), at (250.5f), at (250.5f) });
+
+    // Model: the values under the pointer, the repeated last one not again.
+    const double expectedMaxima[] = { cutoffAtProportion (261.0 / 329.0), cutoffAtProportion (241.0 / 329.0),
+                                      cutoffAtProportion (211.5 / 329.0) };
+    ASSERT_EQ (events.size(), 5u);
+    EXPECT_EQ (events.front().what, "grab max");
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (events[i + 1].what, "value");
+        EXPECT_DOUBLE_EQ (events[i + 1].minimum, 100.0);
+        EXPECT_NEAR (events[i + 1].maximum, expectedMaxima[i], 0.02);
+    }
+    EXPECT_EQ (events.back().what, "release max");
+    EXPECT_DOUBLE_EQ (slider.getMaxValue(), events[3].maximum) << "the last value seen is the thumb's";
+
+    // Nothing is left queued to land after the release.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (events.size(), 5u);
+    slider.removeListener (&recorder);
+}
+
+// The control wired to the two cutoff parameters the way the editor wires
+// it: a gesture on both while a thumb is held, each value change written to
+// the parameters. The host must see every value inside the gesture.
+TEST (EqRangeSlider, HostSeesEveryValueOfADragInsideTheGesture)
+{
+    Lanternmoth::Testing::ProcessorHarness harness;
+    auto& parameters = harness.processor.parameters;
+    auto* lowCut = parameters.getParameter (Lanternmoth::ParameterIDs::eqHpfFreq);
+    auto* highCut = parameters.getParameter (Lanternmoth::ParameterIDs::eqLpfFreq);
+    ASSERT_NE (lowCut, nullptr);
+    ASSERT_NE (highCut, nullptr);
+
+    struct Host : public juce::AudioProcessorListener
+    {
+        juce::StringArray events;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            events.add ("change " + juce::String (index));
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            events.add ("begin " + juce::String (index));
+        }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            events.add ("end " + juce::String (index));
+        }
+    } host;
+    harness.processor.addListener (&host);
+
+    EditorSizedSlider fixture;
+    auto& slider = fixture.slider;
+    slider.setMinAndMaxValues (lowCut->convertFrom0to1 (lowCut->getValue()),
+                               highCut->convertFrom0to1 (highCut->getValue()), juce::dontSendNotification);
+    slider.onValueChange = [&]
+    {
+        lowCut->setValueNotifyingHost (lowCut->convertTo0to1 ((float) slider.getMinValue()));
+        highCut->setValueNotifyingHost (highCut->convertTo0to1 ((float) slider.getMaxValue()));
+    };
+    slider.onThumbDrag = [&] (bool, bool isDown)
+    {
+        for (auto* parameter : { lowCut, highCut })
+            isDown ? parameter->beginChangeGesture() : parameter->endChangeGesture();
+    };
+
+    dragThrough (slider, { at (60.0f), at (90.0f), at (120.0f) });
+    harness.processor.removeListener (&host);
+
+    const juce::String low (lowCut->getParameterIndex()), high (highCut->getParameterIndex());
+    ASSERT_GE (host.events.size(), 4);
+    EXPECT_EQ (host.events[0], "begin " + low);
+    EXPECT_EQ (host.events[1], "begin " + high);
+    EXPECT_EQ (host.events[host.events.size() - 2], "end " + low);
+    EXPECT_EQ (host.events[host.events.size() - 1], "end " + high);
+    int changes = 0;
+    for (int i = 2; i < host.events.size() - 2; ++i)
+    {
+        EXPECT_TRUE (host.events[i].startsWith ("change ")) << host.events[i];
+        ++changes;
+    }
+    EXPECT_GE (changes, 3);
+
+    // The last value the host saw is the one under the pointer.
+    EXPECT_NEAR (lowCut->convertFrom0to1 (lowCut->getValue()), slider.valueAtX (120.0f), 0.01);
+}

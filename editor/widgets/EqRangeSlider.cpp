@@ -1,0 +1,79 @@
+#include "editor/widgets/EqRangeSlider.h"
+
+#include <cmath>
+
+namespace Lanternmoth
+{
+EqRangeSlider::EqRangeSlider()
+    : juce::Slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox)
+{
+}
+
+void EqRangeSlider::setInsets (int left, int right) noexcept
+{
+    insetLeft = left;
+    insetRight = right;
+}
+
+int EqRangeSlider::trackLength() const noexcept
+{
+    return juce::jmax (1, getWidth() - insetRight - insetLeft);
+}
+
+double EqRangeSlider::valueAtX (float x) const
+{
+    const double length = trackLength();
+    const double clamped = juce::jlimit ((double) insetLeft, insetLeft + length, (double) x);
+    const double proportion = juce::jlimit (0.0, 1.0, (clamped - insetLeft) / length);
+
+    // The framework's conversion is not declared const; it changes nothing.
+    return const_cast<EqRangeSlider*> (this)->proportionOfLengthToValue (proportion);
+}
+
+float EqRangeSlider::xForValue (double value) const
+{
+    const double proportion = const_cast<EqRangeSlider*> (this)->valueToProportionOfLength (value);
+    return (float) (insetLeft + proportion * trackLength());
+}
+
+void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const double value = valueAtX (e.position.x);
+    const double minimum = getMinValue();
+    const double maximum = getMaxValue();
+
+    // Thumbs on top of each other: the one that can move towards the pointer,
+    // or both at the bottom of the track could never be pulled apart.
+    if (minimum >= maximum)
+        draggingMax = value > maximum;
+    else
+        draggingMax = std::abs (value - minimum) > std::abs (value - maximum);
+
+    // The gesture opens before the first move so the host sees that value
+    // inside it.
+    if (onThumbDrag != nullptr)
+        onThumbDrag (draggingMax, true);
+
+    moveGrabbedThumb (value);
+}
+
+void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    moveGrabbedThumb (valueAtX (e.position.x));
+}
+
+void EqRangeSlider::mouseUp (const juce::MouseEvent&)
+{
+    // Moves notify synchronously: the last value has landed by now.
+    if (onThumbDrag != nullptr)
+        onThumbDrag (draggingMax, false);
+}
+
+void EqRangeSlider::moveGrabbedThumb (double value)
+{
+    if (draggingMax)
+        setMaxValue (juce::jmax (getMinValue(), value), juce::sendNotificationSync, false);
+    else
+        setMinValue (juce::jmin (getMaxValue(), value), juce::sendNotificationSync, false);
+}
+} // namespace Lanternmoth
