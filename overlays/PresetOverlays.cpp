@@ -5,6 +5,9 @@
 #include "overlays/PresetFileChoosers.h"
 #include "platform/SpecialFolders.h"
 
+#include <atomic>
+#include <thread>
+
 namespace Lanternmoth
 {
 namespace
@@ -28,6 +31,35 @@ Art::Sprite spriteAt (const char* name, float tier)
 juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
 
 juce::String presetsWord (size_t count) { return count == 1 ? " preset" : " presets"; }
+
+// Runs the jobs on up to four threads (this one among them) and returns once
+// all are done. A job that runs out of memory leaves its picture missing, as
+// a failed decode does.
+void runSideBySide (const std::vector<std::function<void()>>& jobs)
+{
+    std::atomic<size_t> next { 0 };
+    const auto work = [&jobs, &next] {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+        {
+            try
+            {
+                jobs[i]();
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
+        }
+    };
+
+    const auto helpers = (size_t) juce::jlimit (0, 3, juce::SystemStats::getNumCpus() - 1);
+    std::vector<std::thread> threads;
+    threads.reserve (helpers);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back (work);
+    work();
+    for (auto& thread : threads)
+        thread.join();
+}
 
 bool stillThere (const juce::File& file) { return file.exists() || file.isSymbolicLink(); }
 
@@ -451,15 +483,19 @@ void PresetOverlays::loadPresetWindowArt()
 
     const float tier = artTier ? artTier() : 1.0f;
     auto& w = presetWindow;
-    w.backgroundSprite = spriteAt ("presetwindowblank_png", tier);
-    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
-        w.buttonHoverSprites[i] = spriteAt (hoverSpriteNames[i], tier);
 
+    // Each job fills its own member. The panel's picture takes longest to
+    // decode, so it starts first.
+    std::vector<std::function<void()>> jobs;
+    jobs.push_back ([&w, tier] { w.backgroundSprite = spriteAt ("presetwindowblank_png", tier); });
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
     for (size_t i = 0; i < w.stripImages.size(); ++i)
-        w.stripImages[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier);
+        jobs.push_back ([this, &w, i, crop, tier] { w.stripImages[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier); });
+    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
+        jobs.push_back ([&w, i, tier] { w.buttonHoverSprites[i] = spriteAt (hoverSpriteNames[i], tier); });
+    runSideBySide (jobs);
 
-    w.repaint();
+    w.artChanged();
 }
 
 void PresetOverlays::releasePresetWindowArt()
@@ -475,6 +511,7 @@ void PresetOverlays::releasePresetWindowArt()
         sprite = {};
     for (auto& image : w.stripImages)
         image = {};
+    w.artChanged();
     juce::ImageCache::releaseUnusedImages();
 }
 

@@ -407,6 +407,7 @@ juce::Rectangle<int> PresetWindow::getRowBoxBounds (juce::Rectangle<int> row, in
 
 void PresetWindow::resized()
 {
+    panelImage = {};
     if (layoutStore == nullptr)
         return;
 
@@ -642,9 +643,14 @@ bool PresetWindow::keyPressed (const juce::KeyPress& key)
 void PresetWindow::visibilityChanged()
 {
     if (isVisible())
+    {
         startTimer (timerIntervalMs);
+    }
     else
+    {
         stopTimer();
+        panelImage = {};
+    }
 }
 
 void PresetWindow::timerCallback()
@@ -683,8 +689,8 @@ void PresetWindow::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backdropColour));
 
+    drawPanel (g);
     const auto panel = getPanelBounds().toFloat();
-    Art::drawSprite (g, backgroundSprite, panel);
     for (size_t i = 0; i < buttonHoverSprites.size(); ++i)
         if (buttonHovered[i] && buttonHoverSprites[i].isLoaded())
             Art::drawSprite (g, buttonHoverSprites[i], panel);
@@ -693,6 +699,30 @@ void PresetWindow::paint (juce::Graphics& g)
     drawPresetList (g);
     drawHeader (g);
     drawButtonStrip (g);
+}
+
+void PresetWindow::artChanged()
+{
+    panelImage = {};
+    repaint();
+}
+
+void PresetWindow::drawPanel (juce::Graphics& g)
+{
+    if (! backgroundSprite.isLoaded())
+        return;
+
+    const auto panel = getPanelBounds();
+    if (panel.isEmpty())
+        return;
+
+    if (panelImage.getBounds() != panel.withZeroOrigin())
+    {
+        panelImage = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics cache (panelImage);
+        Art::drawSprite (cache, backgroundSprite, panel.withZeroOrigin().toFloat());
+    }
+    g.drawImageAt (panelImage, panel.getX(), panel.getY());
 }
 
 void PresetWindow::drawGroupList (juce::Graphics& g)

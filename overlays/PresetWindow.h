@@ -43,6 +43,10 @@ public:
     };
     std::array<juce::Image, numStripImages> stripImages;
 
+    // To be called after the art above was filled or emptied: the panel's
+    // picture is kept drawn at the panel's size until then.
+    void artChanged();
+
     // ---- Hooks (unset: the action does nothing; an unset getCurrentIndex
     // counts as -1, an unset test as false, an unset onClose hides) ----------
     std::function<void (int entryIndex)> onLoadPreset;
@@ -155,6 +159,7 @@ private:
     void drawHeader (juce::Graphics& g);
     void drawButtonStrip (juce::Graphics& g);
     void drawTickBox (juce::Graphics& g, juce::Rectangle<int> box, int state) const;
+    void drawPanel (juce::Graphics& g);
 
     int currentIndex() const;
     const std::vector<PresetEntry>* presetList() const;
@@ -173,6 +178,11 @@ private:
     std::set<juce::String> tickedFiles;
     float groupScroll = 0.0f, presetScroll = 0.0f;
     const LayoutStore* layoutStore = nullptr;
+
+    // The background sprite drawn at the panel's size, so that a paint only
+    // copies it; made by the first paint after the art or the size changed,
+    // dropped while the window is hidden.
+    juce::Image panelImage;
 
     // Never shown: the layout store keeps the list, header and strip
     // rectangles under these.

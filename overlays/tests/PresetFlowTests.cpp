@@ -815,6 +815,12 @@ TEST_F (PresetFlows, ThePresetWindowArtLoadsOnceAndGoesAfterItStaysHidden)
         overlays->timerStep();
     EXPECT_EQ (overlays->getPresetWindowHiddenTicks(), 0) << "visible";
 
+    const auto panel = window().getPanelBounds();
+    auto panelCentre = [this, panel] {
+        return window().createComponentSnapshot (panel.withSizeKeepingCentre (4, 4)).getPixelAt (1, 1).getAlpha();
+    };
+    EXPECT_EQ (panelCentre(), 255) << "the panel art";
+
     window().setVisible (false);
     for (int i = 0; i < PresetOverlays::releaseTicks - 1; ++i)
         overlays->timerStep();
@@ -824,8 +830,14 @@ TEST_F (PresetFlows, ThePresetWindowArtLoadsOnceAndGoesAfterItStaysHidden)
     EXPECT_FALSE (window().backgroundSprite.isLoaded());
     EXPECT_FALSE (window().stripImages[0].isValid());
 
-    // Without art the strip still reacts.
+    // Art loaded and dropped while the window shows is drawn as it is now.
     window().setVisible (true);
+    overlays->loadPresetWindowArt();
+    EXPECT_EQ (panelCentre(), 255);
+    overlays->releasePresetWindowArt();
+    EXPECT_LT (panelCentre(), 255) << "the backdrop alone";
+
+    // Without art the strip still reacts.
     clickStrip (1);
     EXPECT_TRUE (window().isInSelectionMode());
 }
