@@ -1,6 +1,7 @@
 // The preset bar, the popup and the browser acting on a real preset folder
 // in a temporary HOME: what the user does, the files that result, and the
 // real alert windows and file choosers, answered as the user would.
+#include "editor/EditorSwitches.h"
 #include "overlays/PresetOverlays.h"
 #include "overlays/tests/OverlayTestSupport.h"
 #include "presets/tests/PresetTestSupport.h"
@@ -840,4 +841,20 @@ TEST_F (PresetFlows, ThePresetWindowArtLoadsOnceAndGoesAfterItStaysHidden)
     // Without art the strip still reacts.
     clickStrip (1);
     EXPECT_TRUE (window().isInSelectionMode());
+}
+
+TEST_F (PresetFlows, TheForcePresetsSwitchOpensTheBrowserAtFirstShow)
+{
+    start();
+    overlays->firstShow();
+    EXPECT_FALSE (window().isVisible());
+    EXPECT_FALSE (overlays->isPresetWindowArtLoaded());
+
+    setenv ("LANTERNMOTH_FORCE_PRESETS", "1", 1);
+    EditorSwitches::reread();
+    overlays->firstShow();
+    unsetenv ("LANTERNMOTH_FORCE_PRESETS");
+    EditorSwitches::reread();
+    EXPECT_TRUE (window().isVisible());
+    EXPECT_TRUE (overlays->isPresetWindowArtLoaded());
 }
