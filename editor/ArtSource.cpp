@@ -1,9 +1,15 @@
 #include "editor/ArtSource.h"
 
 #include "editor/ArtCatalogue.h"
+#include "editor/ReducedJpegDecode.h"
 #include "resources/BinaryData.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Lanternmoth::Art
 {
@@ -25,10 +31,54 @@ juce::Image rescaledTo (const juce::Image& image, int width, int height)
 {
     if (image.getWidth() == width && image.getHeight() == height)
         return image;
-    return image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    // As Image::rescaled, but into cleared pixels: the resampled edge covers
+    // its last column only partly, and Image::rescaled leaves an opaque
+    // (JPEG) image's pixels uninitialised, so that column would take in
+    // whatever the memory held.
+    juce::Image scaled (image.getFormat(), width, height, true, *image.getPixelData()->createType());
+    juce::Graphics g (scaled);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
+                                                          (float) height / (float) image.getHeight()));
+    return scaled;
 }
 
 int scaledSide (int side, float factor) { return juce::jmax (1, juce::roundToInt ((float) side * factor)); }
+
+// Bytes decoded and rescaled by the factor. A JPEG is decoded at a reduced
+// size by the codec itself when the factor allows, which leaves only a small
+// downscale; everything else is decoded whole.
+juce::Image decodeBytesScaled (const char* data, int size, float factor)
+{
+    if (looksLikeJpeg (data, (size_t) size))
+        if (const auto jpeg = decodeReducedJpeg (data, (size_t) size, factor); jpeg.image.isValid())
+            return rescaledTo (jpeg.image, scaledSide (jpeg.fullWidth, factor), scaledSide (jpeg.fullHeight, factor));
+
+    const auto decoded = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    if (! decoded.isValid())
+        return {};
+
+    return rescaledTo (decoded, scaledSide (decoded.getWidth(), factor), scaledSide (decoded.getHeight(), factor));
+}
+
+// The full-size decode that the cache would make of the bytes (the codec's
+// own JPEG output is the framework's, without its per-pixel copy).
+juce::Image decodeBytesWhole (const char* data, int size)
+{
+    if (looksLikeJpeg (data, (size_t) size))
+        if (auto jpeg = decodeReducedJpeg (data, (size_t) size, 1.0f); jpeg.image.isValid())
+            return std::move (jpeg.image);
+
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+juce::int64 fullSizeCacheKey (const char* data)
+{
+    // As juce::ImageCache::getFromMemory keys it.
+    return (juce::int64) (juce::pointer_sized_int) data;
+}
 } // namespace
 
 const char* findEmbeddedResource (const char* name, int& size)
@@ -88,12 +138,10 @@ juce::Image loadArtImageScaled (const ArtSource& source, float scale)
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    const auto decoded = juce::ImageFileFormat::loadFrom (source.data, (size_t) source.size);
-    if (! decoded.isValid())
+    const auto scaled = decodeBytesScaled (source.data, source.size, (float) percent / 100.0f);
+    if (! scaled.isValid())
         return loadArtImage (source);
 
-    const float factor = (float) percent / 100.0f;
-    auto scaled = rescaledTo (decoded, scaledSide (decoded.getWidth(), factor), scaledSide (decoded.getHeight(), factor));
     juce::ImageCache::addImageToCache (scaled, key);
     return scaled;
 }
@@ -112,11 +160,135 @@ juce::Image decodeArtImageScaled (const ArtSource& source, float factor)
     if (! (factor > 0.0f))
         return {};
 
+    if (source.file == juce::File() && source.data != nullptr && source.size > 0)
+        return decodeBytesScaled (source.data, source.size, factor);
+
     const auto decoded = decodeArtImage (source);
     if (! decoded.isValid())
         return {};
 
     return rescaledTo (decoded, scaledSide (decoded.getWidth(), factor), scaledSide (decoded.getHeight(), factor));
+}
+
+int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads)
+{
+    const bool fullSize = scale >= fullSizeScale;
+    const int percent = scalePercent (scale);
+
+    struct Job
+    {
+        int index;
+        juce::int64 key;
+        juce::Image image;
+        bool threw = false;
+    };
+
+    std::vector<Job> jobs;
+    int loaded = count;
+
+    // On this thread: what the cache holds, and what is left to decode.
+    for (int i = 0; i < count; ++i)
+    {
+        images[i] = {};
+        try
+        {
+            const auto& source = sources[i];
+            if (source.data == nullptr || source.size <= 0)
+            {
+                images[i] = fullSize ? loadArtImage (source) : loadArtImageScaled (source, scale);
+                continue;
+            }
+
+            const auto key = fullSize ? fullSizeCacheKey (source.data) : scaledCacheKey (source.data, percent);
+            if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+                images[i] = std::move (cached);
+            else
+                jobs.push_back ({ i, key, {} });
+        }
+        catch (...)
+        {
+            loaded = i;
+            break;
+        }
+    }
+
+    // Side by side, largest first (the compressed size stands in for the
+    // work): each decode reads only its own bytes and writes only its own job.
+    std::vector<size_t> order (jobs.size());
+    for (size_t j = 0; j < order.size(); ++j)
+        order[j] = j;
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b)
+                      { return sources[jobs[a].index].size > sources[jobs[b].index].size; });
+
+    std::atomic<size_t> next { 0 };
+    const auto work = [&]
+    {
+        for (auto j = next++; j < order.size(); j = next++)
+        {
+            auto& job = jobs[order[j]];
+            const auto& source = sources[job.index];
+            try
+            {
+                job.image = fullSize ? decodeBytesWhole (source.data, source.size)
+                                     : decodeBytesScaled (source.data, source.size, (float) percent / 100.0f);
+            }
+            catch (...)
+            {
+                job.threw = true;
+            }
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    const auto wanted = (size_t) juce::jlimit (1, 64, threads);
+    try
+    {
+        while (helpers.size() + 1 < juce::jmin (wanted, jobs.size()))
+            helpers.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers than asked for: the rest is done here.
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+
+    // Back on this thread: into the cache, in order, up to the first failure.
+    for (auto& job : jobs)
+    {
+        if (job.index >= loaded)
+            break;
+
+        if (job.threw)
+        {
+            loaded = job.index;
+            break;
+        }
+
+        try
+        {
+            const auto& source = sources[job.index];
+            if (auto cached = juce::ImageCache::getFromHashCode (job.key); cached.isValid())
+                images[job.index] = std::move (cached); // the same source twice in one batch
+            else if (job.image.isValid())
+            {
+                juce::ImageCache::addImageToCache (job.image, job.key);
+                images[job.index] = std::move (job.image);
+            }
+            else if (! fullSize)
+                images[job.index] = loadArtImage (source); // as loadArtImageScaled falls back
+        }
+        catch (...)
+        {
+            loaded = job.index;
+            break;
+        }
+    }
+
+    for (int i = loaded; i < count; ++i)
+        images[i] = {};
+    return loaded;
 }
 
 juce::Image loadReelFrame (int index)

@@ -32,6 +32,15 @@ juce::Image loadArtImage (const ArtSource& source);
 // when the bytes cannot be decoded.
 juce::Image loadArtImageScaled (const ArtSource& source, float scale);
 
+// loadArtImageScaled (loadArtImage at 0.995 and above) of `count` sources at
+// once. What the cache lacks is decoded side by side on up to `threads`
+// threads, this one among them, largest first; only this thread touches the
+// cache. Returns how many sources, from the
+// first, were loaded: fewer than `count` only when loading one of them
+// threw (an allocation failure), and the images from that one on are then
+// null.
+int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads);
+
 // Decoding that never touches the cache.
 juce::Image decodeArtImage (const ArtSource& source);
 juce::Image decodeArtImageScaled (const ArtSource& source, float factor);

@@ -29,6 +29,8 @@ juce::Rectangle<float> layerTarget (const Sprite& sprite, juce::Rectangle<float>
 
 Sprite makeSprite (const ArtSource& source, const SpriteSpec& spec) { return placed (loadArtImage (source), spec); }
 
+Sprite makeSpriteWithImage (juce::Image image, const SpriteSpec& spec) { return placed (std::move (image), spec); }
+
 Sprite makeSpriteAtScale (const ArtSource& source, const SpriteSpec& spec, float scale)
 {
     return placed (loadArtImageScaled (source, scale), spec);

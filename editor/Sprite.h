@@ -22,6 +22,9 @@ struct Sprite
 };
 
 Sprite makeSprite (const ArtSource& source, const SpriteSpec& spec);
+
+// A layer of an image loaded elsewhere, placed by its table entry.
+Sprite makeSpriteWithImage (juce::Image image, const SpriteSpec& spec);
 Sprite makeSpriteAtScale (const ArtSource& source, const SpriteSpec& spec, float scale);
 
 // Draws the layer as though its whole canvas were stretched over dest.

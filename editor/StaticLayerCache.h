@@ -48,7 +48,10 @@ public:
 
     // Paints the static layers for this key onto (0, 0, key.width, key.height).
     // prepareArt (rebuild) runs whenever the cache image cannot serve, before
-    // anything is drawn; drawStack draws the layers in logical pixels.
+    // anything is drawn; drawStack draws the layers in logical pixels (into
+    // the window, or into the cache image through a context scaled by
+    // key.scale). A build that fails for the first time pushes the breadcrumb
+    // "static-stack cache alloc failed" (width, height, scale).
     void paint (juce::Graphics& g, const PaintKey& key, const std::function<void (bool rebuild)>& prepareArt,
                 const std::function<void (juce::Graphics&)>& drawStack);
 

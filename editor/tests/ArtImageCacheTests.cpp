@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace
 {
 using namespace Lanternmoth::Art;
@@ -132,4 +134,27 @@ TEST_F (ArtImageCache, UncachedDecodingScalesByTheFactorAndReadsFiles)
     fromFile.size = source.size;
     EXPECT_EQ (decodeArtImage (fromFile).getWidth(), 7);
     file.deleteFile();
+}
+
+// The opaque background scaled down: its resampled last column must not take
+// in whatever the memory under the new image held. The allocator is told to
+// fill fresh blocks with a pattern (M_PERTURB), so old memory differs
+// between the two decodes.
+TEST_F (ArtImageCache, ScaledOpaqueImageDoesNotDependOnOldMemory)
+{
+    const auto source = makeArtSource ("background_jpg");
+    const auto scaledWithFreshMemoryOf = [&source] (int pattern)
+    {
+        ::mallopt (M_PERTURB, pattern);
+        auto image = decodeArtImageScaled (source, 0.5f);
+        ::mallopt (M_PERTURB, 0);
+        return image;
+    };
+
+    const auto first = scaledWithFreshMemoryOf (0x01), second = scaledWithFreshMemoryOf (0xfe);
+    ASSERT_EQ (first.getBounds(), juce::Rectangle<int> (0, 0, 900, 1200));
+    ASSERT_EQ (second.getBounds(), first.getBounds());
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = first.getWidth() - 2; x < first.getWidth(); ++x)
+            ASSERT_EQ (first.getPixelAt (x, y), second.getPixelAt (x, y)) << x << ", " << y;
 }
