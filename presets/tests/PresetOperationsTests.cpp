@@ -390,8 +390,8 @@ TEST_F (PresetOperations, AFullDiskFailsTheWriteAndKeepsTheOldFiles)
         EXPECT_FALSE (m.savePreset ("Warm"));
         EXPECT_FALSE (m.savePreset ("Brand New"));
         EXPECT_FALSE (m.duplicatePreset (indexOf ("Glue Bus"), "Glue Copy"));
-        m.toggleFavourite ("Another Favourite");
-        EXPECT_FALSE (m.saveFavourites());
+        EXPECT_FALSE (m.toggleFavourite ("Another Favourite"));
+        EXPECT_FALSE (m.isFavourite ("Another Favourite")) << "the star follows the file";
         EXPECT_FALSE (m.setStartupPreset ("Some Other Startup Preset"));
     }
     EXPECT_EQ (listTree (root()), before) << "old files intact, no temporary file left";
