@@ -5,7 +5,9 @@
 #include "overlays/PresetFileChoosers.h"
 #include "platform/SpecialFolders.h"
 
+#include <array>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 namespace Lanternmoth
@@ -20,46 +22,24 @@ const char* const hoverSpriteNames[PresetWindow::numActionButtons] { "pwsaveasho
 const char* const stripImageNames[PresetWindow::numStripImages] { "import_png", "select_png", "export_png", "delete_png",
                                                                   "cancel_png" };
 
-Art::Sprite spriteAt (const char* name, float tier)
+const char* const backgroundName = "presetwindowblank_png";
+
+// Threads that decode the browser's art when it opens: the panel and its six
+// glows on three (this one among them), the five strips on two more.
+constexpr int spriteThreads = 3;
+constexpr size_t stripThreads = 2;
+
+Art::Sprite placed (juce::Image image, const char* name)
 {
     const auto* spec = Art::findSpriteSpec (name);
-    if (spec == nullptr)
+    if (spec == nullptr || ! image.isValid())
         return {};
-    return Art::makeSpriteAtScale (Art::makeArtSource (name), *spec, tier);
+    return Art::makeSpriteWithImage (std::move (image), *spec);
 }
 
 juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
 
 juce::String presetsWord (size_t count) { return count == 1 ? " preset" : " presets"; }
-
-// Runs the jobs on up to four threads (this one among them) and returns once
-// all are done. A job that runs out of memory leaves its picture missing, as
-// a failed decode does.
-void runSideBySide (const std::vector<std::function<void()>>& jobs)
-{
-    std::atomic<size_t> next { 0 };
-    const auto work = [&jobs, &next] {
-        for (size_t i = next++; i < jobs.size(); i = next++)
-        {
-            try
-            {
-                jobs[i]();
-            }
-            catch (const std::bad_alloc&)
-            {
-            }
-        }
-    };
-
-    const auto helpers = (size_t) juce::jlimit (0, 3, juce::SystemStats::getNumCpus() - 1);
-    std::vector<std::thread> threads;
-    threads.reserve (helpers);
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back (work);
-    work();
-    for (auto& thread : threads)
-        thread.join();
-}
 
 bool stillThere (const juce::File& file) { return file.exists() || file.isSymbolicLink(); }
 
@@ -484,17 +464,42 @@ void PresetOverlays::loadPresetWindowArt()
     const float tier = artTier ? artTier() : 1.0f;
     auto& w = presetWindow;
 
-    // Each job fills its own member. The panel's picture takes longest to
-    // decode, so it starts first.
-    std::vector<std::function<void()>> jobs;
-    jobs.push_back ([&w, tier] { w.backgroundSprite = spriteAt ("presetwindowblank_png", tier); });
+    // The strips are cropped from decodes of their own on two helper threads
+    // while this thread loads the panel and the glows through the cache, side
+    // by side; whatever strip is left when it is done, it crops itself.
+    std::array<juce::Image, PresetWindow::numStripImages> strips;
+    std::atomic<size_t> nextStrip { 0 };
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
-    for (size_t i = 0; i < w.stripImages.size(); ++i)
-        jobs.push_back ([this, &w, i, crop, tier] { w.stripImages[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier); });
-    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
-        jobs.push_back ([&w, i, tier] { w.buttonHoverSprites[i] = spriteAt (hoverSpriteNames[i], tier); });
-    runSideBySide (jobs);
+    const auto cropStrips = [&] {
+        for (auto i = nextStrip++; i < strips.size(); i = nextStrip++)
+            strips[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier);
+    };
+    std::vector<std::thread> helpers;
+    try
+    {
+        while (helpers.size() < stripThreads)
+            helpers.emplace_back (cropStrips);
+    }
+    catch (const std::system_error&)
+    {
+    }
 
+    std::array<Art::ArtSource, 1 + PresetWindow::numActionButtons> sources;
+    std::array<juce::Image, sources.size()> images;
+    sources[0] = Art::makeArtSource (backgroundName);
+    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
+        sources[i + 1] = Art::makeArtSource (hoverSpriteNames[i]);
+    Art::loadArtImagesScaled (sources.data(), images.data(), (int) sources.size(), tier, spriteThreads);
+
+    cropStrips();
+    for (auto& helper : helpers)
+        helper.join();
+
+    w.backgroundSprite = placed (images[0], backgroundName);
+    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
+        w.buttonHoverSprites[i] = placed (images[i + 1], hoverSpriteNames[i]);
+    for (size_t i = 0; i < strips.size(); ++i)
+        w.stripImages[i] = std::move (strips[i]);
     w.artChanged();
 }
 
