@@ -56,7 +56,7 @@ int countArchivedPresets (const juce::File& archive)
 } // namespace
 
 PresetOverlays::PresetOverlays (PresetManager& presetManager, DesktopBridge& desktopBridge, juce::Component& ownerComponent,
-                                EditorArt& editorArt, std::function<float()> currentArtTier,
+                                const EditorArt& editorArt, std::function<float()> currentArtTier,
                                 const LayoutStore& popupLayout, LayoutStore& presetWindowLayout)
     : manager (presetManager),
       desktop (desktopBridge),

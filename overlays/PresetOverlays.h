@@ -31,7 +31,7 @@ public:
     // alert is attached to. `artTier` gives the editor's current art tier.
     // Registers the browser's layout keys in `presetWindowLayout` (the editor
     // loads its overrides afterwards).
-    PresetOverlays (PresetManager& manager, DesktopBridge& desktop, juce::Component& owner, EditorArt& art,
+    PresetOverlays (PresetManager& manager, DesktopBridge& desktop, juce::Component& owner, const EditorArt& art,
                     std::function<float()> artTier, const LayoutStore& popupLayout, LayoutStore& presetWindowLayout);
     ~PresetOverlays();
 
@@ -110,7 +110,7 @@ private:
     PresetManager& manager;
     DesktopBridge& desktop;
     juce::Component& owner;
-    EditorArt& art;
+    const EditorArt& art;
     std::function<float()> artTier;
 
     PresetSavePopup savePopup;
