@@ -50,8 +50,11 @@ TEST (EditorAutoEnable, AChangeFromTheHostSwitchesItsModuleOnAtTheNextTickInOneG
         EditorHarness harness (600, false);
         for (const auto* enable : { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
             harness.setPlain (enable, 0.0f);
+        harness.editor->runTimerStep();
+        // Switching bypass on is not a change that ends the bypass.
         harness.setPlain (ID::bypass, c.startBypassed ? 1.0f : 0.0f);
         harness.editor->runTimerStep();
+        ASSERT_EQ (harness.raw (ID::bypass), c.startBypassed ? 1.0f : 0.0f);
 
         std::unique_ptr<GestureCounter> counter;
         if (c.enable != nullptr)
@@ -91,6 +94,7 @@ TEST (EditorAutoEnable, UnwatchedControlsAndTheEditorsOwnSwitchingChangeNothingE
 {
     EditorHarness harness (600, false);
     harness.setPlain (ID::tapeEnabled, 0.0f);
+    harness.editor->runTimerStep();
     harness.setPlain (ID::bypass, 1.0f);
     harness.editor->runTimerStep();
 
@@ -140,59 +144,54 @@ TEST (EditorAutoEnable, APresetLoadAndAStateRestoreSwitchNothingOn)
 {
     EditorHarness harness (600, false);
     auto& manager = harness.processor.presetManager;
-
-    // A preset whose tape is off but whose tape controls are not at their
-    // defaults: loading it touches them, and must leave tape off.
-    int chosen = -1;
-    for (int i = 0; i < manager.getNumPresets() && chosen < 0; ++i)
-    {
-        manager.loadPresetAt (i);
+    auto set = [&] (const char* id, float value) {
+        harness.setPlain (id, value);
         harness.editor->runTimerStep();
-        if (harness.raw (ID::tapeEnabled) < 0.5f && harness.raw (ID::tapeWow) > 0.0f)
-            chosen = i;
-    }
-    if (chosen < 0)
-    {
-        // No built-in preset has that shape: make one.
-        harness.setPlain (ID::tapeEnabled, 0.0f);
-        harness.setPlain (ID::tapeWow, 55.0f);
-        ASSERT_TRUE (manager.savePreset ("Tape Parked"));
-        chosen = manager.getCurrentIndex();
-    }
+    };
 
-    harness.setPlain (ID::tapeWow, 0.0f);
-    harness.setPlain (ID::tapeEnabled, 0.0f);
-    harness.setPlain (ID::bypass, 1.0f);
-    harness.editor->runTimerStep();
-    harness.editor->runTimerStep();
-
-    ASSERT_TRUE (manager.loadPresetAt (chosen));
-    const float tapeAfterLoad = harness.raw (ID::tapeEnabled);
-    const float bypassAfterLoad = harness.raw (ID::bypass);
-    harness.editor->runTimerStep();
-    EXPECT_EQ (harness.raw (ID::tapeEnabled), tapeAfterLoad);
-    EXPECT_EQ (harness.raw (ID::bypass), bypassAfterLoad);
-
-    // A saved state with tape off and its controls moved, restored by the host.
-    harness.setPlain (ID::tapeEnabled, 0.0f);
-    harness.setPlain (ID::tapeFlutter, 70.0f);
-    harness.setPlain (ID::bypass, 1.0f);
-    harness.editor->runTimerStep();
-    harness.editor->runTimerStep();
+    // Tape off with its controls moved, bypassed: saved as a preset and as
+    // the host's state.
+    set (ID::tapeWow, 55.0f);
+    set (ID::tapeFlutter, 70.0f);
+    set (ID::tapeEnabled, 0.0f);
+    set (ID::bypass, 1.0f);
+    ASSERT_EQ (harness.raw (ID::tapeEnabled), 0.0f);
+    ASSERT_TRUE (manager.savePreset ("Tape Parked"));
+    const int parked = manager.getCurrentIndex();
     juce::MemoryBlock state;
     harness.processor.getStateInformation (state);
-    harness.setPlain (ID::tapeFlutter, 0.0f);
-    harness.editor->runTimerStep();
-    harness.setPlain (ID::tapeEnabled, 0.0f);
-    harness.setPlain (ID::bypass, 1.0f);
-    harness.editor->runTimerStep();
 
+    auto moveAway = [&] {
+        set (ID::tapeWow, 0.0f);
+        set (ID::tapeFlutter, 0.0f);
+        set (ID::tapeEnabled, 0.0f);
+        set (ID::bypass, 1.0f);
+    };
+
+    moveAway();
+    ASSERT_TRUE (manager.loadPresetAt (parked));
+    EXPECT_EQ (harness.raw (ID::tapeWow), 55.0f);
+    harness.editor->runTimerStep();
+    EXPECT_EQ (harness.raw (ID::tapeEnabled), 0.0f);
+    EXPECT_EQ (harness.raw (ID::bypass), 1.0f);
+
+    moveAway();
     std::thread host ([&] { harness.processor.setStateInformation (state.getData(), (int) state.getSize()); });
     host.join();
     EXPECT_EQ (harness.raw (ID::tapeFlutter), 70.0f);
     harness.editor->runTimerStep();
     EXPECT_EQ (harness.raw (ID::tapeEnabled), 0.0f);
     EXPECT_EQ (harness.raw (ID::bypass), 1.0f);
+
+    // A built-in preset load switches nothing on either.
+    for (int i = 0; i < juce::jmin (12, manager.getNumPresets()); ++i)
+    {
+        ASSERT_TRUE (manager.loadPresetAt (i));
+        const float tape = harness.raw (ID::tapeEnabled), drive = harness.raw (ID::distEnabled);
+        harness.editor->runTimerStep();
+        EXPECT_EQ (harness.raw (ID::tapeEnabled), tape) << i;
+        EXPECT_EQ (harness.raw (ID::distEnabled), drive) << i;
+    }
 }
 
 // Changes from many threads at once (the host's audio thread, control

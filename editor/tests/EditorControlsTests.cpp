@@ -282,11 +282,13 @@ TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
         harness.drag ({ trackX (range, track, harness.raw (ID::eqHpfFreq)), y }, { dropX, y });
         const auto withThumb = harness.snapshot();
 
-        harness.drag ({ dropX, y }, { (float) track.getX(), y });
+        // Parked well to the right, so its handle cannot overlap the dropped one's.
+        const float parkX = (float) track.getRight() - 60.0f;
+        harness.drag ({ dropX, y }, { parkX, y });
         const auto parked = harness.snapshot();
 
         int first = -1, last = -1;
-        for (int x = track.getX() + 30; x < track.getRight() - 30; ++x)
+        for (int x = 0; x < (int) parkX - handle.getWidth() / 2 - 2; ++x)
             for (int row = handle.getY() + 2; row < track.getY() - 2; ++row)
                 if (withThumb.getPixelAt (x, row) != parked.getPixelAt (x, row))
                 {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -82,17 +83,25 @@ struct Probe
     juce::Colour lit, unlit;
 };
 
-bool isFlatAndOpaque (const juce::Image& image, int x, int y)
+// The mean colour around a pixel (what resampling to the window's size
+// averages), or nothing when the neighbourhood is not opaque or varies too
+// much for a probe.
+std::optional<juce::Colour> smoothOpaqueColourAt (const juce::Image& image, int x, int y)
 {
+    int r = 0, g = 0, b = 0, n = 0;
     const auto centre = image.getPixelAt (x, y);
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
         {
             const auto c = image.getPixelAt (x + dx, y + dy);
-            if (c.getAlpha() != 255 || largestChannelDifference (c, centre) > 3)
-                return false;
+            if (c.getAlpha() != 255 || largestChannelDifference (c, centre) > 14)
+                return {};
+            r += c.getRed();
+            g += c.getGreen();
+            b += c.getBlue();
+            ++n;
         }
-    return true;
+    return juce::Colour ((juce::uint8) (r / n), (juce::uint8) (g / n), (juce::uint8) (b / n));
 }
 
 std::vector<Probe> findProbes (const Layout::Module& module, const Lanternmoth::LayoutStore& layout)
@@ -115,19 +124,18 @@ std::vector<Probe> findProbes (const Layout::Module& module, const Lanternmoth::
             covered.push_back ({ s->x, s->y, s->w, s->h });
 
     std::vector<Probe> probes;
-    for (int y = spec->contentY + 6; y < spec->contentY + spec->contentH - 6 && probes.size() < 6; y += 5)
-        for (int x = spec->contentX + 6; x < spec->contentX + spec->contentW - 6 && probes.size() < 6; x += 5)
+    for (int y = spec->contentY + 6; y < spec->contentY + spec->contentH - 6 && probes.size() < 6; y += 3)
+        for (int x = spec->contentX + 6; x < spec->contentX + spec->contentW - 6 && probes.size() < 6; x += 3)
         {
             const juce::Point<float> design ((float) x, (float) y);
             if (std::any_of (covered.begin(), covered.end(), [design] (auto r) { return r.contains (design); }))
                 continue;
             const int ix = x - (int) spec->x, iy = y - (int) spec->y;
-            if (! isFlatAndOpaque (lit, ix, iy) || ! isFlatAndOpaque (unlit, ix, iy))
+            const auto on = smoothOpaqueColourAt (lit, ix, iy);
+            const auto off = smoothOpaqueColourAt (unlit, ix, iy);
+            if (! on || ! off || largestChannelDifference (*on, *off) < 40)
                 continue;
-            const auto on = lit.getPixelAt (ix, iy), off = unlit.getPixelAt (ix, iy);
-            if (largestChannelDifference (on, off) < 40)
-                continue;
-            probes.push_back ({ design, on, off });
+            probes.push_back ({ design, *on, *off });
             x += 60; // spread the probes over the panel
         }
     return probes;

@@ -16,10 +16,14 @@
 #include <atomic>
 #include <fstream>
 
+#include <malloc.h>
+
 namespace
 {
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
+
+void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 
 // A host's window holding the plug-in's editor view.
 class HostWindow : public juce::Component
@@ -33,7 +37,14 @@ public:
         setVisible (true);
     }
 
-    ~HostWindow() override { removeChildComponent (&editor); }
+    // The framework's X11 embedding answers each resize of the plug-in's
+    // window with an asynchronous call into the embedding component: let
+    // those run before the window goes, or they reach a deleted object.
+    ~HostWindow() override
+    {
+        pump (100);
+        removeChildComponent (&editor);
+    }
 
     void resized() override { editor.setBounds (getLocalBounds()); }
     void childBoundsChanged (juce::Component* child) override
@@ -45,8 +56,6 @@ public:
 private:
     juce::AudioProcessorEditor& editor;
 };
-
-void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 
 juce::StringArray logBodies (const HostedPlugin& plugin)
 {
@@ -67,14 +76,12 @@ int countStartingWith (const juce::StringArray& lines, const juce::String& start
     return n;
 }
 
-long residentKilobytes()
+// Bytes the allocator has handed out and not had back: unlike the resident
+// size, freed memory the allocator keeps for later does not count.
+long heapKilobytesInUse()
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
-    return 0;
+    const auto info = mallinfo2();
+    return (long) ((info.uordblks + info.hblkhd) / 1024);
 }
 
 void expectThreeToFourWithinLimits (const juce::Component& c)
@@ -186,12 +193,12 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
         ASSERT_NE (editor, nullptr);
         {
             HostWindow window (*editor);
-            pump (40);
+            pump (150); // long enough to paint, and see closeWindow below
         }
         editor.reset();
         pump (10);
         if (round == 2)
-            afterWarmUp = residentKilobytes();
+            afterWarmUp = heapKilobytesInUse();
     }
 
     const auto bodies = logBodies (plugin);
@@ -200,8 +207,8 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     EXPECT_EQ (countStartingWith (bodies, "editor members destroyed"), 20);
 
     // Seventeen more rounds may not keep what each one loaded (art, cache
-    // images); a leak of the decoded art would be tens of megabytes.
-    EXPECT_LT (residentKilobytes() - afterWarmUp, 24 * 1024);
+    // images): a leak of the decoded art would be megabytes a round.
+    EXPECT_LT (heapKilobytesInUse() - afterWarmUp, 24 * 1024);
 }
 
 // What a host sees of one parameter: gestures and value changes.
