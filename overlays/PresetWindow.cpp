@@ -99,6 +99,23 @@ void drawTick (juce::Graphics& g, juce::Rectangle<int> box, float innerHeight)
                                               juce::PathStrokeType::rounded));
 }
 
+// A red disc with a bold "S", both as outlines.
+void drawStartupMark (juce::Graphics& g, juce::Rectangle<float> disc)
+{
+    g.setColour (juce::Colour (Palette::red));
+    g.fillEllipse (disc);
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (juce::Font (0.7f * disc.getHeight(), juce::Font::bold), "S", 0.0f, 0.0f);
+    juce::Path letter;
+    glyphs.createPath (letter);
+    const auto shape = letter.getBounds();
+    letter.applyTransform (juce::AffineTransform::translation (disc.getCentreX() - shape.getCentreX(),
+                                                               disc.getCentreY() - shape.getCentreY()));
+    g.setColour (juce::Colour (Palette::cream));
+    g.fillPath (letter);
+}
+
 bool isUserEntry (const PresetManager::PresetEntry& entry) { return entry.isUser == 1; }
 } // namespace
 
@@ -840,12 +857,7 @@ void PresetWindow::drawPresetList (juce::Graphics& g)
             const int b = juce::jlimit (14, 22, (int) (0.7f * (float) h));
             const int gap = juce::jmax (4, h / 10);
             textRight -= gap + b;
-            const juce::Rectangle<float> disc ((float) textRight, (float) (y + h / 2 - b / 2), (float) b, (float) b);
-            g.setColour (juce::Colour (Palette::red));
-            g.fillEllipse (disc);
-            g.setColour (juce::Colour (Palette::cream));
-            g.setFont (juce::Font (0.7f * (float) b, juce::Font::bold));
-            g.drawText ("S", disc, juce::Justification::centred, false);
+            drawStartupMark (g, { (float) textRight, (float) (y + h / 2 - b / 2), (float) b, (float) b });
         }
 
         g.setColour (textColour());
