@@ -65,13 +65,21 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     createControls();
     registerParameterListeners();
     createPresetBar();
+    presetOverlays.addOverlaysTo (overlays);
+    onPreviousPreset = [this] { presetOverlays.previousPreset(); };
+    onNextPreset = [this] { presetOverlays.nextPreset(); };
+    onPresetName = [this] { presetOverlays.openPresetWindow(); };
+    onSavePreset = [this] { presetOverlays.saveCurrentPreset(); };
+    onImportFinished = [this] (const juce::String& group) { presetOverlays.importFinished (group); };
+    onPresetListChanged = [this] { presetOverlays.presetListChanged(); };
+    onCurrentPresetChanged = [this] { presetOverlays.currentPresetChanged(); };
 
     mainLayout.load();
     applyGlowLayout();
 
-    popupLayout.add ("popup_nameField", nullptr, { 20.0f, 49.0f, 260.0f, 36.0f });
-    popupLayout.add ("popup_saveBtn", nullptr, { 158.0f, 109.0f, 122.0f, 34.0f });
-    popupLayout.add ("popup_cancelBtn", nullptr, { 20.0f, 109.0f, 118.0f, 34.0f });
+    popupLayout.add ("popup_nameField", nullptr, Lanternmoth::PresetSavePopup::defaultNameField);
+    popupLayout.add ("popup_saveBtn", nullptr, Lanternmoth::PresetSavePopup::defaultSaveButton);
+    popupLayout.add ("popup_cancelBtn", nullptr, Lanternmoth::PresetSavePopup::defaultCancelButton);
     popupLayout.load();
     presetWindowLayout.load();
 
@@ -1232,6 +1240,18 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getVuRepaintArea() const
     return area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
+float LanternmothAudioProcessorEditor::getCurrentArtTier() const
+{
+    const auto& key = paintCache.getLastPaintKey();
+    if (key.scale > 0.0f && key.width > 0)
+        return Lanternmoth::EditorArt::computeArtTier (key.width, key.scale);
+
+    float scale = 1.0f;
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        scale = (float) display->scale;
+    return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, getWidth()), scale);
+}
+
 bool LanternmothAudioProcessorEditor::isEditorShowing() const
 {
     return isShowing() || Lanternmoth::EditorSwitches::headlessRender() != 0;
@@ -1352,6 +1372,14 @@ void LanternmothAudioProcessorEditor::timerCallback()
     if (paintCache.isEnabled() && artReleaseEnabled && art.stackTier > 0.0f)
         if (++art.stackIdleTicks >= artReleaseTicks)
             art.releaseStackArt();
+
+    presetOverlays.timerStep();
+
+    if (! firstShowDone && getWidth() > 0 && getHeight() > 0)
+    {
+        firstShowDone = true;
+        presetOverlays.firstShow();
+    }
 
     if (repaintAll)
     {

@@ -6,6 +6,7 @@
 #include "editor/LayoutStore.h"
 #include "editor/StaticLayerCache.h"
 #include "engine/LanternmothAudioProcessor.h"
+#include "overlays/PresetOverlays.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -226,6 +227,10 @@ private:
     bool isEditorShowing() const;
     void timerRepaint (juce::Rectangle<int> area);
 
+    // The art tier for art loaded outside painting: the last paint's, else
+    // the window's width on its display.
+    float getCurrentArtTier() const;
+
     // Writes "editor members destroyed" once everything declared after it
     // is gone, when the editor is closing.
     struct ClosingLine
@@ -245,6 +250,12 @@ private:
     Lanternmoth::StaticLayerCache paintCache;
     Lanternmoth::DesktopBridge desktop;
     const bool artReleaseEnabled;
+
+    // The save popup, the preset browser and what the preset bar does.
+    Lanternmoth::PresetOverlays presetOverlays { processor.presetManager, desktop, *this, art,
+                                                 [this] { return getCurrentArtTier(); }, popupLayout,
+                                                 presetWindowLayout };
+    bool firstShowDone = false;
 
     // What the timer last drew
     bool ledSnapshotBypassed = false;
