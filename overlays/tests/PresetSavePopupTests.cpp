@@ -31,9 +31,9 @@ juce::Rectangle<int> modelPlace (juce::Rectangle<int> card, juce::Rectangle<doub
              round (design.getWidth() * sx), round (design.getHeight() * sy) };
 }
 
-struct PopupFixture : public ::testing::Test
+struct PresetSavePopupInteraction : public ::testing::Test
 {
-    PopupFixture()
+    PresetSavePopupInteraction()
     {
         host.addChildComponent (popup);
         host.resized();
@@ -136,7 +136,7 @@ TEST (PresetSavePopupGeometry, WithoutATypefaceTitleAndButtonsUseTheDefaultBold)
     EXPECT_FLOAT_EQ (display.getHeight(), 30.0f);
 }
 
-TEST_F (PopupFixture, OpeningFillsSelectsAndFocusesTheFieldInEitherMode)
+TEST_F (PresetSavePopupInteraction, OpeningFillsSelectsAndFocusesTheFieldInEitherMode)
 {
     popup.openWithName ("Glue Bus", false);
     EXPECT_TRUE (popup.isVisible());
@@ -156,7 +156,7 @@ TEST_F (PopupFixture, OpeningFillsSelectsAndFocusesTheFieldInEitherMode)
     EXPECT_EQ (popup.getSaveButton().getButtonText(), "Save");
 }
 
-TEST_F (PopupFixture, TakenAndEmptyNamesCannotBeSaved)
+TEST_F (PresetSavePopupInteraction, TakenAndEmptyNamesCannotBeSaved)
 {
     const struct
     {
@@ -182,7 +182,7 @@ TEST_F (PopupFixture, TakenAndEmptyNamesCannotBeSaved)
     EXPECT_TRUE (popup.canSaveName()) << "with no check no name counts as taken";
 }
 
-TEST_F (PopupFixture, TypingATakenNameShowsTheLineAndOneMoreCharacterClearsIt)
+TEST_F (PresetSavePopupInteraction, TypingATakenNameShowsTheLineAndOneMoreCharacterClearsIt)
 {
     popup.openWithName ("x", false);
     host.key (juce::KeyPress (juce::KeyPress::backspaceKey));
@@ -213,7 +213,7 @@ TEST_F (PopupFixture, TypingATakenNameShowsTheLineAndOneMoreCharacterClearsIt)
     EXPECT_EQ (saved, juce::StringArray ("Warms"));
 }
 
-TEST_F (PopupFixture, TabStepsThroughTheRingSkippingADisabledSave)
+TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
 {
     // Start, Shift held, whether Save can be pressed, where the focus lands.
     enum Where
@@ -246,7 +246,7 @@ TEST_F (PopupFixture, TabStepsThroughTheRingSkippingADisabledSave)
     }
 }
 
-TEST_F (PopupFixture, EscapeCancelsAndReturnActsOnTheFocusedButton)
+TEST_F (PresetSavePopupInteraction, EscapeCancelsAndReturnActsOnTheFocusedButton)
 {
     popup.openWithName ("Fresh", false);
     host.key (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -274,7 +274,7 @@ TEST_F (PopupFixture, EscapeCancelsAndReturnActsOnTheFocusedButton)
     EXPECT_EQ (cancels, 2);
 }
 
-TEST_F (PopupFixture, APressOutsideTheCardCancelsAtOnceAndOneInsideDoesNothing)
+TEST_F (PresetSavePopupInteraction, APressOutsideTheCardCancelsAtOnceAndOneInsideDoesNothing)
 {
     popup.openWithName ("Fresh", false);
     const auto card = popup.getCardBounds();
@@ -294,7 +294,7 @@ TEST_F (PopupFixture, APressOutsideTheCardCancelsAtOnceAndOneInsideDoesNothing)
     }
 }
 
-TEST_F (PopupFixture, ButtonsCommitAndCancelAndTheCallbackMayReplaceItself)
+TEST_F (PresetSavePopupInteraction, ButtonsCommitAndCancelAndTheCallbackMayReplaceItself)
 {
     int renames = 0;
     popup.onSave = [this, &renames] (juce::String) {

@@ -32,9 +32,9 @@ std::vector<Entry> makeList()
     };
 }
 
-struct WindowFixture : public ::testing::Test
+struct PresetWindowInteraction : public ::testing::Test
 {
-    explicit WindowFixture (int width = 600, int height = 800) : host (width, height), model { width, height }
+    explicit PresetWindowInteraction (int width = 600, int height = 800) : host (width, height), model { width, height }
     {
         auto& w = window;
         w.getPresets = [this]() -> const std::vector<Entry>& { return presets; };
@@ -163,7 +163,7 @@ TEST (PresetWindowGeometry, WithoutALayoutStoreNothingIsPlacedOrAimedAt)
     EXPECT_TRUE (window.getActionButton (PresetWindow::saveAsAction).getBounds().isEmpty());
 }
 
-TEST_F (WindowFixture, GroupsComeOnceAfterAllPresetsAndASelectedGroupThatGoesFallsBack)
+TEST_F (PresetWindowInteraction, GroupsComeOnceAfterAllPresetsAndASelectedGroupThatGoesFallsBack)
 {
     groups = { "Bus", "Drums", "Bus", "Pack1", "Drums" };
     window.rebuildGroups();
@@ -191,7 +191,7 @@ TEST_F (WindowFixture, GroupsComeOnceAfterAllPresetsAndASelectedGroupThatGoesFal
     EXPECT_EQ (window.getSelectedGroup(), 0);
 }
 
-TEST_F (WindowFixture, OpeningSelectsTheCurrentPresetsGroupInNormalModeAtTheTop)
+TEST_F (PresetWindowInteraction, OpeningSelectsTheCurrentPresetsGroupInNormalModeAtTheTop)
 {
     current = 6;
     window.open();
@@ -213,7 +213,7 @@ TEST_F (WindowFixture, OpeningSelectsTheCurrentPresetsGroupInNormalModeAtTheTop)
     EXPECT_EQ (window.getGroupNamesShown()[window.getSelectedGroup()], "All Presets") << "no current preset: kept";
 }
 
-TEST_F (WindowFixture, EachPressActsThroughItsHook)
+TEST_F (PresetWindowInteraction, EachPressActsThroughItsHook)
 {
     favourites = { "Snap" };
     window.open();
@@ -255,7 +255,7 @@ TEST_F (WindowFixture, EachPressActsThroughItsHook)
     }
 }
 
-TEST_F (WindowFixture, TheStripEntersAndLeavesSelectionModeAndHandsOverTheTicks)
+TEST_F (PresetWindowInteraction, TheStripEntersAndLeavesSelectionModeAndHandsOverTheTicks)
 {
     window.open();
     host.click (centre (model.stripBox (false, 1)));
@@ -293,7 +293,7 @@ TEST_F (WindowFixture, TheStripEntersAndLeavesSelectionModeAndHandsOverTheTicks)
     EXPECT_TRUE (window.getTickedFiles().empty());
 }
 
-TEST_F (WindowFixture, GroupTickBoxesTickAllOrNothingAndSelectGroupsOutsideThem)
+TEST_F (PresetWindowInteraction, GroupTickBoxesTickAllOrNothingAndSelectGroupsOutsideThem)
 {
     window.open();
     host.click (centre (model.stripBox (false, 1)));
@@ -338,7 +338,7 @@ TEST_F (WindowFixture, GroupTickBoxesTickAllOrNothingAndSelectGroupsOutsideThem)
     EXPECT_TRUE (log.isEmpty());
 }
 
-TEST_F (WindowFixture, AGroupPressShowsItsPresetsFromTheTop)
+TEST_F (PresetWindowInteraction, AGroupPressShowsItsPresetsFromTheTop)
 {
     window.open();
     host.wheel (centre (presetRow (0)), -1.0f);
@@ -349,7 +349,7 @@ TEST_F (WindowFixture, AGroupPressShowsItsPresetsFromTheTop)
     EXPECT_EQ (window.getVisibleIndices(), (std::vector<int> { 1, 2 }));
 }
 
-TEST_F (WindowFixture, EscapeLeavesSelectionModeThenClosesAndIgnoresModifiers)
+TEST_F (PresetWindowInteraction, EscapeLeavesSelectionModeThenClosesAndIgnoresModifiers)
 {
     window.open();
     host.click (centre (model.stripBox (false, 1)));
@@ -381,7 +381,7 @@ TEST_F (WindowFixture, EscapeLeavesSelectionModeThenClosesAndIgnoresModifiers)
     EXPECT_FALSE (window.isVisible()) << "with no hook the window hides itself";
 }
 
-TEST_F (WindowFixture, TheWheelScrollsTheListUnderThePointerByRows)
+TEST_F (PresetWindowInteraction, TheWheelScrollsTheListUnderThePointerByRows)
 {
     for (int i = 0; i < 30; ++i)
         presets.push_back ({ "Extra " + juce::String (i), 1, rootFile ("Extra " + juce::String (i) + ".preset"), {}, "User Presets" });
@@ -410,7 +410,7 @@ TEST_F (WindowFixture, TheWheelScrollsTheListUnderThePointerByRows)
     EXPECT_EQ (takeLog(), "load 3") << "the top row shows the fourth preset";
 }
 
-TEST_F (WindowFixture, HoverFollowsThePointerOverRowsAndStripBoxes)
+TEST_F (PresetWindowInteraction, HoverFollowsThePointerOverRowsAndStripBoxes)
 {
     window.open();
     host.moveTo (centre (presetRow (2)));
@@ -425,7 +425,7 @@ TEST_F (WindowFixture, HoverFollowsThePointerOverRowsAndStripBoxes)
     EXPECT_EQ (window.getHoveredStripBox(), 2);
 }
 
-TEST_F (WindowFixture, ButtonsActOnTheCurrentPresetAndTheTimerEnablesRenameAndDeleteForUserPresets)
+TEST_F (PresetWindowInteraction, ButtonsActOnTheCurrentPresetAndTheTimerEnablesRenameAndDeleteForUserPresets)
 {
     window.open();
     auto clickButton = [this] (int button) {
@@ -459,7 +459,7 @@ TEST_F (WindowFixture, ButtonsActOnTheCurrentPresetAndTheTimerEnablesRenameAndDe
     EXPECT_TRUE (window.getActionButton (PresetWindow::renameAction).isEnabled()) << "no timer while hidden";
 }
 
-TEST_F (WindowFixture, TheTimerLightsTheHoveredEnabledButton)
+TEST_F (PresetWindowInteraction, TheTimerLightsTheHoveredEnabledButton)
 {
     window.open();
     current = 1;
@@ -494,7 +494,7 @@ int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colou
 const juce::Colour ink (0xff23120a), amber (0xfff5b832), red (0xffaa2818), cream (0xfff5e6c8);
 } // namespace
 
-TEST_F (WindowFixture, RowsShowTheCurrentPresetStarsMarksAndTicksAsShapes)
+TEST_F (PresetWindowInteraction, RowsShowTheCurrentPresetStarsMarksAndTicksAsShapes)
 {
     favourites = { "Snap" };
     startup = "Kick A";
@@ -538,7 +538,7 @@ TEST_F (WindowFixture, RowsShowTheCurrentPresetStarsMarksAndTicksAsShapes)
     EXPECT_GT (pixelsNear (image, packBox, ink.interpolatedWith (cream, 0x73 / 255.0f), 30), 10);
 }
 
-TEST_F (WindowFixture, TheHeaderNamesTheCurrentPresetOrInit)
+TEST_F (PresetWindowInteraction, TheHeaderNamesTheCurrentPresetOrInit)
 {
     auto inkInHeader = [this] {
         window.repaint();
