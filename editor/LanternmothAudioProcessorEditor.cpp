@@ -66,13 +66,21 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     createControls();
     registerParameterListeners();
     createPresetBar();
+    presetOverlays.addOverlaysTo (overlays);
+    onPreviousPreset = [this] { presetOverlays.previousPreset(); };
+    onNextPreset = [this] { presetOverlays.nextPreset(); };
+    onPresetName = [this] { presetOverlays.openPresetWindow(); };
+    onSavePreset = [this] { presetOverlays.saveCurrentPreset(); };
+    onImportFinished = [this] (const juce::String& group) { presetOverlays.importFinished (group); };
+    onPresetListChanged = [this] { presetOverlays.presetListChanged(); };
+    onCurrentPresetChanged = [this] { presetOverlays.currentPresetChanged(); };
 
     mainLayout.load();
     applyGlowLayout();
 
-    popupLayout.add ("popup_nameField", nullptr, { 20.0f, 49.0f, 260.0f, 36.0f });
-    popupLayout.add ("popup_saveBtn", nullptr, { 158.0f, 109.0f, 122.0f, 34.0f });
-    popupLayout.add ("popup_cancelBtn", nullptr, { 20.0f, 109.0f, 118.0f, 34.0f });
+    popupLayout.add ("popup_nameField", nullptr, Lanternmoth::PresetSavePopup::defaultNameField);
+    popupLayout.add ("popup_saveBtn", nullptr, Lanternmoth::PresetSavePopup::defaultSaveButton);
+    popupLayout.add ("popup_cancelBtn", nullptr, Lanternmoth::PresetSavePopup::defaultCancelButton);
     popupLayout.load();
     presetWindowLayout.load();
 
@@ -380,7 +388,7 @@ void LanternmothAudioProcessorEditor::createSettingsOverlays()
         repaint();
     };
     hooks.makePopupArt = [this] { return art.makePopupArt (getCurrentArtTier()); };
-    hooks.wrapperType = (int) processor.wrapperType;
+    hooks.wrapperType = (int) pluginProcessor.wrapperType;
 
     settingsOverlays = std::make_unique<Lanternmoth::SettingsOverlays> (*this, desktop, std::move (hooks));
     for (auto* window : settingsOverlays->getWindows())
@@ -1394,10 +1402,13 @@ void LanternmothAudioProcessorEditor::timerCallback()
         if (++art.stackIdleTicks >= artReleaseTicks)
             art.releaseStackArt();
 
+    presetOverlays.timerStep();
+
     if (! firstShowDone && getWidth() > 0 && getHeight() > 0)
     {
         firstShowDone = true;
         settingsOverlays->openAtFirstShow (Lanternmoth::EditorSwitches::forceSettings());
+        presetOverlays.firstShow();
     }
 
     if (repaintAll)

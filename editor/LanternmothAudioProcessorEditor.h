@@ -6,6 +6,7 @@
 #include "editor/LayoutStore.h"
 #include "editor/StaticLayerCache.h"
 #include "engine/LanternmothAudioProcessor.h"
+#include "overlays/PresetOverlays.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -253,6 +254,12 @@ private:
     Lanternmoth::DesktopBridge desktop;
     const bool artReleaseEnabled;
 
+    // The save popup, the preset browser and what the preset bar does.
+    Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager, desktop, *this, art,
+                                                 [this] { return getCurrentArtTier(); }, popupLayout,
+                                                 presetWindowLayout };
+    bool firstShowDone = false;
+
     // What the timer last drew
     bool ledSnapshotBypassed = false;
     float ledSnapshotMagnitude = -1.0f;
@@ -268,7 +275,6 @@ private:
     // The settings window, the update and crash-report prompts, the update
     // check and the crash-report sender.
     std::unique_ptr<Lanternmoth::SettingsOverlays> settingsOverlays;
-    bool firstShowDone = false;
 
     // Update badge
     bool updateAvailable = false;

@@ -1,0 +1,148 @@
+#include "overlays/tests/OverlayTestSupport.h"
+
+#include "tests/support/QuietX11.h"
+
+namespace Lanternmoth::Testing
+{
+OverlayHost::OverlayHost (int width, int height)
+{
+    installQuietX11ErrorHandler();
+    setSize (width, height);
+    addToDesktop (0);
+    setVisible (true);
+    clockMs = juce::Time::currentTimeMillis();
+    pump (5);
+}
+
+OverlayHost::~OverlayHost()
+{
+    dismissAllAlerts();
+    removeFromDesktop();
+}
+
+void OverlayHost::resized()
+{
+    for (auto* child : getChildren())
+        child->setBounds (getLocalBounds());
+}
+
+void OverlayHost::send (juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    auto* peer = getPeer();
+    jassert (peer != nullptr);
+    if (peer == nullptr)
+        return;
+    // Far apart in time, so that no two clicks make a double click.
+    clockMs += 1000;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clockMs);
+}
+
+void OverlayHost::moveTo (juce::Point<float> position) { send (position, {}); }
+
+void OverlayHost::press (juce::Point<float> position)
+{
+    send (position, {});
+    send (position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+}
+
+void OverlayHost::release (juce::Point<float> position) { send (position, {}); }
+
+void OverlayHost::click (juce::Point<float> position)
+{
+    press (position);
+    release (position);
+}
+
+void OverlayHost::wheel (juce::Point<float> position, float deltaY)
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return;
+    juce::MouseWheelDetails details;
+    details.deltaX = 0.0f;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    clockMs += 1000;
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, clockMs, details);
+}
+
+bool OverlayHost::key (const juce::KeyPress& keyPress)
+{
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return false;
+    juce::ModifierKeys::currentModifiers = keyPress.getModifiers();
+    const bool used = peer->handleKeyPress (keyPress);
+    juce::ModifierKeys::currentModifiers = {};
+    return used;
+}
+
+void OverlayHost::pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+
+bool OverlayHost::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pump (5);
+    }
+    return true;
+}
+
+std::optional<ShownAlert> waitForAlert (int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        if (auto* alert = findModal<juce::AlertWindow>())
+        {
+            ShownAlert shown;
+            shown.title = alert->getName();
+            shown.message = alert->getDescription().fromFirstOccurrenceOf (shown.title + ". ", false, false);
+            for (auto* button : alert->getChildren())
+                if (auto* text = dynamic_cast<juce::TextButton*> (button))
+                    shown.buttons.add (text->getButtonText());
+            return shown;
+        }
+        if (juce::Time::getMillisecondCounter() > end)
+            return std::nullopt;
+        OverlayHost::pump (5);
+    }
+}
+
+bool answerAlert (const juce::String& buttonText)
+{
+    auto* alert = findModal<juce::AlertWindow>();
+    if (alert == nullptr)
+        return false;
+
+    for (auto* child : alert->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == buttonText)
+        {
+            button->triggerClick();
+            // The click and the alert's callback both arrive as messages.
+            for (int i = 0; i < 20 && findModal<juce::AlertWindow>() == alert; ++i)
+                OverlayHost::pump (5);
+            OverlayHost::pump (10);
+            return true;
+        }
+    return false;
+}
+
+void dismissAllAlerts()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        auto* alert = findModal<juce::AlertWindow>();
+        if (alert == nullptr)
+            return;
+        alert->exitModalState (0);
+        OverlayHost::pump (5);
+    }
+}
+} // namespace Lanternmoth::Testing
