@@ -160,7 +160,7 @@ void PresetOverlays::saveCurrentPreset()
         return;
     }
 
-    if (! manager.savePreset (manager.presets[(size_t) index].name))
+    if (! manager.overwritePresetAt (index))
         showAlert (juce::MessageBoxIconType::WarningIcon, "Preset could not be saved",
                    "The preset couldn't be written. The saved preset is unchanged.");
 }

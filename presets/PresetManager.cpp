@@ -586,6 +586,36 @@ bool PresetManager::savePreset (const juce::String& name)
     return true;
 }
 
+bool PresetManager::overwritePresetAt (int index)
+{
+    if (index < 0 || index >= (int) presets.size())
+        return false;
+
+    // The entry's own file, wherever it lies under the root (a pack's too):
+    // saving over a pack preset must not leave a second copy in the root.
+    const auto entry = presets[(size_t) index];
+    if (entry.isUser != 1 || ! entry.file.existsAsFile() || ! entry.file.isAChildOf (rootFolder))
+        return false;
+
+    const auto text = createPresetXml();
+    if (text.isEmpty() || ! writePresetText (entry.file, text))
+        return false;
+
+    rescanUserPresets();
+    rebuildPresetList();
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        if (presets[i].isUser == 1 && presets[i].file == entry.file)
+        {
+            currentIndex.store ((int) i);
+            dirty.store (false);
+            break;
+        }
+    }
+    sendCurrentPresetChanged();
+    return true;
+}
+
 bool PresetManager::duplicatePreset (int index, const juce::String& newName)
 {
     if (index < 0 || index >= (int) presets.size())

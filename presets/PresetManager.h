@@ -105,6 +105,10 @@ public:
     // Writes the current parameters to root/<legal>.preset and makes it current.
     bool savePreset (const juce::String& name);
 
+    // Writes the current parameters over a user preset's own file (in the
+    // root or in a pack) and makes it current and clean.
+    bool overwritePresetAt (int index);
+
     // Copies an entry's text to root/<legal>.preset and makes the copy
     // current; the parameters stay as they are.
     bool duplicatePreset (int index, const juce::String& newName);

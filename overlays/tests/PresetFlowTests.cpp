@@ -269,6 +269,26 @@ TEST_F (PresetFlows, SaveOverwritesACurrentUserPresetAtOnceAndABuiltInOneOpensTh
     EXPECT_TRUE (popup().isNameExisting());
 }
 
+TEST_F (PresetFlows, SavingOverAPackPresetWritesThePacksOwnFile)
+{
+    writePreset ("Packs/Drums/Snare.preset", presetText (-3.0f));
+    start();
+    ASSERT_TRUE (manager().loadPresetAt (indexOf ("Snare")));
+    setPlain ("inputGain", 4.0f);
+
+    overlays->saveCurrentPreset();
+    EXPECT_FALSE (popup().isVisible());
+    EXPECT_FALSE (waitForAlert (50));
+    EXPECT_FALSE (root().getChildFile ("Snare.preset").exists()) << "no second copy in the root";
+    EXPECT_EQ (currentName(), "Snare");
+    EXPECT_FALSE (manager().isDirty());
+
+    setPlain ("inputGain", 0.0f);
+    ASSERT_TRUE (manager().loadPresetAt (indexOf ("Snare")));
+    EXPECT_NEAR (plain ("inputGain"), 4.0f, 1.0e-4f);
+    EXPECT_EQ (manager().getPresets()[(size_t) manager().getCurrentIndex()].group, "Drums");
+}
+
 TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
 {
     writePreset ("Warm.preset", presetText (-3.0f));
