@@ -985,7 +985,12 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::roundToInt (xLo), 0, juce::roundToInt (xHi - xLo), getHeight());
-        Lanternmoth::Art::drawSprite (g, fill, getLocalBounds().toFloat());
+        const auto full = getLocalBounds().toFloat();
+        const auto sx = full.getWidth() / fill.canvas.getWidth(), sy = full.getHeight() / fill.canvas.getHeight();
+        const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
+                                                 fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
+        eqFillLayer.draw (g, spriteArea, fill.image.getPixelData(),
+                          [&fill, full] (juce::Graphics& target) { Lanternmoth::Art::drawSprite (target, fill, full); });
     }
 
     if (handle.isValid())
@@ -1019,7 +1024,11 @@ void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool b
                         : isOn (ID::compBoomSolo)            ? art.boomSoloOnImage
                                                              : art.boomSoloOffImage;
     if (image.isValid())
-        g.drawImage (image, layoutPixels (Layout::boomSolo.name).toFloat(), juce::RectanglePlacement::stretchToFit);
+        boomSoloLayer.draw (g, layoutPixels (Layout::boomSolo.name).toFloat(), image.getPixelData(),
+                            [&image, this] (juce::Graphics& target) {
+                                target.drawImage (image, layoutPixels (Layout::boomSolo.name).toFloat(),
+                                                  juce::RectanglePlacement::stretchToFit);
+                            });
 }
 
 void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool bypassed)
@@ -1037,7 +1046,12 @@ void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool byp
     }
 
     if (image.isValid())
-        g.drawImage (image, layoutPixels (Layout::tapeReels.name).toFloat(), juce::RectanglePlacement::stretchToFit);
+    {
+        const auto area = layoutPixels (Layout::tapeReels.name).toFloat();
+        reelsLayer.draw (g, area, image.getPixelData(), [&image, area] (juce::Graphics& target) {
+            target.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+        });
+    }
 }
 
 void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, bool bypassed, float magnitude) const

@@ -4,6 +4,7 @@
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditorArt.h"
 #include "editor/LayoutStore.h"
+#include "editor/PrescaledLayer.h"
 #include "editor/StaticLayerCache.h"
 #include "engine/LanternmothAudioProcessor.h"
 #include "overlays/PresetOverlays.h"
@@ -284,6 +285,9 @@ private:
          powerHover = false;
 
     Lanternmoth::LedHitbox* powerButton = nullptr;
+
+    // Live art kept at the device's pixel size, so a repaint copies it.
+    mutable Lanternmoth::PrescaledLayer eqFillLayer, boomSoloLayer, reelsLayer;
 
     // Tape reels
     juce::Image reelCurrentImage, reelNextImage;
