@@ -91,6 +91,9 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
 
     registerMouseListeners();
 
+    // Every pixel is painted (the background, or black without it), so
+    // nothing behind the editor needs painting first.
+    setOpaque (true);
     setWantsKeyboardFocus (true);
     setResizable (true, true);
     setResizeLimits (Lanternmoth::GuiPrefs::minWidth, Lanternmoth::GuiPrefs::minHeight,
@@ -1033,25 +1036,24 @@ void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool b
 
 void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool bypassed)
 {
-    juce::Image image;
+    const auto area = layoutPixels (Layout::tapeReels.name).toFloat();
+    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
     if (! bypassed && isOn (ID::tapeEnabled))
     {
-        if (! reelCurrentImage.isValid())
+        // A frame shown before is copied; any other is decoded now when the
+        // timer has not brought it already.
+        if (! reelFrames.has (reelFrame) && ! reelCurrentImage.isValid())
             reelCurrentImage = Lanternmoth::Art::loadReelFrame (reelFrame);
-        image = reelCurrentImage;
-    }
-    else
-    {
-        image = art.reelOffImage;
+        reelFrames.draw (g, area, reelFrame, reelCurrentImage);
+        return;
     }
 
+    const auto& image = art.reelOffImage;
     if (image.isValid())
-    {
-        const auto area = layoutPixels (Layout::tapeReels.name).toFloat();
         reelsLayer.draw (g, area, image.getPixelData(), [&image, area] (juce::Graphics& target) {
             target.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
         });
-    }
 }
 
 void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, bool bypassed, float magnitude) const
@@ -1199,6 +1201,8 @@ void LanternmothAudioProcessorEditor::drawCompGauge (juce::Graphics& g, bool byp
 void LanternmothAudioProcessorEditor::drawPresetName (juce::Graphics& g) const
 {
     const auto area = layoutPixels (Layout::presetNameButton.name);
+    if (! g.clipRegionIntersects (area))
+        return; // the meters' repaints leave the text alone: no layout for nothing
     g.setFont (boldDefaultFont (juce::jlimit (8.0f, 30.0f, 0.66f * (float) area.getHeight())));
     g.setColour (juce::Colour (Lanternmoth::Palette::presetName));
     g.drawText (pluginProcessor.presetManager.getDisplayName(), area, juce::Justification::centred, true);
@@ -1210,7 +1214,7 @@ void LanternmothAudioProcessorEditor::drawHoverBar (juce::Graphics& g) const
         return;
 
     const auto bar = layoutPixels (Layout::hoverBar.name);
-    if (bar.getWidth() <= 0 || bar.getHeight() <= 0)
+    if (bar.getWidth() <= 0 || bar.getHeight() <= 0 || ! g.clipRegionIntersects (bar))
         return;
 
     g.setColour (juce::Colour (Lanternmoth::Palette::hoverBar));
@@ -1290,9 +1294,31 @@ float LanternmothAudioProcessorEditor::getCurrentArtTier() const
     return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, getWidth()), scale);
 }
 
-bool LanternmothAudioProcessorEditor::isEditorShowing() const
+bool LanternmothAudioProcessorEditor::isEditorShowing()
 {
-    return isShowing() || Lanternmoth::EditorSwitches::headlessRender() != 0;
+    if (Lanternmoth::EditorSwitches::headlessRender() != 0)
+        return true;
+
+    // Visible all the way up to a window: cheap, so every tick.
+    const juce::Component* top = this;
+    for (auto* c = top; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return false;
+        top = c;
+    }
+    auto* peer = top->getPeer();
+    if (peer == nullptr)
+        return false;
+
+    // Whether that window is minimised is a round trip to the window system:
+    // asked again every few ticks only.
+    if (--minimisedCheckTicks <= 0)
+    {
+        windowMinimised = peer->isMinimised();
+        minimisedCheckTicks = minimisedCheckInterval;
+    }
+    return ! windowMinimised;
 }
 
 void LanternmothAudioProcessorEditor::timerCallback()
@@ -1325,6 +1351,7 @@ void LanternmothAudioProcessorEditor::timerCallback()
     if (! isEditorShowing())
     {
         paintCache.drop();
+        reelFrames.clear();
         if (artReleaseEnabled && art.stackTier > 0.0f)
             art.releaseStackArt();
         return;
@@ -1369,11 +1396,15 @@ void LanternmothAudioProcessorEditor::timerCallback()
         {
             reelLastMs = now;
             reelFrame = (reelFrame + 1) % Lanternmoth::Art::reelFrameCount;
+            const int next = (reelFrame + 1) % Lanternmoth::Art::reelFrameCount;
             if (reelNextImage.isValid())
                 std::swap (reelCurrentImage, reelNextImage);
-            else
+            else if (! reelFrames.has (reelFrame))
                 reelCurrentImage = Lanternmoth::Art::loadReelFrame (reelFrame);
-            reelNextImage = Lanternmoth::Art::loadReelFrame ((reelFrame + 1) % Lanternmoth::Art::reelFrameCount);
+            else
+                reelCurrentImage = {};
+            // Frames already held at the window's size need no decoding.
+            reelNextImage = reelFrames.has (next) ? juce::Image() : Lanternmoth::Art::loadReelFrame (next);
             repaintReels = true;
         }
     }

@@ -5,6 +5,7 @@
 #include "editor/EditorArt.h"
 #include "editor/LayoutStore.h"
 #include "editor/PrescaledLayer.h"
+#include "editor/ReelFrameCache.h"
 #include "editor/StaticLayerCache.h"
 #include "engine/LanternmothAudioProcessor.h"
 #include "overlays/PresetOverlays.h"
@@ -232,7 +233,7 @@ private:
 
     // Timer
     void timerCallback() override;
-    bool isEditorShowing() const;
+    bool isEditorShowing();
     void timerRepaint (juce::Rectangle<int> area);
 
     // Writes "editor members destroyed" once everything declared after it
@@ -289,7 +290,13 @@ private:
     // Live art kept at the device's pixel size, so a repaint copies it.
     mutable Lanternmoth::PrescaledLayer eqFillLayer, boomSoloLayer, reelsLayer;
 
+    // Whether the window is minimised, as last asked (see isEditorShowing).
+    static constexpr int minimisedCheckInterval = 8;
+    int minimisedCheckTicks = 0;
+    bool windowMinimised = false;
+
     // Tape reels
+    Lanternmoth::ReelFrameCache reelFrames { Lanternmoth::Art::reelFrameCount };
     juce::Image reelCurrentImage, reelNextImage;
     int reelFrame = 0;
     double reelLastMs = 0.0;

@@ -54,6 +54,14 @@ double threadCpuMs()
     return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
 }
 
+// Paints what is due now, after the window system has taken the previous
+// paint (the framework waits for that before it paints again).
+void settle (juce::ComponentPeer& peer)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    peer.performAnyPendingRepaintsNow();
+}
+
 // Construction, stack-art decoding and the first paint at a width, with the
 // image cache emptied before each round (cold) or kept (warm).
 void editorOpen (benchmark::State& state)
@@ -133,7 +141,7 @@ void timerTick (benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         editor.runTimerStep();
-        peer->performAnyPendingRepaintsNow();
+        settle (*peer);
     }
 
     bool high = false;
@@ -146,7 +154,7 @@ void timerTick (benchmark::State& state)
             processor.outputPeak.store (high ? 0.8f : 0.1f);
         }
         editor.runTimerStep();
-        peer->performAnyPendingRepaintsNow();
+        settle (*peer);
     }
     editor.removeFromDesktop();
 }
@@ -192,6 +200,10 @@ void liveEditorLoad (benchmark::State& state)
                 std::this_thread::sleep_until (next);
             }
         });
+
+        // The opening's first paint and the reels' first turn are the
+        // opening's cost, not the steady state's.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
 
         const double cpuStart = threadCpuMs();
         const double wallStart = juce::Time::getMillisecondCounterHiRes();
