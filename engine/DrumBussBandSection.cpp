@@ -487,7 +487,9 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         if constexpr (damped)
         {
             const Float4 out = damped4 * db0 + dampLv;
-            dampLv = (damped4 * db1) - (out * da1);
+            const Float4 next = (damped4 * db1) - (out * da1);
+            // Under full solo the mix hears no band, and the damp holds its state.
+            dampLv = c.soloMix[j] < 1.0f ? next : dampLv;
             damped4 = out;
         }
 

@@ -58,12 +58,14 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 }
 
-// Makes the parameter hold exactly this legal value. The framework reaches a
-// plain value only through a normalised float, and the nearest one can land
-// a step off; a neighbouring normalised value usually lands on it.
+// Makes the parameter hold exactly this legal value, and show it to the
+// host. The framework reaches a plain value only through a normalised float,
+// and the nearest one can land a step off; a neighbouring normalised value
+// usually lands on it. A switch keeps whatever normalised value the host
+// sent (0.3 reads as off), so it is set again even when it reads right.
 void settleOnValue (juce::RangedAudioParameter& p, float target)
 {
-    if (Lanternmoth::getParameterHeldValue (p) == target)
+    if (Lanternmoth::getParameterHeldValue (p) == target && p.getValue() == p.convertTo0to1 (target))
         return;
 
     constexpr int maxNeighbours = 64;

@@ -164,6 +164,39 @@ TEST (SavedStateEndToEnd, SaveThenRestoreGivesBackEveryParameterBitForBit)
     }
 }
 
+TEST (SavedStateEndToEnd, RestoredSwitchesLandOnTheirSavedValueWhateverTheHostLeftOnThem)
+{
+    // A host may leave a switch at an in-between value (0.3 reads as off,
+    // 0.7 as on). Restoring a state must show the host exactly the saved
+    // values again, also where the switch already reads the saved setting.
+    HostedPlugin plugin;
+    auto& instance = *plugin;
+    std::vector<juce::AudioProcessorParameter*> discrete;
+    for (auto* p : instance.getParameters())
+        if (p->getName (64) != "Bypass" && p->isDiscrete())
+            discrete.push_back (p);
+    ASSERT_GE (discrete.size(), 10u);
+
+    for (const bool savedOn : { false, true })
+    {
+        SCOPED_TRACE (savedOn ? "saved on" : "saved off");
+        for (size_t k = 0; k < discrete.size(); ++k)
+            discrete[k]->setValue ((k % 2 == 0) == savedOn ? 1.0f : 0.0f);
+        const auto saved = HostState::of (instance);
+        const auto expected = valuesOf (instance);
+
+        for (size_t k = 0; k < discrete.size(); ++k)
+        {
+            const bool on = (k % 2 == 0) == savedOn;
+            const int steps = juce::jmax (2, discrete[k]->getNumSteps());
+            // Within half a step of the saved end: the same setting, another value.
+            discrete[k]->setValue (on ? 1.0f - 0.3f / (float) (steps - 1) : 0.3f / (float) (steps - 1));
+        }
+        restore (instance, saved.with (saved.pluginBlock));
+        EXPECT_TRUE (bitIdentical (valuesOf (instance), expected));
+    }
+}
+
 TEST (SavedStateEndToEnd, PresetNameAndDirtyFlagTravelWithTheState)
 {
     HostedPlugin plugin;
