@@ -1,6 +1,6 @@
 #include "engine/ResamplerModule.h"
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 #include <cmath>
 
@@ -19,14 +19,14 @@ float sanitise (float x, float lo, float hi, float fallback) noexcept
 // jlimit (-1, 1, std::round (x) / levels) in the lanes of a vector, with
 // selects: whether a sample rounds up is noise, which branches would keep
 // mispredicting. From 2^23 on every float is whole; NaN passes.
-inline DrumBussMath::Float4 quantise4 (DrumBussMath::Float4 x, float levels) noexcept
+inline VectorMath::Float4 quantise4 (VectorMath::Float4 x, float levels) noexcept
 {
-    using namespace DrumBussMath;
+    using namespace VectorMath;
     const Float4 signMask = splat4 (-0.0f);
     const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
     const Float4 small = magnitude < 8388608.0f ? x : Float4 {};
     // Toward zero, with the sign of x (also for a zero, as std::round gives).
-    const Float4 truncated = __builtin_convertvector (__builtin_convertvector (small, Int4), Float4);
+    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(small, Int4), Float4);
     const Float4 whole = (Float4) (((Int4) truncated & ~(Int4) signMask) | ((Int4) x & (Int4) signMask));
     const Float4 rest = x - whole; // exact
     const Float4 rounded = rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
@@ -78,7 +78,7 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
     const auto quantise = [levels] (float held)
     {
         // Halves round away from zero.
-        return quantise4 (DrumBussMath::splat4 (held * levels), levels)[0];
+        return quantise4 (VectorMath::splat4 (held * levels), levels)[0];
     };
     float quantised[2] = { quantise (heldSample[0]), quantise (heldSample[1]) };
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <thread>
 
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
+using Lanternmoth::Testing::allFinite;
 using Lanternmoth::Testing::ProcessorHarness;
 
 juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
@@ -177,6 +179,28 @@ TEST_F (AudioProcessorTest, ReleasedProcessorRendersSilence)
     auto block = noise (2, 256);
     process (block, 256);
     EXPECT_EQ (block.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (AudioProcessorInstances, TheProcessorBuiltWithoutTestsHasNoTeardownProbe)
+{
+    // Only the test build of the bundle carries the probe that starts a
+    // stubborn worker when this variable asks for one.
+    const auto probeThreads = []
+    {
+        int count = 0;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == "LmStubbornProbe")
+                ++count;
+        return count;
+    };
+    Lanternmoth::Testing::TempHome home;
+    ::setenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS", "3000", 1);
+    {
+        LanternmothAudioProcessor processor;
+        EXPECT_EQ (probeThreads(), 0);
+    }
+    ::unsetenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS");
 }
 
 TEST (AudioProcessorInstances, CountLiveInstancesAcrossCreationAndDestruction)

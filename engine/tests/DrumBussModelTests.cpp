@@ -79,24 +79,61 @@ Settings with (std::function<void (Settings&)> edit)
 std::vector<Case> cases()
 {
     std::vector<Case> all;
-    const auto add = [&all] (std::string name, std::vector<Change> schedule, Tolerance tolerance)
-    { all.push_back ({ std::move (name), std::move (schedule), tolerance }); };
+    const auto add = [&all] (std::string name, std::vector<Change> schedule, Tolerance tolerance) {
+        all.push_back ({ std::move (name), std::move (schedule), tolerance });
+    };
 
     add ("Neutral", { { 0, {} } }, { 0.0 });
 
     // Compressor: amount, detector times, its ramps in and out.
-    add ("CompressorGentle", { { 0, with ([] (Settings& s) { s.comp = 30; s.attack = 5; s.release = 120; }) } }, { 3.0e-5 });
-    add ("CompressorFullFast", { { 0, with ([] (Settings& s) { s.comp = 100; s.attack = 0.1f; s.release = 20; }) },
-                                 { 9000, {} } },
+    add ("CompressorGentle",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.comp = 30;
+                        s.attack = 5;
+                        s.release = 120;
+                    }) } },
+         { 3.0e-5 });
+    add ("CompressorFullFast",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.comp = 100;
+                        s.attack = 0.1f;
+                        s.release = 20;
+                    }) },
+           { 9000, {} } },
          compressorTolerance);
-    add ("CompressorSlow", { { 0, with ([] (Settings& s) { s.comp = 70; s.attack = 50; s.release = 500; }) },
-                             { 6000, with ([] (Settings& s) { s.comp = 20; s.attack = 50; s.release = 500; }) } },
+    add ("CompressorSlow",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.comp = 70;
+                        s.attack = 50;
+                        s.release = 500;
+                    }) },
+           { 6000, with (
+                       [] (Settings& s)
+                       {
+                           s.comp = 20;
+                           s.attack = 50;
+                           s.release = 500;
+                       }) } },
          compressorTolerance);
 
     // Every drive curve across its range, with its ramps and fades.
     for (int mode = 0; mode < 4; ++mode)
     {
-        const auto drive = [mode] (float amount) { return with ([=] (Settings& s) { s.drive = amount; s.mode = mode; }); };
+        const auto drive = [mode] (float amount)
+        {
+            return with (
+                [=] (Settings& s)
+                {
+                    s.drive = amount;
+                    s.mode = mode;
+                });
+        };
         add ("Drive" + std::to_string (mode) + "Range",
              { { 0, drive (100) }, { 5000, drive (35) }, { 9000, drive (0) }, { 12000, drive (70) } },
              mode == DrumBussModule::hard ? hardDriveTolerance : driveTolerance);
@@ -110,26 +147,63 @@ std::vector<Case> cases()
     const Tolerance crunchTolerance { 5.0e-6 };
     add ("CrunchLight", { { 0, crunch (10) } }, crunchTolerance);
     add ("CrunchFull", { { 0, crunch (100) }, { 8000, crunch (0) } }, crunchTolerance);
-    add ("CrunchFadeTable", { { 0, crunch (50) },
-                              { 40, crunch (0) },     // off during the warm-up
-                              { 2000, crunch (60) },  //
-                              { 2100, crunch (0) },   // off while fading in
-                              { 2120, crunch (80) },  // on again while fading out
-                              { 5000, crunch (0) },   // off when fully on
-                              { 5030, crunch (30) },  // on while fading out
-                              { 9000, crunch (0) } }, //
+    add ("CrunchFadeTable",
+         { { 0, crunch (50) },
+           { 40, crunch (0) },     // off during the warm-up
+           { 2000, crunch (60) },  //
+           { 2100, crunch (0) },   // off while fading in
+           { 2120, crunch (80) },  // on again while fading out
+           { 5000, crunch (0) },   // off when fully on
+           { 5030, crunch (30) },  // on while fading out
+           { 9000, crunch (0) } }, //
          crunchTolerance);
 
     // Boom: tuning, decay, amount, solo in and out.
     const Tolerance boomTolerance { 2.0e-5 };
     add ("BoomLowShortDecay",
-         { { 0, with ([] (Settings& s) { s.boomAmount = 80; s.boomFreq = 30; s.boomDecay = 0; }) } }, boomTolerance);
-    add ("BoomHighLongDecay",
-         { { 0, with ([] (Settings& s) { s.boomAmount = 50; s.boomFreq = 150; s.boomDecay = 100; }) } },
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.boomAmount = 80;
+                        s.boomFreq = 30;
+                        s.boomDecay = 0;
+                    }) } },
          boomTolerance);
-    add ("BoomSolo", { { 0, with ([] (Settings& s) { s.boomAmount = 60; s.boomFreq = 75; s.solo = true; }) },
-                       { 6000, with ([] (Settings& s) { s.boomAmount = 60; s.boomFreq = 75; }) },
-                       { 10000, with ([] (Settings& s) { s.solo = true; }) } },
+    add ("BoomHighLongDecay",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.boomAmount = 50;
+                        s.boomFreq = 150;
+                        s.boomDecay = 100;
+                    }) } },
+         boomTolerance);
+    add ("BoomSolo",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.boomAmount = 60;
+                        s.boomFreq = 75;
+                        s.solo = true;
+                    }) },
+           { 6000, with (
+                       [] (Settings& s)
+                       {
+                           s.boomAmount = 60;
+                           s.boomFreq = 75;
+                       }) },
+           { 10000, with ([] (Settings& s) { s.solo = true; }) } },
+         boomTolerance);
+
+    // Solo with no amount: a thousandth of the resonator, not silence.
+    add ("BoomSoloAtZeroAmount",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.boomFreq = 45;
+                        s.boomDecay = 80;
+                        s.solo = true;
+                    }) } },
          boomTolerance);
 
     // Transients both ways, with their decay gain.
@@ -140,23 +214,27 @@ std::vector<Case> cases()
     // Damp alone, and the section fading out when it goes neutral.
     for (const float hz : { 2000.0f, 6000.0f, 18000.0f })
         add ("Damp" + std::to_string ((int) hz),
-             { { 0, with ([=] (Settings& s) { s.damp = hz; }) }, { 9000, {} }, { 12000, with ([=] (Settings& s) { s.damp = hz; }) } },
+             { { 0, with ([=] (Settings& s) { s.damp = hz; }) },
+               { 9000, {} },
+               { 12000, with ([=] (Settings& s) { s.damp = hz; }) } },
              { 5.0e-6 });
 
-    add ("Everything", { { 0, with ([] (Settings& s)
-                                    {
-                                        s.comp = 60;
-                                        s.attack = 3;
-                                        s.release = 150;
-                                        s.drive = 70;
-                                        s.mode = DrumBussModule::hard;
-                                        s.crunch = 50;
-                                        s.damp = 8000;
-                                        s.boomAmount = 50;
-                                        s.boomFreq = 50;
-                                        s.boomDecay = 70;
-                                        s.transients = 40;
-                                    }) } },
+    add ("Everything",
+         { { 0, with (
+                    [] (Settings& s)
+                    {
+                        s.comp = 60;
+                        s.attack = 3;
+                        s.release = 150;
+                        s.drive = 70;
+                        s.mode = DrumBussModule::hard;
+                        s.crunch = 50;
+                        s.damp = 8000;
+                        s.boomAmount = 50;
+                        s.boomFreq = 50;
+                        s.boomDecay = 70;
+                        s.transients = 40;
+                    }) } },
          { 5.0e-3, 2.0e-4 });
     return all;
 }

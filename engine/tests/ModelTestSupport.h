@@ -29,7 +29,8 @@ inline juce::AudioBuffer<float> drumLoop (double rate, int length, int channels,
         for (int i = 0; i < length; ++i)
         {
             const double t = i / rate;
-            const double beat = std::fmod (t, 0.25), half = std::fmod (t + 0.125, 0.25), sixteenth = std::fmod (t, 0.0625);
+            const double beat = std::fmod (t, 0.25), half = std::fmod (t + 0.125, 0.25),
+                         sixteenth = std::fmod (t, 0.0625);
             kickPhase += 2.0 * pi * (45.0 + 60.0 * std::exp (-beat / 0.03)) / rate;
             double v = 0.7 * std::exp (-beat / 0.15) * std::sin (kickPhase);
             v += std::exp (-half / 0.08)
@@ -74,7 +75,11 @@ Agreement agreementOf (const juce::AudioBuffer<A>& a, const juce::AudioBuffer<B>
 // Bounds on an Agreement; a step bound of 0 takes the largest bound.
 struct Tolerance
 {
-    Tolerance (double largestDifference = 0.0, double largestStep = 0.0) : largest (largestDifference), step (largestStep) {}
+    Tolerance (double largestDifference = 0.0, double largestStep = 0.0)
+        : largest (largestDifference)
+        , step (largestStep)
+    {
+    }
     double largest, step;
 };
 

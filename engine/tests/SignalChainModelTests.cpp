@@ -53,20 +53,21 @@ Values presetValues (const juce::String& name)
             Values values;
             if (auto xml = juce::parseXML (preset.xml))
                 for (auto* param : xml->getChildIterator())
-                    values.push_back ({ param->getStringAttribute ("id"), (float) param->getDoubleAttribute ("value") });
+                    values.push_back (
+                        { param->getStringAttribute ("id"), (float) param->getDoubleAttribute ("value") });
             return values;
         }
     ADD_FAILURE() << "no built-in preset named " << name;
     return {};
 }
 
-const Values everyModule { { ID::compEnabled, 1 },   { ID::compAmount, 50 },  { ID::compTransients, 30 },
-                           { ID::distEnabled, 1 },   { ID::distDrive, 40 },   { ID::distCrunch, 30 },
-                           { ID::distDamp, 9000 },   { ID::boomEnabled, 1 },  { ID::compBoomAmount, 40 },
-                           { ID::tapeEnabled, 1 },   { ID::tapeSat, 40 },     { ID::tapeWow, 30 },
-                           { ID::tapeFlutter, 30 },  { ID::tapeWear, 30 },    { ID::tapeFlux, 20 },
-                           { ID::resEnabled, 1 },    { ID::resSampleRate, 16000 }, { ID::resBitDepth, 10 },
-                           { ID::resMix, 50 },       { ID::eqHpfFreq, 60 },   { ID::eqLpfFreq, 12000 } };
+const Values everyModule { { ID::compEnabled, 1 },  { ID::compAmount, 50 },       { ID::compTransients, 30 },
+                           { ID::distEnabled, 1 },  { ID::distDrive, 40 },        { ID::distCrunch, 30 },
+                           { ID::distDamp, 9000 },  { ID::boomEnabled, 1 },       { ID::compBoomAmount, 40 },
+                           { ID::tapeEnabled, 1 },  { ID::tapeSat, 40 },          { ID::tapeWow, 30 },
+                           { ID::tapeFlutter, 30 }, { ID::tapeWear, 30 },         { ID::tapeFlux, 20 },
+                           { ID::resEnabled, 1 },   { ID::resSampleRate, 16000 }, { ID::resBitDepth, 10 },
+                           { ID::resMix, 50 },      { ID::eqHpfFreq, 60 },        { ID::eqLpfFreq, 12000 } };
 
 Values plus (Values a, const Values& b)
 {
@@ -84,20 +85,27 @@ std::vector<Case> cases()
             { 12000, { { ID::inputGain, 0 } } } },
           { 3.0e-4, 6.0e-5 } },
         { "OutputGainDryWetAndWidthWithRamps",
-          { { 0, { { ID::outputGain, -6 }, { ID::masterDryWet, 30 }, { ID::stereoWidth, 0 }, { ID::compEnabled, 1 },
-                   { ID::compAmount, 60 } } },
+          { { 0,
+              { { ID::outputGain, -6 },
+                { ID::masterDryWet, 30 },
+                { ID::stereoWidth, 0 },
+                { ID::compEnabled, 1 },
+                { ID::compAmount, 60 } } },
             { 5000, { { ID::outputGain, 3 }, { ID::stereoWidth, 200 } } },
             { 9000, { { ID::masterDryWet, 85 }, { ID::stereoWidth, 60 }, { ID::outMagnitude, 50 } } } },
           { 1.0e-4 } },
         { "SoftClip", { { 0, { { ID::inputGain, 18 } } } }, { 1.0e-6 } },
         { "MagnitudeScalesEveryAmount", { { 0, plus (everyModule, { { ID::magnitude, 50 } }) } }, wholeChain },
         { "PerModuleAmounts",
-          { { 0, plus (everyModule, { { ID::drumBussMagnitude, 40 }, { ID::tapeMagnitude, 60 },
-                                      { ID::resMagnitude, 70 }, { ID::outMagnitude, 80 } }) } },
+          { { 0, plus (everyModule, { { ID::drumBussMagnitude, 40 },
+                                      { ID::tapeMagnitude, 60 },
+                                      { ID::resMagnitude, 70 },
+                                      { ID::outMagnitude, 80 } }) } },
           wholeChain },
         { "SwitchesOnAndOff",
           { { 0, plus (everyModule, { { ID::distMode, 2 }, { ID::compBoomSolo, 1 } }) },
-            { 4000, { { ID::compEnabled, 0 }, { ID::distEnabled, 0 }, { ID::boomEnabled, 0 }, { ID::tapeEnabled, 0 } } },
+            { 4000,
+              { { ID::compEnabled, 0 }, { ID::distEnabled, 0 }, { ID::boomEnabled, 0 }, { ID::tapeEnabled, 0 } } },
             { 8000, { { ID::distEnabled, 1 }, { ID::tapeEnabled, 1 } } },
             { 12000, { { ID::resEnabled, 0 }, { ID::compBoomSolo, 0 } } } },
           wholeChain },
@@ -109,8 +117,8 @@ std::vector<Case> cases()
             { 12000, {} } },
           wholeChain },
     };
-    for (const char* name : { "Boom-Bap Bus", "Vinyl Drums", "Lo-Fi Cassette", "Parallel Smash", "808 Punch",
-                              "Wide & Warm", "Hard Clip" })
+    for (const char* name :
+         { "Boom-Bap Bus", "Vinyl Drums", "Lo-Fi Cassette", "Parallel Smash", "808 Punch", "Wide & Warm", "Hard Clip" })
     {
         std::string testName;
         for (const char ch : std::string (name))
@@ -170,28 +178,28 @@ TEST_P (ChainAgainstModel, MatchesTheChainOfModels)
             auto engine = drumLoop (rate, length, channels);
             auto reference = toDouble (engine);
             juce::MidiBuffer midi;
-            forEachScheduledBlock (length, changes, sizes,
-                                   [&] (int offset, int n)
-                                   {
-                                       for (size_t k = 1; k < c.schedule.size(); ++k)
-                                           if (c.schedule[k].at == offset)
-                                               applyChange (c.schedule[k]);
+            forEachScheduledBlock (
+                length, changes, sizes,
+                [&] (int offset, int n)
+                {
+                    for (size_t k = 1; k < c.schedule.size(); ++k)
+                        if (c.schedule[k].at == offset)
+                            applyChange (c.schedule[k]);
 
-                                       float* e[2] = { engine.getWritePointer (0, offset),
-                                                       engine.getWritePointer (channels - 1, offset) };
-                                       juce::AudioBuffer<float> engineView (e, channels, n);
-                                       if (hostBypass)
-                                           h.processor.processBlockBypassed (engineView, midi);
-                                       else
-                                           h.processor.processBlock (engineView, midi);
+                    float* e[2] = { engine.getWritePointer (0, offset), engine.getWritePointer (channels - 1, offset) };
+                    juce::AudioBuffer<float> engineView (e, channels, n);
+                    if (hostBypass)
+                        h.processor.processBlockBypassed (engineView, midi);
+                    else
+                        h.processor.processBlock (engineView, midi);
 
-                                       double* r[2] = { reference.getWritePointer (0, offset),
-                                                        reference.getWritePointer (channels - 1, offset) };
-                                       juce::AudioBuffer<double> referenceView (r, channels, n);
-                                       model.processBlock (referenceView);
+                    double* r[2] = { reference.getWritePointer (0, offset),
+                                     reference.getWritePointer (channels - 1, offset) };
+                    juce::AudioBuffer<double> referenceView (r, channels, n);
+                    model.processBlock (referenceView);
 
-                                       ASSERT_EQ (h.processor.computeLatencySamples(), model.latencySamples());
-                                   });
+                    ASSERT_EQ (h.processor.computeLatencySamples(), model.latencySamples());
+                });
 
             EXPECT_TRUE (allFinite (engine));
             expectAgreement (engine, reference, c.tolerance);

@@ -106,22 +106,22 @@ TEST_P (TapeAgainstModel, MatchesTheReferenceModel)
                 auto referenceDry = toDouble (engineDry);
                 juce::dsp::AudioBlock<float> engineBlock (engine), engineDryBlock (engineDry);
                 juce::dsp::AudioBlock<double> referenceBlock (reference), referenceDryBlock (referenceDry);
-                forEachScheduledBlock (length, changes, oddBlockSizes,
-                                       [&] (int offset, int n)
-                                       {
-                                           for (const auto& [at, settings] : c.schedule)
-                                               if (at == offset)
-                                               {
-                                                   apply (tape, settings);
-                                                   apply (model, settings);
-                                               }
-                                           const auto o = (size_t) offset, size = (size_t) n;
-                                           const auto dry = engineDryBlock.getSubBlock (o, size);
-                                           const auto dryReference = referenceDryBlock.getSubBlock (o, size);
-                                           tape.processWithDry (engineBlock.getSubBlock (o, size), withDry ? &dry : nullptr);
-                                           model.processWithDry (referenceBlock.getSubBlock (o, size),
-                                                                 withDry ? &dryReference : nullptr);
-                                       });
+                forEachScheduledBlock (
+                    length, changes, oddBlockSizes,
+                    [&] (int offset, int n)
+                    {
+                        for (const auto& [at, settings] : c.schedule)
+                            if (at == offset)
+                            {
+                                apply (tape, settings);
+                                apply (model, settings);
+                            }
+                        const auto o = (size_t) offset, size = (size_t) n;
+                        const auto dry = engineDryBlock.getSubBlock (o, size);
+                        const auto dryReference = referenceDryBlock.getSubBlock (o, size);
+                        tape.processWithDry (engineBlock.getSubBlock (o, size), withDry ? &dry : nullptr);
+                        model.processWithDry (referenceBlock.getSubBlock (o, size), withDry ? &dryReference : nullptr);
+                    });
 
                 expectAgreement (engine, reference, c.tolerance);
                 expectAgreement (engineDry, referenceDry, c.tolerance);

@@ -1,4 +1,5 @@
 #include "engine/TapeModule.h"
+#include "tests/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 namespace
 {
 using Lanternmoth::TapeModule;
+using Lanternmoth::Testing::sameBits;
 
 juce::AudioBuffer<float> noise (int channels, int samples, juce::int64 seed)
 {
@@ -49,14 +51,6 @@ void run (TapeModule& tape, juce::AudioBuffer<float>& wet, juce::AudioBuffer<flo
     }
 }
 
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 void expectDelayedExactly (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int delay,
                            const char* what)
 {
@@ -76,8 +70,8 @@ TEST (TapeModule, EveryControlAtZeroDelaysWetAndDryByExactlyTheBaseDelay)
         double rate;
         int delay;
     };
-    for (const auto& c : { Case { 22050.0, 485 }, Case { 44100.0, 970 }, Case { 48000.0, 1056 },
-                           Case { 96000.0, 2112 }, Case { 192000.0, 4224 }, Case { 384000.0, 8448 } })
+    for (const auto& c : { Case { 22050.0, 485 }, Case { 44100.0, 970 }, Case { 48000.0, 1056 }, Case { 96000.0, 2112 },
+                           Case { 192000.0, 4224 }, Case { 384000.0, 8448 } })
         for (int channels : { 1, 2 })
         {
             TapeModule tape;

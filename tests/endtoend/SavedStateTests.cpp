@@ -1,4 +1,5 @@
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 namespace
 {
+using Lanternmoth::Testing::bitIdentical;
 using Lanternmoth::Testing::HostedPlugin;
 
 // What the host stores is its own wrapper around the component's state; the
@@ -95,25 +97,6 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
     for (auto* p : instance.getParameters())
         values.push_back (p->getValue());
     return values;
-}
-
-::testing::AssertionResult bitIdentical (const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " values, expected " << expected.size();
-
-    auto result = ::testing::AssertionSuccess();
-    bool same = true;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::memcmp (&actual[i], &expected[i], sizeof (float)) != 0)
-        {
-            if (same)
-                result = ::testing::AssertionFailure();
-            same = false;
-            result << "parameter " << i << ": " << juce::String (actual[i], 9) << " instead of "
-                   << juce::String (expected[i], 9) << "; ";
-        }
-    return result;
 }
 
 const char* const glueBusState = "<Lanternmoth lanternmothPresetName=\"Glue Bus\" lanternmothPresetDirty=\"0\">"
@@ -268,8 +251,8 @@ TEST (SavedStateEndToEnd, DamagedBlocksChangeNothing)
         { "wrong root", blockOf (text.replace ("Lanternmoth", "Other")) },
         { "text in a PARAM", blockOf (text.replace ("value=\"33\"/>", "value=\"33\">1</PARAM>")) },
         { "DOCTYPE", blockOf ("<!DOCTYPE Lanternmoth>" + text) },
-        { "nested too deep", blockOf ("<Lanternmoth>" + juce::String::repeatedString ("<a>", 9) +
-                                      juce::String::repeatedString ("</a>", 9) + "</Lanternmoth>") },
+        { "nested too deep", blockOf ("<Lanternmoth>" + juce::String::repeatedString ("<a>", 9)
+                                      + juce::String::repeatedString ("</a>", 9) + "</Lanternmoth>") },
     };
 
     for (const auto& c : cases)

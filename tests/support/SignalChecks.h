@@ -5,8 +5,11 @@
 // float, or the float engine against a double-precision reference).
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Lanternmoth::Testing
 {
@@ -41,6 +44,36 @@ double maxDifference (const juce::AudioBuffer<A>& a, const juce::AudioBuffer<B>&
         for (int i = from; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
             worst = juce::jmax (worst, std::abs ((double) a.getSample (c, i) - (double) b.getSample (c, i)));
     return worst;
+}
+
+// Largest |a - b| of one channel over the samples [from, to).
+template <typename A, typename B>
+double maxDifference (const juce::AudioBuffer<A>& a, const juce::AudioBuffer<B>& b, int channel, int from, int to)
+{
+    double worst = 0.0;
+    for (int i = from; i < to; ++i)
+        worst = juce::jmax (worst, std::abs ((double) a.getSample (channel, i) - (double) b.getSample (channel, i)));
+    return worst;
+}
+
+// The same bits in every value, or a message naming each value that differs.
+inline ::testing::AssertionResult bitIdentical (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " values, expected " << expected.size();
+
+    auto result = ::testing::AssertionSuccess();
+    bool same = true;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::memcmp (&actual[i], &expected[i], sizeof (float)) != 0)
+        {
+            if (same)
+                result = ::testing::AssertionFailure();
+            same = false;
+            result << "value " << i << ": " << juce::String (actual[i], 9) << " instead of "
+                   << juce::String (expected[i], 9) << "; ";
+        }
+    return result;
 }
 
 // The same samples in double precision, for a reference model.

@@ -57,8 +57,8 @@ void BandSectionModel::prepare (double rate, int maximumBlockSize)
 
 void BandSectionModel::reset()
 {
-    for (auto* set : { lowSplit, upperSplit, midSplit, highSplit, compLow, compHigh, compAllPass, crunchHighPass,
-                       crunchLowPass })
+    for (auto* set :
+         { lowSplit, upperSplit, midSplit, highSplit, compLow, compHigh, compAllPass, crunchHighPass, crunchLowPass })
         for (int c = 0; c < 2; ++c)
             set[c].reset();
     for (auto* f : { &dampMid[0], &dampMid[1], &dampHigh[0], &dampHigh[1], &transientFilter })
@@ -130,8 +130,8 @@ void BandSectionModel::updateTargets()
     onsetGainSmoother.setTargetValue (t >= 0.0 ? std::pow (10.0, 12.0 * N * 0.05) : 1.0);
     decayGainSmoother.setTargetValue (t >= 0.0 ? std::pow (10.0, 6.0 * N * 0.05) : 1.0 - N);
 
-    sectionRequested = boomAmount > 0.0f || boomAmountSmoother.isSmoothing() || crunch > 0.0f
-                       || dampHz < 19000.0f || std::abs (transients) > 0.0f || onsetGainSmoother.isSmoothing()
+    sectionRequested = boomAmount > 0.0f || boomAmountSmoother.isSmoothing() || crunch > 0.0f || dampHz < 19000.0f
+                       || std::abs (transients) > 0.0f || onsetGainSmoother.isSmoothing()
                        || decayGainSmoother.isSmoothing() || boomSolo;
     bandSectionActive = sectionRequested || sectionFadeCounter > 0;
 }
@@ -187,9 +187,7 @@ void BandSectionModel::stepCrunchFade (double& fade, bool& active)
                 crunchFadeCounter = 0;
             }
             break;
-        default:
-            active = false;
-            break;
+        default: active = false; break;
     }
 }
 

@@ -27,7 +27,9 @@ std::array<double, CrunchModel::taps> design()
     for (int i = 0; i < CrunchModel::taps; ++i)
     {
         const double t = i - 48;
-        const double s = t == 0 ? 0.25 : std::sin (t * juce::MathConstants<double>::pi / 4.0) / (t * juce::MathConstants<double>::pi);
+        const double s = t == 0 ? 0.25
+                                : std::sin (t * juce::MathConstants<double>::pi / 4.0)
+                                      / (t * juce::MathConstants<double>::pi);
         const double w = besselI0 (7.857 * std::sqrt (1.0 - (t / 48.0) * (t / 48.0))) / besselI0 (7.857);
         h[(size_t) i] = s * w;
         S += h[(size_t) i];
@@ -83,8 +85,8 @@ double CrunchModel::process (double e, double drive, double norm)
         const double z = juce::jlimit (-juce::MathConstants<double>::halfPi, juce::MathConstants<double>::halfPi,
                                        y * drive);
         const double z2 = z * z;
-        const double shaped
-            = z * (1.0 + z2 * (-0.16666648 + z2 * (0.008332899 + z2 * (-0.00019800862 + z2 * 2.5904228e-6)))) / norm;
+        const double shaped =
+            z * (1.0 + z2 * (-0.16666648 + z2 * (0.008332899 + z2 * (-0.00019800862 + z2 * 2.5904228e-6)))) / norm;
         upsampledIndex = (upsampledIndex + 1) % 100;
         upsampled[(size_t) upsampledIndex] = upsampled[(size_t) upsampledIndex + 100] = shaped;
     }

@@ -32,12 +32,9 @@ double shape (int mode, double a)
 {
     switch (mode)
     {
-        case 0:
-            return a / std::sqrt (1.0 + a * a);
-        case 1:
-            return asymmetric (a);
-        case 2:
-            return a / std::pow (1.0 + std::pow (std::abs (a), 8.0), 1.0 / 8.0);
+        case 0: return a / std::sqrt (1.0 + a * a);
+        case 1: return asymmetric (a);
+        case 2: return a / std::pow (1.0 + std::pow (std::abs (a), 8.0), 1.0 / 8.0);
         default:
         {
             const double b = asymmetric (a);
