@@ -37,6 +37,23 @@ float crossoverCutoff (float cutoffHz, double sampleRate) noexcept
     return juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate);
 }
 
+// The crunch's drive M and its normalisation for an amount of 0..100.
+std::pair<float, float> crunchShapeFor (float amount) noexcept
+{
+    const float drive = 1.0f + amount * crunchDriveRange / 100.0f;
+    return { drive, juce::jmax (1.0f, std::sqrt (drive)) };
+}
+
+// The onset and decay gain targets for a transient amount of -100..100.
+std::pair<float, float> transientGainsFor (float amount) noexcept
+{
+    const float t = amount / 100.0f;
+    const float shape = std::pow (std::abs (t), 0.7f);
+    if (! (t >= 0.0f))
+        return { 1.0f, 1.0f - shape };
+    return { std::pow (10.0f, onsetGainMaxDb * shape * 0.05f), std::pow (10.0f, decayGainMaxDb * shape * 0.05f) };
+}
+
 // Lanes 0-1 on, 2-3 off.
 const Int4 firstPairMask { -1, -1, 0, 0 };
 } // namespace
@@ -129,16 +146,26 @@ void DrumBussBandSection::setDamp (float hz) noexcept
 
 void DrumBussBandSection::setBoomAmount (float amount) noexcept { boomAmount = juce::jlimit (0.0f, 100.0f, amount); }
 
+// The resonator's coefficients change only with its settings (prepare works
+// them out for its rate).
 void DrumBussBandSection::setBoomFreq (float hz) noexcept
 {
-    boomFreq = juce::jlimit (30.0f, 150.0f, hz);
-    updateBoomCoefficients();
+    const float x = juce::jlimit (30.0f, 150.0f, hz);
+    if (! (x == boomFreq))
+    {
+        boomFreq = x;
+        updateBoomCoefficients();
+    }
 }
 
 void DrumBussBandSection::setBoomDecay (float amount) noexcept
 {
-    boomDecay = juce::jlimit (0.0f, 100.0f, amount);
-    updateBoomCoefficients();
+    const float x = juce::jlimit (0.0f, 100.0f, amount);
+    if (! (x == boomDecay))
+    {
+        boomDecay = x;
+        updateBoomCoefficients();
+    }
 }
 
 void DrumBussBandSection::setBoomSolo (bool solo) noexcept { boomSolo = solo; }
@@ -173,16 +200,15 @@ void DrumBussBandSection::updateTargets() noexcept
     crunchOn = crunch > 0.001f;
     if (crunchOn) // a fade-out keeps the drive it fades from
     {
-        const float drive = 1.0f + crunch * crunchDriveRange / 100.0f;
-        crunchPath.setShape (drive, juce::jmax (1.0f, std::sqrt (drive)));
+        const auto& [drive, norm] = crunchShape (crunch, crunchShapeFor);
+        crunchPath.setShape (drive, norm);
     }
 
     boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
 
-    const float t = transients / 100.0f;
-    const float shape = std::pow (std::abs (t), 0.7f);
-    onsetGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, onsetGainMaxDb * shape * 0.05f) : 1.0f);
-    decayGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, decayGainMaxDb * shape * 0.05f) : 1.0f - shape);
+    const auto& [onset, decay] = transientGains (transients, transientGainsFor);
+    onsetGainSmoother.setTargetValue (onset);
+    decayGainSmoother.setTargetValue (decay);
 
     sectionRequested = boomAmount > 0.0f || boomAmountSmoother.isSmoothing() || crunch > 0.0f
                        || dampHz < dampActiveBelowHz || std::abs (transients) > 0.0f || onsetGainSmoother.isSmoothing()

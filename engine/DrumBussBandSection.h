@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/DrumBussCrunch.h"
+#include "engine/LastResult.h"
 #include "engine/CrossoverSection4.h"
 #include "engine/VectorMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <utility>
 
 namespace Lanternmoth
 {
@@ -116,6 +118,7 @@ private:
     int crunchFadeCounter = 0;
     float crunch = 0.0f;
     bool crunchOn = false;
+    LastResult<std::pair<float, float>> crunchShape; // drive and normalisation
 
     float emphasisCoef = 0.0f;
     // Lanes 2-3 (beside the crunch path's band).
@@ -134,6 +137,7 @@ private:
     juce::dsp::IIR::Coefficients<float>::Ptr transientCoefficients;
     float transientState[2] {};
     float transients = 0.0f;
+    LastResult<std::pair<float, float>> transientGains; // onset and decay targets
     float envFast = 0.0f, envSlow = 0.0f;
     float coefAttack3ms = 0.0f, coefRelease10ms = 0.0f, coefRelease40ms = 0.0f;
 

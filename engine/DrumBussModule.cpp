@@ -52,6 +52,9 @@ float detectorCoefficient (float ms, double sampleRate) noexcept
     return std::exp (-1.0f / (ms * 0.001f * (float) sampleRate));
 }
 
+// Make-up gain for a compressor amount of 0..100: 0 to 6 dB.
+float makeupGainFor (float amount) noexcept { return decibelsToGainFloored (maxMakeupDb * amount / 100.0f); }
+
 // Drive gain h for an amount of 0..100: 1 at 0, about 1.98 at 100.
 float driveGainFor (float amount) noexcept { return std::pow (10.0f, std::pow (amount * 0.01f, 1.6f) * 0.297f); }
 
@@ -186,16 +189,25 @@ void DrumBussModule::reset()
 
 void DrumBussModule::setCompAmount (float amount) { compAmount = juce::jlimit (0.0f, 100.0f, amount); }
 
+// The coefficients change only with the times (prepare works them out for its rate).
 void DrumBussModule::setAttack (float ms)
 {
-    attackMs = juce::jlimit (0.1f, 50.0f, ms);
-    attackCoef = detectorCoefficient (attackMs, sampleRate);
+    const float x = juce::jlimit (0.1f, 50.0f, ms);
+    if (! (x == attackMs))
+    {
+        attackMs = x;
+        attackCoef = detectorCoefficient (attackMs, sampleRate);
+    }
 }
 
 void DrumBussModule::setRelease (float ms)
 {
-    releaseMs = juce::jlimit (20.0f, 500.0f, ms);
-    releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+    const float x = juce::jlimit (20.0f, 500.0f, ms);
+    if (! (x == releaseMs))
+    {
+        releaseMs = x;
+        releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+    }
 }
 
 void DrumBussModule::setDrive (float amount) { driveSmoother.setTargetValue (juce::jlimit (0.0f, 100.0f, amount)); }
@@ -214,7 +226,7 @@ void DrumBussModule::process (const juce::dsp::AudioBlock<float>& block)
         return;
 
     compAmountSmoother.setTargetValue (compAmount);
-    makeupSmoother.setTargetValue (decibelsToGainFloored (maxMakeupDb * compAmount / 100.0f));
+    makeupSmoother.setTargetValue (makeupGain (compAmount, makeupGainFor));
     bandSection.updateTargets();
 
     if (compAmount > 0.0f || makeupSmoother.isSmoothing() || compAmountSmoother.isSmoothing())
@@ -344,7 +356,7 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     const auto clean = runCleanPath (drivenBlock, ! fullyIn);
 
     const bool ramping = driveSmoother.isSmoothing();
-    const float constantGain = ramping ? 1.0f : driveGainFor (driveSmoother.getCurrentValue());
+    const float constantGain = ramping ? 1.0f : steadyDriveGain (driveSmoother.getCurrentValue(), driveGainFor);
     if (ramping)
         for (size_t j = 0; j < 2 * drivenBlock.getNumSamples(); ++j) // the ramp advances at twice the rate
             driveGains[j] = driveGainFor (driveSmoother.getNextValue());

@@ -4,6 +4,7 @@
 #include "engine/DSPModule.h"
 #include "engine/DrumBussBandSection.h"
 #include "engine/HalfBandOversampler.h"
+#include "engine/LastResult.h"
 #include "engine/WholeSampleDelay.h"
 
 #include <array>
@@ -101,6 +102,7 @@ private:
     juce::SmoothedValue<float> driveSmoother { 0.0f };
     int driveMode = thickTube;
     juce::SmoothedValue<float> makeupSmoother { 1.0f };
+    LastResult<float> makeupGain, steadyDriveGain;
     // Threshold and ratio follow the amount over the make-up's ramp, so the
     // compressor never switches its gain reduction in or out at once.
     juce::SmoothedValue<float> compAmountSmoother { 0.0f };

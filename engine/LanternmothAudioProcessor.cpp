@@ -443,7 +443,7 @@ void LanternmothAudioProcessor::copyDry (const juce::dsp::AudioBlock<float>& blo
 void LanternmothAudioProcessor::applyInputGain (const juce::dsp::AudioBlock<float>& block, int ch) noexcept
 {
     const int n = (int) block.getNumSamples();
-    inputGainSmoother.setTargetValue (decibelsToGain (p.inputGain.get()));
+    inputGainSmoother.setTargetValue (inputGain (p.inputGain.get(), decibelsToGain));
     if (inputGainSmoother.isSmoothing())
     {
         for (int i = 0; i < n; ++i)
@@ -525,7 +525,7 @@ void LanternmothAudioProcessor::applyResamplerSettings (float intensity) noexcep
 void LanternmothAudioProcessor::setOutputTargets() noexcept
 {
     const float outAmount = p.outMagnitude.get() * 0.01f;
-    outputGainSmoother.setTargetValue (decibelsToGain (p.outputGain.get()));
+    outputGainSmoother.setTargetValue (outputGain (p.outputGain.get(), decibelsToGain));
     dryWetSmoother.setTargetValue (p.masterDryWet.get() / 100.0f * outAmount);
     widthSmoother.setTargetValue (p.stereoWidth.get() / 100.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/DrumBussModule.h"
 #include "engine/EQModule.h"
+#include "engine/LastResult.h"
 #include "engine/ResamplerModule.h"
 #include "engine/TapeModule.h"
 #include "engine/WholeSampleDelay.h"
@@ -114,6 +115,7 @@ private:
     juce::SmoothedValue<float> dryWetSmoother { 0.0f };
     juce::SmoothedValue<float> widthSmoother { 0.0f };
     juce::SmoothedValue<float> inputGainSmoother { 0.0f };
+    Lanternmoth::LastResult<float> inputGain, outputGain; // the gain law's results
 
     Lanternmoth::EQModule eqModule;
 

@@ -72,7 +72,7 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
         return;
 
     const auto step = (float) juce::jmin (1.0, (double) targetRate / sampleRate);
-    const float levels = std::pow (2.0f, bitDepth) * 0.5f;
+    const float levels = quantiserLevels (bitDepth, [] (float bits) { return std::pow (2.0f, bits) * 0.5f; });
 
     // The quantised held samples change only when a new sample is held.
     const auto quantise = [levels] (float held)

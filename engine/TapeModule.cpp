@@ -62,6 +62,13 @@ inline float readCubicAt (const float* ring, int mask, float position) noexcept
 }
 } // namespace
 
+TapeModule::Saturator TapeModule::Saturator::at (float s) noexcept
+{
+    Saturator saturator;
+    saturator.set (s);
+    return saturator;
+}
+
 void TapeModule::Saturator::set (float s) noexcept
 {
     drive = std::pow (10.0f, std::pow (s, 1.2f) * 0.3f);
@@ -83,6 +90,7 @@ void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
         ring->assign ((size_t) (ringSize + ringMirror), 0.0f);
 
     saturationSmoother.reset ((int) std::floor (sampleRate * smoothingSeconds));
+    modulationStale = true;
     reset();
 }
 
@@ -106,10 +114,22 @@ void TapeModule::reset()
 }
 
 void TapeModule::setSaturation (float amount) { saturation = sanitiseAmount (amount); }
-void TapeModule::setWow (float amount) { wow = sanitiseAmount (amount); }
-void TapeModule::setFlutter (float amount) { flutter = sanitiseAmount (amount); }
-void TapeModule::setWear (float amount) { wear = sanitiseAmount (amount); }
-void TapeModule::setFlux (float amount) { flux = sanitiseAmount (amount); }
+void TapeModule::setWow (float amount) { setModulationControl (wow, amount); }
+void TapeModule::setFlutter (float amount) { setModulationControl (flutter, amount); }
+void TapeModule::setWear (float amount) { setModulationControl (wear, amount); }
+void TapeModule::setFlux (float amount) { setModulationControl (flux, amount); }
+
+// The block's modulation constants are worked out again only when a control
+// they follow changes.
+void TapeModule::setModulationControl (float& control, float amount) noexcept
+{
+    const float x = sanitiseAmount (amount);
+    if (! (x == control))
+    {
+        control = x;
+        modulationStale = true;
+    }
+}
 
 void TapeModule::setMixAmount (float wetProportion)
 {
@@ -215,9 +235,12 @@ void TapeModule::processModulated (const juce::dsp::AudioBlock<float>& wet,
     const size_t n = wet.getNumSamples();
     const size_t dryChannels = dry != nullptr ? juce::jmin (dry->getNumChannels(), nch) : 0;
 
-    const Modulation modulation = modulationForBlock();
-    Saturator saturate;
-    saturate.set (saturationSmoother.getCurrentValue() * 0.01f);
+    if (modulationStale)
+    {
+        modulation = modulationForBlock();
+        modulationStale = false;
+    }
+    Saturator saturate = blockSaturator (saturationSmoother.getCurrentValue() * 0.01f, Saturator::at);
     Stretch stretch;
 
     for (size_t start = 0; start < n; start += modulationStretch)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DSPModule.h"
+#include "engine/LastResult.h"
 
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
         float wetScale = 0.0f; // blend / norm
 
         void set (float s) noexcept;
+        static Saturator at (float s) noexcept;
     };
 
     // The block's modulation constants, from the controls.
@@ -82,6 +84,7 @@ private:
         alignas (16) float samples[2][modulationStretch];
     };
 
+    void setModulationControl (float& control, float amount) noexcept;
     void processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     void processModulated (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     Modulation modulationForBlock() const noexcept;
@@ -116,5 +119,9 @@ private:
 
     int ringSize = 0;
     int ringMask = 0;
+
+    Modulation modulation;
+    bool modulationStale = true;
+    LastResult<Saturator> blockSaturator;
 };
 } // namespace Lanternmoth
