@@ -1,12 +1,12 @@
 # The embedded resource set. Our art generator (resources/generator), a small
-# console program on the framework build of LanternmothHost, draws every
+# console program on the shared framework build (Framework.cmake), draws every
 # picture at build time and writes the C++ table that embeds the files; it
 # runs again whenever its sources change. The display font comes from the npm
 # package the set-up scripts install (package.json); without it the set simply
 # has no font.
 file(GLOB LANTERNMOTH_ART_GENERATOR_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/generator/*.cpp")
 add_executable(LanternmothArtGenerator ${LANTERNMOTH_ART_GENERATOR_SOURCES})
-target_link_libraries(LanternmothArtGenerator PRIVATE LanternmothHost)
+target_link_libraries(LanternmothArtGenerator PRIVATE LanternmothFramework)
 lanternmoth_apply_flags(LanternmothArtGenerator)
 
 set(LANTERNMOTH_DISPLAY_FONT_FILE
