@@ -19,7 +19,7 @@ juce_add_plugin(Lanternmoth
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Distortion Dynamics)
 
-target_link_libraries(Lanternmoth PRIVATE LanternmothSources)
+target_link_libraries(Lanternmoth PRIVATE LanternmothSources INTERFACE LanternmothResources)
 lanternmoth_apply_flags(Lanternmoth)
 lanternmoth_use_system_codecs(Lanternmoth)
 

@@ -47,7 +47,10 @@ add_custom_command(
     VERBATIM)
 
 # The table assembles the files in with .incbin: compiled once, linked into
-# both the bundle and the test core.
+# both the bundle and the test core. Our code needs only its header
+# (resources/BinaryData.h), so the static libraries take it as an interface
+# link: their objects then compile while the art is still being drawn, and
+# only what links them waits for it.
 add_library(LanternmothResources STATIC "${LANTERNMOTH_RESOURCE_TABLE}")
 target_include_directories(LanternmothResources PUBLIC "${CMAKE_SOURCE_DIR}")
 # The resource tests expect the font exactly when the build found it. Only that

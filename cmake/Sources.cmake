@@ -33,7 +33,6 @@ target_compile_definitions(LanternmothSources INTERFACE
     ${LANTERNMOTH_SETTINGS_DEFINITIONS}
     "LANTERNMOTH_VERSION_STRING=\"${PROJECT_VERSION}\"")
 target_link_libraries(LanternmothSources INTERFACE
-    LanternmothResources
     juce::juce_audio_utils
     juce::juce_audio_processors
     juce::juce_dsp
@@ -47,6 +46,6 @@ if(LANTERNMOTH_BUILD_TESTS)
     target_compile_definitions(LanternmothCore PUBLIC
         ${LANTERNMOTH_SETTINGS_DEFINITIONS}
         "LANTERNMOTH_VERSION_STRING=\"${PROJECT_VERSION}\"")
-    target_link_libraries(LanternmothCore PUBLIC LanternmothFramework LanternmothResources)
+    target_link_libraries(LanternmothCore PUBLIC LanternmothFramework INTERFACE LanternmothResources)
     lanternmoth_apply_flags(LanternmothCore)
 endif()
