@@ -102,7 +102,10 @@ fuzzlog="$root/build/fuzz/fuzzer.log"
 if ((stage_status == 0)); then
     add_summary fuzz passed "$(sed -n 's/^Fuzz: passed, //p' "$logs/fuzz.log" | tail -n 1)"
 elif [[ -f "$fuzzlog" ]]; then
-    reason="$(grep -m 1 -o -E '(ERROR: |runtime error: ).*' "$fuzzlog" | sed 's/^ERROR: //')"
+    reason="$(grep -m 1 -o 'runtime error: .*' "$fuzzlog" || grep -m 1 -o '^SUMMARY: .*' "$fuzzlog" ||
+              grep -m 1 -o 'ERROR: .*' "$fuzzlog")"
+    reason="${reason#SUMMARY: }"
+    reason="${reason#ERROR: }"
     add_summary fuzz FAILED "${reason:-the fuzzer failed}; report above, log $fuzzlog"
 else
     add_summary fuzz FAILED "before the fuzzer ran (configure or build); see $logs/fuzz.log"

@@ -53,12 +53,12 @@ echo "Fuzz: FAILED (exit status $status); from $log:"
 first="$(grep -n -m 1 -E 'ERROR: |runtime error:|^ALARM:|^==[0-9]+== ?WARNING' "$log" | cut -d: -f1 || true)"
 if [[ -n "$first" ]]; then
     last="$(wc -l <"$log")"
-    if ((first + 48 >= last)); then
+    if ((first + 52 >= last)); then
         sed -n "${first},\$p" "$log"
     else
         sed -n "${first},$((first + 39))p" "$log"
         echo "[...]"
-        tail -n 8 "$log"
+        tail -n 12 "$log"
     fi
 else
     tail -n 40 "$log"
