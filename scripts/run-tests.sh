@@ -50,7 +50,8 @@ elapsed()
 }
 
 # run_stage <name> <log> <command...>: runs the command with set -e in a
-# subshell, its output shown and kept in the log; returns its exit status.
+# subshell, its output shown and kept in the log; sets stage_status and
+# stage_time.
 run_stage()
 {
     local name="$1" log="$2"
@@ -93,6 +94,9 @@ if ((stage_status == 0)); then
 else
     reason="$(grep -m 1 -E '^SUMMARY: ThreadSanitizer: |^\[  FAILED  \] [0-9]+ tests?, listed below' "$logs/tsan.log" |
               sed 's/^SUMMARY: //; s/, listed below:$/ failed/; s/^\[  FAILED  \] //')"
+    if [[ -z "$reason" ]] && ! grep -q '^\[==========\] Running' "$logs/tsan.log"; then
+        reason="before the tests ran (configure or build); see $logs/tsan.log"
+    fi
     add_summary ThreadSanitizer FAILED "${reason:-see $logs/tsan.log}"
 fi
 
