@@ -43,28 +43,7 @@ function(lanternmoth_apply_flags target)
 endfunction()
 
 # The framework modules every JUCE-based target here uses (with their own
-# dependencies, all of them).
+# dependencies, all of them): see Framework.cmake.
 set(LANTERNMOTH_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors
     juce_audio_utils juce_dsp)
-
-# A static library that compiles the framework once, with the given sources
-# and definitions. Its users get the framework's headers and definitions but
-# not its sources, so nothing is compiled twice.
-function(lanternmoth_add_juce_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEFINITIONS" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
-    set(available)
-    foreach(module IN LISTS LANTERNMOTH_JUCE_MODULES)
-        list(APPEND available JUCE_MODULE_AVAILABLE_${module}=1)
-    endforeach()
-    target_link_libraries(${target} PRIVATE juce::juce_audio_utils juce::juce_dsp juce::juce_gui_extra)
-    target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS})
-    target_include_directories(${target} PUBLIC "${JUCE_MODULES_DIR}" "${CMAKE_SOURCE_DIR}")
-    target_compile_definitions(${target} PUBLIC
-        ${LANTERNMOTH_JUCE_DEFINITIONS} ${available} ${ARG_DEFINITIONS}
-        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 LINUX=1
-        $<IF:$<CONFIG:Debug>,DEBUG=1;_DEBUG=1,NDEBUG=1;_NDEBUG=1>)
-    lanternmoth_apply_flags(${target})
-    lanternmoth_use_system_codecs(${target})
-endfunction()

@@ -19,7 +19,15 @@ juce_add_plugin(Lanternmoth
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Distortion Dynamics)
 
-target_link_libraries(Lanternmoth PRIVATE LanternmothSources)
+target_link_libraries(Lanternmoth PRIVATE LanternmothSources INTERFACE LanternmothResources)
+
+# The test build's bundle carries a worker that outlives its instance when the
+# environment asks for one, for the end-to-end test of the teardown path
+# (tests/probe). The bundle built without tests has no such switch.
+if(LANTERNMOTH_BUILD_TESTS)
+    target_sources(Lanternmoth PRIVATE "${CMAKE_SOURCE_DIR}/tests/probe/StubbornWorkerProbe.cpp")
+    target_compile_definitions(Lanternmoth PRIVATE LANTERNMOTH_TEARDOWN_PROBE=1)
+endif()
 lanternmoth_apply_flags(Lanternmoth)
 lanternmoth_use_system_codecs(Lanternmoth)
 

@@ -1,12 +1,12 @@
 # The embedded resource set. Our art generator (resources/generator), a small
-# console program on the framework build of LanternmothHost, draws every
+# console program on the shared framework build (Framework.cmake), draws every
 # picture at build time and writes the C++ table that embeds the files; it
 # runs again whenever its sources change. The display font comes from the npm
 # package the set-up scripts install (package.json); without it the set simply
 # has no font.
 file(GLOB LANTERNMOTH_ART_GENERATOR_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/generator/*.cpp")
 add_executable(LanternmothArtGenerator ${LANTERNMOTH_ART_GENERATOR_SOURCES})
-target_link_libraries(LanternmothArtGenerator PRIVATE LanternmothHost)
+target_link_libraries(LanternmothArtGenerator PRIVATE LanternmothFramework)
 lanternmoth_apply_flags(LanternmothArtGenerator)
 
 set(LANTERNMOTH_DISPLAY_FONT_FILE
@@ -47,7 +47,10 @@ add_custom_command(
     VERBATIM)
 
 # The table assembles the files in with .incbin: compiled once, linked into
-# both the bundle and the test core.
+# both the bundle and the test core. Our code needs only its header
+# (resources/BinaryData.h), so the static libraries take it as an interface
+# link: their objects then compile while the art is still being drawn, and
+# only what links them waits for it.
 add_library(LanternmothResources STATIC "${LANTERNMOTH_RESOURCE_TABLE}")
 target_include_directories(LanternmothResources PUBLIC "${CMAKE_SOURCE_DIR}")
 # The resource tests expect the font exactly when the build found it. Only that

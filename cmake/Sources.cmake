@@ -33,19 +33,19 @@ target_compile_definitions(LanternmothSources INTERFACE
     ${LANTERNMOTH_SETTINGS_DEFINITIONS}
     "LANTERNMOTH_VERSION_STRING=\"${PROJECT_VERSION}\"")
 target_link_libraries(LanternmothSources INTERFACE
-    LanternmothResources
     juce::juce_audio_utils
     juce::juce_audio_processors
     juce::juce_dsp
     juce::juce_gui_extra
     ${CMAKE_DL_LIBS})
 
-# The same code with the framework compiled once more, for the tests and
-# benchmarks: they may pump the message loop, which the plug-in never does.
+# The same code on the shared framework build (Framework.cmake), for the tests
+# and benchmarks: they may pump the message loop, which the plug-in never does.
 if(LANTERNMOTH_BUILD_TESTS)
-    lanternmoth_add_juce_library(LanternmothCore
-        SOURCES ${LANTERNMOTH_SOURCES}
-        DEFINITIONS JUCE_MODAL_LOOPS_PERMITTED=1 ${LANTERNMOTH_SETTINGS_DEFINITIONS}
-                    "LANTERNMOTH_VERSION_STRING=\"${PROJECT_VERSION}\"")
-    target_link_libraries(LanternmothCore PUBLIC LanternmothResources)
+    add_library(LanternmothCore STATIC ${LANTERNMOTH_SOURCES})
+    target_compile_definitions(LanternmothCore PUBLIC
+        ${LANTERNMOTH_SETTINGS_DEFINITIONS}
+        "LANTERNMOTH_VERSION_STRING=\"${PROJECT_VERSION}\"")
+    target_link_libraries(LanternmothCore PUBLIC LanternmothFramework INTERFACE LanternmothResources)
+    lanternmoth_apply_flags(LanternmothCore)
 endif()

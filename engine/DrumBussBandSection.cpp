@@ -1,6 +1,6 @@
 #include "engine/DrumBussBandSection.h"
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@ namespace Lanternmoth
 {
 namespace
 {
-using namespace DrumBussMath;
+using namespace VectorMath;
 
 constexpr float lowCrossoverHz = 150.0f;
 constexpr float highCrossoverHz = 6000.0f;
@@ -37,13 +37,30 @@ float crossoverCutoff (float cutoffHz, double sampleRate) noexcept
     return juce::jmin (cutoffHz, maxCrossoverFraction * (float) sampleRate);
 }
 
+// The crunch's drive M and its normalisation for an amount of 0..100.
+std::pair<float, float> crunchShapeFor (float amount) noexcept
+{
+    const float drive = 1.0f + amount * crunchDriveRange / 100.0f;
+    return { drive, juce::jmax (1.0f, std::sqrt (drive)) };
+}
+
+// The onset and decay gain targets for a transient amount of -100..100.
+std::pair<float, float> transientGainsFor (float amount) noexcept
+{
+    const float t = amount / 100.0f;
+    const float shape = std::pow (std::abs (t), 0.7f);
+    if (! (t >= 0.0f))
+        return { 1.0f, 1.0f - shape };
+    return { std::pow (10.0f, onsetGainMaxDb * shape * 0.05f), std::pow (10.0f, decayGainMaxDb * shape * 0.05f) };
+}
+
 // Lanes 0-1 on, 2-3 off.
 const Int4 firstPairMask { -1, -1, 0, 0 };
 } // namespace
 
 DrumBussBandSection::DrumBussBandSection()
-    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f)),
-      transientCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
+    : dampCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 1.0f, 0.0f))
+    , transientCoefficients (new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f))
 {
     updateBoomCoefficients();
 }
@@ -91,8 +108,8 @@ void DrumBussBandSection::prepare (double newSampleRate, int maximumBlockSize)
 
 void DrumBussBandSection::reset() noexcept
 {
-    for (auto* section : { &splitFirst, &upperSecond, &upperFirst, &midSecond, &outerSecond, &compFirst, &compSecond,
-                           &compAllPass })
+    for (auto* section :
+         { &splitFirst, &upperSecond, &upperFirst, &midSecond, &outerSecond, &compFirst, &compSecond, &compAllPass })
         section->reset();
     dampState = Float4 {};
     transientState[0] = transientState[1] = 0.0f;
@@ -119,7 +136,7 @@ void DrumBussBandSection::setCrunch (float amount) noexcept { crunch = juce::jli
 
 void DrumBussBandSection::setDamp (float hz) noexcept
 {
-    const float x = juce::jlimit (2000.0f, 20000.0f, hz);
+    const float x = juce::jlimit (minDampHz, maxDampHz, hz);
     if (x != dampHz)
     {
         dampHz = x;
@@ -129,16 +146,26 @@ void DrumBussBandSection::setDamp (float hz) noexcept
 
 void DrumBussBandSection::setBoomAmount (float amount) noexcept { boomAmount = juce::jlimit (0.0f, 100.0f, amount); }
 
+// The resonator's coefficients change only with its settings (prepare works
+// them out for its rate).
 void DrumBussBandSection::setBoomFreq (float hz) noexcept
 {
-    boomFreq = juce::jlimit (30.0f, 150.0f, hz);
-    updateBoomCoefficients();
+    const float x = juce::jlimit (30.0f, 150.0f, hz);
+    if (! (x == boomFreq))
+    {
+        boomFreq = x;
+        updateBoomCoefficients();
+    }
 }
 
 void DrumBussBandSection::setBoomDecay (float amount) noexcept
 {
-    boomDecay = juce::jlimit (0.0f, 100.0f, amount);
-    updateBoomCoefficients();
+    const float x = juce::jlimit (0.0f, 100.0f, amount);
+    if (! (x == boomDecay))
+    {
+        boomDecay = x;
+        updateBoomCoefficients();
+    }
 }
 
 void DrumBussBandSection::setBoomSolo (bool solo) noexcept { boomSolo = solo; }
@@ -173,20 +200,19 @@ void DrumBussBandSection::updateTargets() noexcept
     crunchOn = crunch > 0.001f;
     if (crunchOn) // a fade-out keeps the drive it fades from
     {
-        const float drive = 1.0f + crunch * crunchDriveRange / 100.0f;
-        crunchPath.setShape (drive, juce::jmax (1.0f, std::sqrt (drive)));
+        const auto& [drive, norm] = crunchShape (crunch, crunchShapeFor);
+        crunchPath.setShape (drive, norm);
     }
 
     boomAmountSmoother.setTargetValue (boomAmount / 100.0f);
 
-    const float t = transients / 100.0f;
-    const float shape = std::pow (std::abs (t), 0.7f);
-    onsetGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, onsetGainMaxDb * shape * 0.05f) : 1.0f);
-    decayGainSmoother.setTargetValue (t >= 0.0f ? std::pow (10.0f, decayGainMaxDb * shape * 0.05f) : 1.0f - shape);
+    const auto& [onset, decay] = transientGains (transients, transientGainsFor);
+    onsetGainSmoother.setTargetValue (onset);
+    decayGainSmoother.setTargetValue (decay);
 
     sectionRequested = boomAmount > 0.0f || boomAmountSmoother.isSmoothing() || crunch > 0.0f
-                       || dampHz < dampActiveBelowHz || std::abs (transients) > 0.0f
-                       || onsetGainSmoother.isSmoothing() || decayGainSmoother.isSmoothing() || boomSolo;
+                       || dampHz < dampActiveBelowHz || std::abs (transients) > 0.0f || onsetGainSmoother.isSmoothing()
+                       || decayGainSmoother.isSmoothing() || boomSolo;
     bandSectionActive = sectionRequested || sectionFadeCounter > 0;
 }
 
@@ -268,9 +294,7 @@ void DrumBussBandSection::stepCrunchFade (float& fade, bool& active) noexcept
             }
             break;
 
-        default:
-            active = false;
-            break;
+        default: active = false; break;
     }
 }
 
@@ -396,75 +420,84 @@ void DrumBussBandSection::processChunk (float* const* x, int n, int channels) no
 template <bool stereo, bool damped>
 void DrumBussBandSection::processBands (float* const* x, int n) noexcept
 {
-    auto& c = scratch;
-
     // A mono block leaves the second channel's state untouched.
-    const Section savedSplitFirst = splitFirst, savedUpperSecond = upperSecond, savedUpperFirst = upperFirst,
-                  savedMidSecond = midSecond, savedOuterSecond = outerSecond;
-    const Float4 savedEmphasis = emphasisState, savedDamp = dampState;
+    const SplitState saved { splitFirst, upperSecond, upperFirst, midSecond, outerSecond, emphasisState, dampState };
 
-    // Crossovers, the crunch path's emphasis, and the transient detector on
-    // the delayed channels' average: independent chains, so one pass.
-    {
-        const Float4 ec = splat4 (emphasisCoef);
-        const Float4 ecInput = splat4 (1.0f - emphasisCoef);
-        Float4 emphasis = emphasisState;
-
-        const auto* t = transientCoefficients->getRawCoefficients();
-        const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
-        float tv1 = transientState[0], tv2 = transientState[1];
-        const float invChannels = stereo ? 0.5f : 1.0f;
-        // Both envelopes side by side (fast in lane 0, slow in lane 1), with
-        // selects instead of branches: whether the level rises is noise.
-        Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
-        const Float4 attack = splat4 (coefAttack3ms);
-        const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
-        const Float4 zero {}, one = splat4 (1.0f);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto j = (size_t) i;
-            Float4 hA, bA, lA;
-            splitFirst.step (c.splitInput[j], hA, bA, lA);
-            Float4 upper, bB, lB;
-            upperSecond.step (hA, upper, bB, lB);
-            Float4 hC, bC, lC;
-            upperFirst.step (upper, hC, bC, lC);
-            Float4 hD, bD, midAndCrunch;
-            midSecond.step (lC, hD, bD, midAndCrunch);
-            Float4 hE, bE, lE;
-            outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
-            // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
-            c.low[j] = (Float4) ((Int4) lE & firstPairMask);
-            c.body[j] = Float4 { midAndCrunch[0], midAndCrunch[1], hE[2], hE[3] };
-
-            emphasis = ecInput * midAndCrunch + ec * emphasis;
-            c.emphasised[j] = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
-
-            const float v0 = (stereo ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
-            const float detected = v0 * tb0 + tv1;
-            tv1 = (v0 * tb1) - (detected * ta1) + tv2;
-            tv2 = (v0 * tb2) - (detected * ta2);
-            const Float4 v = splat4 (std::abs (detected));
-            const Float4 coef = v > envelopes ? attack : release;
-            envelopes = (1.0f - coef) * v + coef * envelopes;
-            const Float4 ratio = splat4 (envelopes[0] / (envelopes[1] + 1.0e-6f));
-            const Float4 w = ratio < zero ? zero : (one < ratio ? one : ratio);
-            c.transientWeight[j] = w[0] * w[0] * w[0];
-        }
-        emphasisState = emphasis;
-        envFast = envelopes[0];
-        envSlow = envelopes[1];
-        transientState[0] = snapToZero (tv1);
-        transientState[1] = snapToZero (tv2);
-    }
-
+    splitBands<stereo> (n);
     if constexpr (stereo)
         crunchPath.beginStereo();
+    mixBands<stereo, damped> (x, n);
 
-    // The crunch where it runs (the resonator's long chain of dependent
-    // operations leaves room for it); the mid band takes it as it fades; damp;
-    // the resonator; the mix.
+    if constexpr (! stereo)
+        keepSecondChannel (saved);
+}
+
+// Crossovers, the crunch path's emphasis, and the transient detector on the
+// delayed channels' average: independent chains, so one pass.
+template <bool stereo>
+void DrumBussBandSection::splitBands (int n) noexcept
+{
+    auto& c = scratch;
+    const Float4 ec = splat4 (emphasisCoef);
+    const Float4 ecInput = splat4 (1.0f - emphasisCoef);
+    Float4 emphasis = emphasisState;
+
+    const auto* t = transientCoefficients->getRawCoefficients();
+    const float tb0 = t[0], tb1 = t[1], tb2 = t[2], ta1 = t[3], ta2 = t[4];
+    float tv1 = transientState[0], tv2 = transientState[1];
+    const float invChannels = stereo ? 0.5f : 1.0f;
+    // Both envelopes side by side (fast in lane 0, slow in lane 1), with
+    // selects instead of branches: whether the level rises is noise.
+    Float4 envelopes { envFast, envSlow, 0.0f, 0.0f };
+    const Float4 attack = splat4 (coefAttack3ms);
+    const Float4 release { coefRelease10ms, coefRelease40ms, 0.0f, 0.0f };
+    const Float4 zero {}, one = splat4 (1.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        Float4 hA, bA, lA;
+        splitFirst.step (c.splitInput[j], hA, bA, lA);
+        Float4 upper, bB, lB;
+        upperSecond.step (hA, upper, bB, lB);
+        Float4 hC, bC, lC;
+        upperFirst.step (upper, hC, bC, lC);
+        Float4 hD, bD, midAndCrunch;
+        midSecond.step (lC, hD, bD, midAndCrunch);
+        Float4 hE, bE, lE;
+        outerSecond.step (Float4 { lA[0], lA[1], hC[0], hC[1] }, hE, bE, lE);
+        // lE lanes 0-1: the low band; hE lanes 2-3: the high band.
+        c.low[j] = (Float4) ((Int4) lE & firstPairMask);
+        c.body[j] = Float4 { midAndCrunch[0], midAndCrunch[1], hE[2], hE[3] };
+
+        emphasis = ecInput * midAndCrunch + ec * emphasis;
+        c.emphasised[j] = (midAndCrunch - emphasis) * crunchEmphasis + emphasis;
+
+        const float v0 = (stereo ? c.delayed[0][j] + c.delayed[1][j] : c.delayed[0][j]) * invChannels;
+        const float detected = v0 * tb0 + tv1;
+        tv1 = (v0 * tb1) - (detected * ta1) + tv2;
+        tv2 = (v0 * tb2) - (detected * ta2);
+        const Float4 v = splat4 (std::abs (detected));
+        const Float4 coef = v > envelopes ? attack : release;
+        envelopes = (1.0f - coef) * v + coef * envelopes;
+        const Float4 ratio = splat4 (envelopes[0] / (envelopes[1] + 1.0e-6f));
+        const Float4 w = ratio < zero ? zero : (one < ratio ? one : ratio);
+        c.transientWeight[j] = w[0] * w[0] * w[0];
+    }
+    emphasisState = emphasis;
+    envFast = envelopes[0];
+    envSlow = envelopes[1];
+    transientState[0] = snapToZero (tv1);
+    transientState[1] = snapToZero (tv2);
+}
+
+// The crunch where it runs (the resonator's long chain of dependent
+// operations leaves room for it); the mid band takes it as it fades; damp;
+// the resonator; the mix.
+template <bool stereo, bool damped>
+void DrumBussBandSection::mixBands (float* const* x, int n) noexcept
+{
+    auto& c = scratch;
     const auto* d = dampCoefficients->getRawCoefficients();
     const Float4 db0 = splat4 (d[0]), db1 = splat4 (d[1]), da1 = splat4 (d[2]);
     Float4 dampLv = dampState;
@@ -487,7 +520,9 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         if constexpr (damped)
         {
             const Float4 out = damped4 * db0 + dampLv;
-            dampLv = (damped4 * db1) - (out * da1);
+            const Float4 next = (damped4 * db1) - (out * da1);
+            // Under full solo the mix hears no band, and the damp holds its state.
+            dampLv = c.soloMix[j] < 1.0f ? next : dampLv;
             damped4 = out;
         }
 
@@ -530,23 +565,23 @@ void DrumBussBandSection::processBands (float* const* x, int n) noexcept
         dampState = snapToZero4 (dampLv);
     for (size_t l = 0; l < (stereo ? 2 : 1); ++l)
         boomState[l] = { s1[l], s2[l] };
+}
 
-    if constexpr (! stereo)
+void DrumBussBandSection::keepSecondChannel (const SplitState& saved) noexcept
+{
+    const Int4 firstChannel { -1, 0, -1, 0 };
+    const auto restore = [&firstChannel] (Section& section, const Section& before)
     {
-        const Int4 firstChannel { -1, 0, -1, 0 };
-        const auto restore = [&firstChannel] (Section& section, const Section& saved)
-        {
-            section.s1 = select4 (firstChannel, section.s1, saved.s1);
-            section.s2 = select4 (firstChannel, section.s2, saved.s2);
-        };
-        restore (splitFirst, savedSplitFirst);
-        restore (upperSecond, savedUpperSecond);
-        restore (upperFirst, savedUpperFirst);
-        restore (midSecond, savedMidSecond);
-        restore (outerSecond, savedOuterSecond);
-        emphasisState = select4 (firstChannel, emphasisState, savedEmphasis);
-        dampState = select4 (firstChannel, dampState, savedDamp);
-    }
+        section.s1 = select4 (firstChannel, section.s1, before.s1);
+        section.s2 = select4 (firstChannel, section.s2, before.s2);
+    };
+    restore (splitFirst, saved.splitFirst);
+    restore (upperSecond, saved.upperSecond);
+    restore (upperFirst, saved.upperFirst);
+    restore (midSecond, saved.midSecond);
+    restore (outerSecond, saved.outerSecond);
+    emphasisState = select4 (firstChannel, emphasisState, saved.emphasis);
+    dampState = select4 (firstChannel, dampState, saved.damp);
 }
 
 void DrumBussBandSection::processDryCompensation (const juce::dsp::AudioBlock<float>& dryBlock) noexcept

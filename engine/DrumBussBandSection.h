@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/DrumBussCrunch.h"
-#include "engine/DrumBussMath.h"
+#include "engine/LastResult.h"
+#include "engine/CrossoverSection4.h"
+#include "engine/VectorMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <utility>
 
 namespace Lanternmoth
 {
@@ -21,6 +24,9 @@ public:
     static constexpr int delaySamples = 24;
     // Length of every fade: crunch warm-up, crunch in/out and section in/out.
     static constexpr int fadeSamples = 64;
+    // The damp's corner range; at the top the damp is off unless other
+    // controls keep the section active.
+    static constexpr float minDampHz = 2000.0f, maxDampHz = 20000.0f;
 
     DrumBussBandSection();
 
@@ -54,8 +60,8 @@ public:
     int getCrunchFadeState() const noexcept { return crunchFadeState; }
 
 private:
-    using Float4 = DrumBussMath::Float4;
-    using Section = DrumBussMath::CrossoverSection4;
+    using Float4 = VectorMath::Float4;
+    using Section = VectorMath::CrossoverSection4;
     template <typename T>
     using PerChannel = std::array<T, 2>;
 
@@ -67,6 +73,17 @@ private:
     void processChunk (float* const* x, int n, int channels) noexcept;
     template <bool stereo, bool damped>
     void processBands (float* const* x, int n) noexcept;
+    template <bool stereo>
+    void splitBands (int n) noexcept;
+    template <bool stereo, bool damped>
+    void mixBands (float* const* x, int n) noexcept;
+    // The states a mono block must leave as they were in the second channel's lanes.
+    struct SplitState
+    {
+        Section splitFirst, upperSecond, upperFirst, midSecond, outerSecond;
+        Float4 emphasis, damp;
+    };
+    void keepSecondChannel (const SplitState& saved) noexcept;
     void compensateStereo (float* left, float* right, int n, int fadeCounter) noexcept;
 
     float sampleRate = 44100.0f;
@@ -101,6 +118,7 @@ private:
     int crunchFadeCounter = 0;
     float crunch = 0.0f;
     bool crunchOn = false;
+    LastResult<std::pair<float, float>> crunchShape; // drive and normalisation
 
     float emphasisCoef = 0.0f;
     // Lanes 2-3 (beside the crunch path's band).
@@ -119,6 +137,7 @@ private:
     juce::dsp::IIR::Coefficients<float>::Ptr transientCoefficients;
     float transientState[2] {};
     float transients = 0.0f;
+    LastResult<std::pair<float, float>> transientGains; // onset and decay targets
     float envFast = 0.0f, envSlow = 0.0f;
     float coefAttack3ms = 0.0f, coefRelease10ms = 0.0f, coefRelease40ms = 0.0f;
 

@@ -10,8 +10,8 @@ namespace Lanternmoth
 {
 namespace
 {
-using Float4 = DrumBussMath::Float4;
-using Float8 = float __attribute__ ((vector_size (32)));
+using Float4 = VectorMath::Float4;
+using Float8 = VectorMath::Float8;
 using State = DrumBussCrunch::State;
 
 constexpr int phaseTaps = DrumBussCrunch::phaseTaps;
@@ -113,9 +113,9 @@ Float4 runStereo (State& s, Float4 input) noexcept { return stereoSample (s, inp
 // Channel 0 alone, in the first four lanes of every row.
 Float4 runMono (State& s, Float4 input) noexcept
 {
-    using DrumBussMath::load4;
-    using DrumBussMath::splat4;
-    using DrumBussMath::store4;
+    using VectorMath::load4;
+    using VectorMath::splat4;
+    using VectorMath::store4;
     constexpr float halfPi = 1.57079632679489662f;
 
     {
@@ -177,7 +177,7 @@ DrumBussCrunch::DrumBussCrunch()
 {
     // Chosen once here rather than by the loader: a sanitizer's runtime is not
     // up yet when the loader resolves such choices.
-    wideRegisters = __builtin_cpu_supports ("avx2") != 0;
+    wideRegisters = VectorMath::hasWideVectors();
     state.drive = state.invNorm = 1.0f;
     state.emphasisCoef = 0.0f;
     state.emphasisGain = 1.0f;
@@ -193,8 +193,9 @@ void DrumBussCrunch::design()
     for (int i = 0; i < taps; ++i)
     {
         const double t = (double) (i - half);
-        const double sinc = i == half ? 0.25 : std::sin (t * juce::MathConstants<double>::pi / 4.0)
-                                                   / (t * juce::MathConstants<double>::pi);
+        const double sinc = i == half ? 0.25
+                                      : std::sin (t * juce::MathConstants<double>::pi / 4.0)
+                                            / (t * juce::MathConstants<double>::pi);
         const double r = t / (double) half;
         const double window = besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta;
         h[i] = sinc * window;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 namespace Lanternmoth
 {
@@ -13,7 +13,7 @@ namespace Lanternmoth
 class DrumBussCrunch
 {
 public:
-    using Float4 = DrumBussMath::Float4;
+    using Float4 = VectorMath::Float4;
 
     static constexpr int taps = 97;
     static constexpr int phases = 4;
@@ -38,11 +38,6 @@ public:
     void beginStereo() noexcept;
     Float4 processStereo (Float4 input) noexcept;
     Float4 processMono (Float4 input) noexcept;
-
-    // Rows of the design, for tests: the up-sampling coefficients of phase p
-    // (k = 0 .. 24, oldest input first) and the down-sampling kernel.
-    float getPolyphase (int k, int p) const noexcept { return state.polyphase[k][p]; }
-    float getKernel (int k) const noexcept { return state.kernel[k / phases][k % phases]; }
 
     // The state the processing functions share; one row per history entry,
     // channel 0 in the first four lanes and channel 1 in the last four.

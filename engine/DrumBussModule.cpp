@@ -1,6 +1,6 @@
 #include "engine/DrumBussModule.h"
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@ namespace Lanternmoth
 {
 namespace
 {
-using namespace DrumBussMath;
+using namespace VectorMath;
 
 constexpr double smoothingSeconds = 0.02;
 
@@ -25,7 +25,7 @@ constexpr float maxMakeupDb = 6.0f;
 constexpr float detectorFloor = 1.0e-9f;
 constexpr size_t compressorChunk = 128;
 constexpr float floorDb = -100.0f;
-constexpr float decibelsPerNeper = 8.685889638f; // 20 / ln 10
+constexpr float decibelsPerNeper = 8.685889638f;  // 20 / ln 10
 constexpr float nepersPerDecibel = 0.1151292546f; // ln 10 / 20
 
 constexpr float driveActiveAbove = 0.001f;
@@ -45,21 +45,18 @@ float gainToDecibelsFloored (float gain) noexcept
     return g > 0.0f ? juce::jmax (floorDb, decibelsPerNeper * std::log (g)) : floorDb;
 }
 
-float decibelsToGainFloored (float dB) noexcept
-{
-    return dB <= floorDb ? 0.0f : std::exp (dB * nepersPerDecibel);
-}
+float decibelsToGainFloored (float dB) noexcept { return dB <= floorDb ? 0.0f : std::exp (dB * nepersPerDecibel); }
 
 float detectorCoefficient (float ms, double sampleRate) noexcept
 {
     return std::exp (-1.0f / (ms * 0.001f * (float) sampleRate));
 }
 
+// Make-up gain for a compressor amount of 0..100: 0 to 6 dB.
+float makeupGainFor (float amount) noexcept { return decibelsToGainFloored (maxMakeupDb * amount / 100.0f); }
+
 // Drive gain h for an amount of 0..100: 1 at 0, about 1.98 at 100.
-float driveGainFor (float amount) noexcept
-{
-    return std::pow (10.0f, std::pow (amount * 0.01f, 1.6f) * 0.297f);
-}
+float driveGainFor (float amount) noexcept { return std::pow (10.0f, std::pow (amount * 0.01f, 1.6f) * 0.297f); }
 
 // The two asymmetric square-root curves: softer on the positive side.
 inline Float4 asymmetric (Float4 a) noexcept
@@ -192,16 +189,25 @@ void DrumBussModule::reset()
 
 void DrumBussModule::setCompAmount (float amount) { compAmount = juce::jlimit (0.0f, 100.0f, amount); }
 
+// The coefficients change only with the times (prepare works them out for its rate).
 void DrumBussModule::setAttack (float ms)
 {
-    attackMs = juce::jlimit (0.1f, 50.0f, ms);
-    attackCoef = detectorCoefficient (attackMs, sampleRate);
+    const float x = juce::jlimit (0.1f, 50.0f, ms);
+    if (! (x == attackMs))
+    {
+        attackMs = x;
+        attackCoef = detectorCoefficient (attackMs, sampleRate);
+    }
 }
 
 void DrumBussModule::setRelease (float ms)
 {
-    releaseMs = juce::jlimit (20.0f, 500.0f, ms);
-    releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+    const float x = juce::jlimit (20.0f, 500.0f, ms);
+    if (! (x == releaseMs))
+    {
+        releaseMs = x;
+        releaseCoef = detectorCoefficient (releaseMs, sampleRate);
+    }
 }
 
 void DrumBussModule::setDrive (float amount) { driveSmoother.setTargetValue (juce::jlimit (0.0f, 100.0f, amount)); }
@@ -220,7 +226,7 @@ void DrumBussModule::process (const juce::dsp::AudioBlock<float>& block)
         return;
 
     compAmountSmoother.setTargetValue (compAmount);
-    makeupSmoother.setTargetValue (decibelsToGainFloored (maxMakeupDb * compAmount / 100.0f));
+    makeupSmoother.setTargetValue (makeupGain (compAmount, makeupGainFor));
     bandSection.updateTargets();
 
     if (compAmount > 0.0f || makeupSmoother.isSmoothing() || compAmountSmoother.isSmoothing())
@@ -330,7 +336,6 @@ void DrumBussModule::refillLatencyDelay (size_t channels) noexcept
 void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto channels = juce::jmin (block.getNumChannels(), oversampler->numChannels);
-    const auto n = block.getNumSamples();
     auto drivenBlock = block.getSubsetChannelBlock (0, channels);
 
     const float target = driveSmoother.getTargetValue();
@@ -338,30 +343,52 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     const bool requested = wanted || driveSmoother.getCurrentValue() > driveActiveAbove;
     if (! requested && driveFadeCounter == 0)
     {
+        // Idle: the block only takes the oversampler's latency.
         driveWasRunning = false;
         delayByLatency (drivenBlock);
         return;
     }
 
     if (! driveWasRunning)
-    {
-        // Starting from idle: no stale samples from the last time it ran.
-        oversampler->reset();
-        halfBand.reset();
-        hardShelf.reset();
-        driveHighPass.reset();
-        driveWasRunning = true;
-    }
+        restartDrive();
 
-    // While a crossfade may run, the clean path goes through latencyDelay in
-    // step with the oversampler. While the drive is fully in, only the input's
-    // last samples are kept, to refill the delay when a fade-out begins.
-    juce::dsp::AudioBlock<float> clean (cleanBlock.getArrayOfWritePointers(), channels, n);
-    if (! (wanted && driveFadeCounter == driveFadeSamples))
+    const bool fullyIn = wanted && driveFadeCounter == driveFadeSamples;
+    const auto clean = runCleanPath (drivenBlock, ! fullyIn);
+
+    const bool ramping = driveSmoother.isSmoothing();
+    const float constantGain = ramping ? 1.0f : steadyDriveGain (driveSmoother.getCurrentValue(), driveGainFor);
+    if (ramping)
+        for (size_t j = 0; j < 2 * drivenBlock.getNumSamples(); ++j) // the ramp advances at twice the rate
+            driveGains[j] = driveGainFor (driveSmoother.getNextValue());
+    shapeBlock (drivenBlock, ramping ? driveGains.data() : nullptr, constantGain);
+
+    if (! fullyIn)
+        fadeAgainstClean (drivenBlock, clean, wanted, target, ramping, constantGain);
+}
+
+// Starting from idle: no stale samples from the last time it ran.
+void DrumBussModule::restartDrive() noexcept
+{
+    oversampler->reset();
+    halfBand.reset();
+    hardShelf.reset();
+    driveHighPass.reset();
+    driveWasRunning = true;
+}
+
+// While a crossfade may run, the clean path goes through latencyDelay in step
+// with the oversampler. While the drive is fully in, only the input's last
+// samples are kept, to refill the delay when a fade-out begins.
+juce::dsp::AudioBlock<float> DrumBussModule::runCleanPath (const juce::dsp::AudioBlock<float>& input,
+                                                           bool fadeMayRun) noexcept
+{
+    juce::dsp::AudioBlock<float> clean (cleanBlock.getArrayOfWritePointers(), input.getNumChannels(),
+                                        input.getNumSamples());
+    if (fadeMayRun)
     {
         if (! latencyDelayInStep)
-            refillLatencyDelay (channels);
-        clean.copyFrom (drivenBlock);
+            refillLatencyDelay (input.getNumChannels());
+        clean.copyFrom (input);
         delayByLatency (clean);
         latencyDelayInStep = true;
     }
@@ -369,49 +396,42 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
     {
         latencyDelayInStep = false;
     }
-    keepLatencyTail (drivenBlock);
+    keepLatencyTail (input);
+    return clean;
+}
 
-    const bool ramping = driveSmoother.isSmoothing();
-    const float constantGain = ramping ? 1.0f : driveGainFor (driveSmoother.getCurrentValue());
-    if (ramping)
-        for (size_t j = 0; j < 2 * n; ++j) // the ramp advances at twice the rate
-            driveGains[j] = driveGainFor (driveSmoother.getNextValue());
-    const float* gains = ramping ? driveGains.data() : nullptr;
-
-    // Channels 0 and 1 side by side; any further channel after them, in the
-    // second lane (it shares channel 1's filters).
-    for (int c = 0; c < (int) channels; c = c == 0 ? 2 : c + 1)
+// Channels 0 and 1 side by side; any further channel after them, in the
+// second lane (it shares channel 1's filters).
+void DrumBussModule::shapeBlock (const juce::dsp::AudioBlock<float>& block, const float* gains,
+                                 float constantGain) noexcept
+{
+    const auto channels = (int) block.getNumChannels();
+    for (int c = 0; c < channels; c = c == 0 ? 2 : c + 1)
     {
         const int a = c == 0 ? 0 : -1;
         const int b = c == 0 ? (channels > 1 ? 1 : -1) : c;
         switch (driveMode)
         {
-            case soft:
-                driveLanes<soft> (drivenBlock, a, b, gains, constantGain);
-                break;
-            case medium:
-                driveLanes<medium> (drivenBlock, a, b, gains, constantGain);
-                break;
-            case hard:
-                driveLanes<hard> (drivenBlock, a, b, gains, constantGain);
-                break;
-            default:
-                driveLanes<thickTube> (drivenBlock, a, b, gains, constantGain);
-                break;
+            case soft: driveLanes<soft> (block, a, b, gains, constantGain); break;
+            case medium: driveLanes<medium> (block, a, b, gains, constantGain); break;
+            case hard: driveLanes<hard> (block, a, b, gains, constantGain); break;
+            default: driveLanes<thickTube> (block, a, b, gains, constantGain); break;
         }
     }
     halfBand.endBlockUp();
     halfBand.endBlockDown();
+}
 
-    if (wanted && driveFadeCounter == driveFadeSamples)
-        return;
-
-    // A curve that is steeper than 1 at the origin (Thick Tube) jumps in level
-    // where shaping starts, so the fade-in waits until a rising ramp has got
-    // there, and a drive going to zero fades out at once, before it gets back.
+// A curve that is steeper than 1 at the origin (Thick Tube) jumps in level
+// where shaping starts, so the fade-in waits until a rising ramp has got
+// there, and a drive going to zero fades out at once, before it gets back.
+void DrumBussModule::fadeAgainstClean (const juce::dsp::AudioBlock<float>& driven,
+                                       const juce::dsp::AudioBlock<float>& clean, bool wanted, float target,
+                                       bool ramping, float constantGain) noexcept
+{
     const bool shapingAhead = driveGainFor (target) >= driveShapeFrom;
     constexpr float step = 1.0f / (float) driveFadeSamples;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < driven.getNumSamples(); ++i)
     {
         const float h = ramping ? driveGains[2 * i + 1] : constantGain;
         if (! wanted)
@@ -420,9 +440,9 @@ void DrumBussModule::runDrive (const juce::dsp::AudioBlock<float>& block) noexce
             driveFadeCounter = juce::jmin (driveFadeSamples, driveFadeCounter + 1);
 
         const float mix = (float) driveFadeCounter * step;
-        for (size_t c = 0; c < channels; ++c)
+        for (size_t c = 0; c < driven.getNumChannels(); ++c)
         {
-            float& y = drivenBlock.getChannelPointer (c)[i];
+            float& y = driven.getChannelPointer (c)[i];
             const float x = clean.getChannelPointer (c)[i];
             y = mix > 0.0f ? x + (y - x) * mix : x;
         }
@@ -474,7 +494,8 @@ void DrumBussModule::driveLanes (const juce::dsp::AudioBlock<float>& block, int 
             for (size_t i = 0; i < length; ++i)
             {
                 const size_t j = 2 * (offset + i);
-                const Float4 h = gains != nullptr ? Float4 { gains[j], gains[j], gains[j + 1], gains[j + 1] } : constant;
+                const Float4 h = gains != nullptr ? Float4 { gains[j], gains[j], gains[j + 1], gains[j + 1] }
+                                                  : constant;
                 twice[i] = shapeFour<mode> (twice[i], h);
             }
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/Biquad4.h"
 #include "engine/DSPModule.h"
 #include "engine/DrumBussBandSection.h"
 #include "engine/HalfBandOversampler.h"
+#include "engine/LastResult.h"
 #include "engine/WholeSampleDelay.h"
 
 #include <array>
@@ -24,6 +26,8 @@ public:
     // The drive crossfades with its latency-matched clean path over this many
     // samples when it starts or stops.
     static constexpr int driveFadeSamples = DrumBussBandSection::fadeSamples;
+    // The damp setting while the distortion section is off.
+    static constexpr float dampOffHz = DrumBussBandSection::maxDampHz;
 
     enum DriveMode
     {
@@ -69,6 +73,11 @@ private:
 
     void runCompressor (const juce::dsp::AudioBlock<float>& block) noexcept;
     void runDrive (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void restartDrive() noexcept;
+    juce::dsp::AudioBlock<float> runCleanPath (const juce::dsp::AudioBlock<float>& input, bool fadeMayRun) noexcept;
+    void shapeBlock (const juce::dsp::AudioBlock<float>& block, const float* gains, float constantGain) noexcept;
+    void fadeAgainstClean (const juce::dsp::AudioBlock<float>& driven, const juce::dsp::AudioBlock<float>& clean,
+                           bool wanted, float target, bool ramping, float constantGain) noexcept;
     template <int mode>
     void driveLanes (const juce::dsp::AudioBlock<float>& block, int a, int b, const float* gains,
                      float constantGain) noexcept;
@@ -89,10 +98,11 @@ private:
     HalfBandOversampler halfBand;
     WholeSampleDelay latencyDelay;
     // Lane 0 serves channel 0, lane 1 every other channel.
-    DrumBussMath::Biquad4 hardShelf, driveHighPass;
+    VectorMath::Biquad4 hardShelf, driveHighPass;
     juce::SmoothedValue<float> driveSmoother { 0.0f };
     int driveMode = thickTube;
     juce::SmoothedValue<float> makeupSmoother { 1.0f };
+    LastResult<float> makeupGain, steadyDriveGain;
     // Threshold and ratio follow the amount over the make-up's ramp, so the
     // compressor never switches its gain reduction in or out at once.
     juce::SmoothedValue<float> compAmountSmoother { 0.0f };

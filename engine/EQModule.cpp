@@ -178,7 +178,7 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block)
     if (nch == 2)
     {
         // Both channels side by side.
-        using Float4 = DrumBussMath::Float4;
+        using Float4 = VectorMath::Float4;
         auto& filter = skipLow ? highFilter : lowFilter;
         float* left = block.getChannelPointer (0);
         float* right = block.getChannelPointer (1);
@@ -211,11 +211,11 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block)
 // sides' recurrences overlap.
 void EQModule::processBothSides (float* left, float* right, size_t n) noexcept
 {
-    using Float4 = DrumBussMath::Float4;
-    using Int4 = DrumBussMath::Int4;
+    using Float4 = VectorMath::Float4;
+    using Int4 = VectorMath::Int4;
     const auto pair = [] (Float4 low, Float4 high) { return Float4 { low[0], low[1], high[0], high[1] }; };
 
-    DrumBussMath::Biquad4 both;
+    VectorMath::Biquad4 both;
     both.b0 = pair (lowFilter.b0, highFilter.b0);
     both.b1 = pair (lowFilter.b1, highFilter.b1);
     both.b2 = pair (lowFilter.b2, highFilter.b2);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/DSPModule.h"
-#include "engine/DrumBussMath.h"
+#include "engine/Biquad4.h"
 
 namespace Lanternmoth
 {
@@ -46,7 +46,7 @@ private:
 
     // The framework's biquad, lane 0 for channel 0 and lane 1 for every other
     // channel.
-    DrumBussMath::Biquad4 lowFilter, highFilter;
+    VectorMath::Biquad4 lowFilter, highFilter;
     Coefficients::Ptr lowCoefficients;
     Coefficients::Ptr highCoefficients;
     float lowCutoff = minCutoff;

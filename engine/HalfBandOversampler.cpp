@@ -6,7 +6,7 @@ namespace Lanternmoth
 {
 namespace
 {
-using namespace DrumBussMath;
+using namespace VectorMath;
 } // namespace
 
 HalfBandOversampler::Cascade HalfBandOversampler::design (float transition, float stopBandDb)
@@ -14,7 +14,7 @@ HalfBandOversampler::Cascade HalfBandOversampler::design (float transition, floa
     // The framework's stage takes the direct path's all-pass coefficients,
     // then the delayed path's (whose first element is the delay itself).
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transition,
-                                                                                                          stopBandDb);
+                                                                                                           stopBandDb);
     Cascade cascade;
     cascade.directStages = structure.directPath.size();
     cascade.delayedStages = structure.delayedPath.size() - 1;
@@ -158,7 +158,8 @@ void HalfBandOversampler::processDown (const float* const* input, float* const* 
     const float* second = channels > 1 ? input[1] : input[0];
     for (int i = 0; i < numSamples; ++i)
     {
-        const Float4 y = down (lanes, Float4 { input[0][2 * i], second[2 * i], input[0][2 * i + 1], second[2 * i + 1] });
+        const Float4 y = down (lanes,
+                               Float4 { input[0][2 * i], second[2 * i], input[0][2 * i + 1], second[2 * i + 1] });
         output[0][i] = y[0];
         if (channels > 1)
             output[1][i] = y[1];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -18,8 +18,8 @@ namespace Lanternmoth
 class HalfBandOversampler
 {
 public:
-    using Float4 = DrumBussMath::Float4;
-    using Int4 = DrumBussMath::Int4;
+    using Float4 = VectorMath::Float4;
+    using Int4 = VectorMath::Int4;
 
     // Longest all-pass cascade per path; the drive's settings need 4 going
     // up and 3 going down.
@@ -46,10 +46,7 @@ public:
     void store (const Lanes& lanes) noexcept;
 
     // One input sample per channel, {a, b, a, b}: gives {a even, b even, a odd, b odd}.
-    inline Float4 up (Lanes& lanes, Float4 x) const noexcept
-    {
-        return runStages (lanes.up, upCascade, x);
-    }
+    inline Float4 up (Lanes& lanes, Float4 x) const noexcept { return runStages (lanes.up, upCascade, x); }
 
     // Both channels' two samples at the doubled rate, {a even, b even, a odd,
     // b odd}: gives {a, b, -, -} at the base rate.

@@ -1,7 +1,7 @@
 #include "engine/LanternmothAudioProcessor.h"
 #include "editor/LanternmothAudioProcessorEditor.h"
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
 #include "engine/StateLoader.h"
@@ -24,16 +24,13 @@ constexpr int maxChunkChannels = 31; // chunk views stay within the buffer's fix
 constexpr float clipKnee = 0.891f;
 constexpr float clipCeiling = 0.966f;
 
-float decibelsToGain (float dB) noexcept
-{
-    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
-}
+float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
 
 // Soft clip above the knee; the output never exceeds the ceiling. Four
 // samples at a time, and only where one of them reaches the knee.
 void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    using namespace Lanternmoth::DrumBussMath;
+    using namespace Lanternmoth::VectorMath;
     const float k = clipCeiling - clipKnee;
     const auto clipFour = [k] (float* x, size_t count)
     {
@@ -59,12 +56,14 @@ void softClip (const juce::dsp::AudioBlock<float>& block) noexcept
     }
 }
 
-// Makes the parameter hold exactly this legal value. The framework reaches a
-// plain value only through a normalised float, and the nearest one can land
-// a step off; a neighbouring normalised value usually lands on it.
+// Makes the parameter hold exactly this legal value, and show it to the
+// host. The framework reaches a plain value only through a normalised float,
+// and the nearest one can land a step off; a neighbouring normalised value
+// usually lands on it. A switch keeps whatever normalised value the host
+// sent (0.3 reads as off), so it is set again even when it reads right.
 void settleOnValue (juce::RangedAudioParameter& p, float target)
 {
-    if (Lanternmoth::getParameterHeldValue (p) == target)
+    if (Lanternmoth::getParameterHeldValue (p) == target && p.getValue() == p.convertTo0to1 (target))
         return;
 
     constexpr int maxNeighbours = 64;
@@ -114,19 +113,7 @@ LanternmothAudioProcessor::LanternmothAudioProcessor()
     , parameters (*this, nullptr, "Lanternmoth", Lanternmoth::createParameterLayout())
     , presetManager (parameters, "Lanternmoth Audio", "Lanternmoth")
 {
-    p = Parameters { raw (ID::bypass),         raw (ID::magnitude),      raw (ID::drumBussMagnitude),
-                     raw (ID::tapeMagnitude),  raw (ID::resMagnitude),   raw (ID::outMagnitude),
-                     raw (ID::inputGain),      raw (ID::eqHpfFreq),      raw (ID::eqLpfFreq),
-                     raw (ID::eqLowMode),      raw (ID::eqHighMode),     raw (ID::compEnabled),
-                     raw (ID::compAmount),     raw (ID::compTransients), raw (ID::compAttack),
-                     raw (ID::compRelease),    raw (ID::boomEnabled),    raw (ID::compBoomAmount),
-                     raw (ID::compBoomFreq),   raw (ID::compBoomDecay),  raw (ID::compBoomSolo),
-                     raw (ID::distEnabled),    raw (ID::distDrive),      raw (ID::distMode),
-                     raw (ID::distCrunch),     raw (ID::distDamp),       raw (ID::tapeEnabled),
-                     raw (ID::tapeSat),        raw (ID::tapeWow),        raw (ID::tapeFlutter),
-                     raw (ID::tapeWear),       raw (ID::tapeFlux),       raw (ID::resEnabled),
-                     raw (ID::resSampleRate),  raw (ID::resBitDepth),    raw (ID::resMix),
-                     raw (ID::outputGain),     raw (ID::masterDryWet),   raw (ID::stereoWidth) };
+    bindParameters();
 
     auto& log = ActivityLog::getInstance();
     const int before = liveInstanceCount.fetch_add (1);
@@ -156,6 +143,49 @@ LanternmothAudioProcessor::~LanternmothAudioProcessor()
 }
 
 int LanternmothAudioProcessor::getLiveInstanceCount() noexcept { return liveInstanceCount.load(); }
+
+void LanternmothAudioProcessor::bindParameters()
+{
+    p.bypass = raw (ID::bypass);
+    p.magnitude = raw (ID::magnitude);
+    p.drumBussMagnitude = raw (ID::drumBussMagnitude);
+    p.tapeMagnitude = raw (ID::tapeMagnitude);
+    p.resMagnitude = raw (ID::resMagnitude);
+    p.outMagnitude = raw (ID::outMagnitude);
+    p.inputGain = raw (ID::inputGain);
+    p.eqHpfFreq = raw (ID::eqHpfFreq);
+    p.eqLpfFreq = raw (ID::eqLpfFreq);
+    p.eqLowMode = raw (ID::eqLowMode);
+    p.eqHighMode = raw (ID::eqHighMode);
+    p.compEnabled = raw (ID::compEnabled);
+    p.compAmount = raw (ID::compAmount);
+    p.compTransients = raw (ID::compTransients);
+    p.compAttack = raw (ID::compAttack);
+    p.compRelease = raw (ID::compRelease);
+    p.boomEnabled = raw (ID::boomEnabled);
+    p.compBoomAmount = raw (ID::compBoomAmount);
+    p.compBoomFreq = raw (ID::compBoomFreq);
+    p.compBoomDecay = raw (ID::compBoomDecay);
+    p.compBoomSolo = raw (ID::compBoomSolo);
+    p.distEnabled = raw (ID::distEnabled);
+    p.distDrive = raw (ID::distDrive);
+    p.distMode = raw (ID::distMode);
+    p.distCrunch = raw (ID::distCrunch);
+    p.distDamp = raw (ID::distDamp);
+    p.tapeEnabled = raw (ID::tapeEnabled);
+    p.tapeSat = raw (ID::tapeSat);
+    p.tapeWow = raw (ID::tapeWow);
+    p.tapeFlutter = raw (ID::tapeFlutter);
+    p.tapeWear = raw (ID::tapeWear);
+    p.tapeFlux = raw (ID::tapeFlux);
+    p.resEnabled = raw (ID::resEnabled);
+    p.resSampleRate = raw (ID::resSampleRate);
+    p.resBitDepth = raw (ID::resBitDepth);
+    p.resMix = raw (ID::resMix);
+    p.outputGain = raw (ID::outputGain);
+    p.masterDryWet = raw (ID::masterDryWet);
+    p.stereoWidth = raw (ID::stereoWidth);
+}
 
 LanternmothAudioProcessor::RawParameter LanternmothAudioProcessor::raw (const char* id) const
 {
@@ -187,7 +217,8 @@ bool LanternmothAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 int LanternmothAudioProcessor::drumBussLatencySamples() const
 {
     if (p.compEnabled.isOn() || p.distEnabled.isOn() || p.boomEnabled.isOn())
-        return drumBussModule.latencySamples.load (std::memory_order_relaxed) + Lanternmoth::DrumBussModule::bandSectionDelay;
+        return drumBussModule.latencySamples.load (std::memory_order_relaxed)
+               + Lanternmoth::DrumBussModule::bandSectionDelay;
     return 0;
 }
 
@@ -220,7 +251,8 @@ void LanternmothAudioProcessor::prepareToPlay (double sampleRate, int maximumBlo
     resetSmoother (widthSmoother, p.stereoWidth.get() / 100.0f);
 
     const int outputChannels = getMainBusNumOutputChannels();
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) juce::jmax (1, outputChannels) };
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize,
+                                        (juce::uint32) juce::jmax (1, outputChannels) };
 
     eqModule.prepare (spec);
     drumBussModule.prepare (spec);
@@ -229,7 +261,8 @@ void LanternmothAudioProcessor::prepareToPlay (double sampleRate, int maximumBlo
 
     dryBuffer.setSize (juce::jmax (2, outputChannels), maximumBlockSize, false, false, true);
 
-    dryDelay.setMaximumDelayInSamples (juce::jmax (1, drumBussModule.latencySamples.load() + Lanternmoth::DrumBussModule::bandSectionDelay));
+    dryDelay.setMaximumDelayInSamples (
+        juce::jmax (1, drumBussModule.latencySamples.load() + Lanternmoth::DrumBussModule::bandSectionDelay));
     dryDelay.prepare (spec);
     dryDelay.reset();
 
@@ -352,15 +385,66 @@ void LanternmothAudioProcessor::delayDry (const juce::dsp::AudioBlock<float>& bl
 
 void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<float>& block, int ch, bool tapeOn)
 {
-    const int n = (int) block.getNumSamples();
+    copyDry (block, ch);
+    applyInputGain (block, ch);
 
-    // Dry copy (prepared shapes fit the buffer sized in prepareToPlay).
+    applyEqSettings();
+    eqModule.process (block);
+
+    const float intensity = p.magnitude.get() * 0.01f;
+    const bool drumBussRuns = applyDrumBussSettings (intensity);
+    if (drumBussRuns)
+        drumBussModule.process (block);
+
+    // Tape: the dry copy rides the same modulated delay.
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+    if (tapeOn)
+    {
+        applyTapeSettings (intensity);
+        tapeModule.processWithDry (block, &dryBlock);
+    }
+
+    if (p.resEnabled.isOn())
+    {
+        applyResamplerSettings (intensity);
+        resamplerModule.process (block);
+    }
+
+    softClip (block);
+    setOutputTargets();
+
+    // The dry copy is delayed to meet the wet path's latency.
+    delayDry (dryBlock);
+    if (drumBussRuns)
+        drumBussModule.processDryCompensation (dryBlock);
+
+    // Mix, width and output gain, all channels of one sample at a time.
+    const bool steady = ! outputGainSmoother.isSmoothing() && ! dryWetSmoother.isSmoothing()
+                        && ! widthSmoother.isSmoothing();
+    if (steady && ch == 2)
+        mixStereo (block, outputGainSmoother.getTargetValue(), dryWetSmoother.getTargetValue(),
+                   widthSmoother.getTargetValue());
+    else
+        mixPerSample (block, ch);
+}
+
+// Each stage's settings from the parameters: the amounts scaled by the
+// global and the stage's own amount. The stages limit every value to its
+// range themselves.
+
+void LanternmothAudioProcessor::copyDry (const juce::dsp::AudioBlock<float>& block, int ch)
+{
+    // Prepared shapes fit the buffer sized in prepareToPlay.
+    const int n = (int) block.getNumSamples();
     dryBuffer.setSize (ch, n, false, false, true);
     for (int c = 0; c < ch; ++c)
         juce::FloatVectorOperations::copy (dryBuffer.getWritePointer (c), block.getChannelPointer ((size_t) c), n);
+}
 
-    // Input gain (a steady gain of 1 changes nothing).
-    inputGainSmoother.setTargetValue (decibelsToGain (p.inputGain.get()));
+void LanternmothAudioProcessor::applyInputGain (const juce::dsp::AudioBlock<float>& block, int ch) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    inputGainSmoother.setTargetValue (inputGain (p.inputGain.get(), decibelsToGain));
     if (inputGainSmoother.isSmoothing())
     {
         for (int i = 0; i < n; ++i)
@@ -370,105 +454,85 @@ void LanternmothAudioProcessor::renderFullPath (const juce::dsp::AudioBlock<floa
                 block.getChannelPointer ((size_t) c)[i] *= v;
         }
     }
-    else if (const float v = inputGainSmoother.getTargetValue(); v != 1.0f)
+    else if (const float v = inputGainSmoother.getTargetValue(); v != 1.0f) // a steady gain of 1 changes nothing
     {
         for (int c = 0; c < ch; ++c)
             juce::FloatVectorOperations::multiply (block.getChannelPointer ((size_t) c), v, n);
     }
+}
 
-    // EQ.
-    const float lowHz = juce::jlimit (20.0f, 20000.0f, p.eqHpfFreq.get());
-    if (lowHz != eqModule.getLowCutoff())
-        eqModule.setLowCutoff (lowHz);
-    const float highHz = juce::jlimit (20.0f, 20000.0f, p.eqLpfFreq.get());
-    if (highHz != eqModule.getHighCutoff())
-        eqModule.setHighCutoff (highHz);
-    if (const int mode = (int) p.eqLowMode.get(); mode != eqModule.getLowMode())
-        eqModule.setLowMode (mode);
-    if (const int mode = (int) p.eqHighMode.get(); mode != eqModule.getHighMode())
-        eqModule.setHighMode (mode);
-    eqModule.process (block);
+void LanternmothAudioProcessor::applyEqSettings() noexcept
+{
+    // The EQ is scaled by no amount; its setters act only on a change.
+    eqModule.setLowCutoff (p.eqHpfFreq.get());
+    eqModule.setHighCutoff (p.eqLpfFreq.get());
+    eqModule.setLowMode ((int) p.eqLowMode.get());
+    eqModule.setHighMode ((int) p.eqHighMode.get());
+}
 
-    const float intensity = p.magnitude.get() * 0.01f;
-
-    // Drum buss, only while one of its sections is on.
+bool LanternmothAudioProcessor::applyDrumBussSettings (float intensity) noexcept
+{
     const bool compOn = p.compEnabled.isOn();
     const bool distOn = p.distEnabled.isOn();
     const bool boomOn = p.boomEnabled.isOn();
-    bool drumBussRan = false;
-    if (compOn || distOn || boomOn)
+    if (! (compOn || distOn || boomOn))
     {
-        const float L = p.drumBussMagnitude.get() * 0.01f * intensity;
-        auto& db = drumBussModule;
-        db.setCompAmount (juce::jlimit (0.0f, 100.0f, (compOn ? p.compAmount.get() : 0.0f) * L));
-        db.setAttack (juce::jlimit (0.1f, 50.0f, p.compAttack.get()));
-        db.setRelease (juce::jlimit (20.0f, 500.0f, p.compRelease.get()));
-        db.setDrive (juce::jlimit (0.0f, 100.0f, (distOn ? p.distDrive.get() : 0.0f) * L));
-        db.setDriveMode ((int) p.distMode.get());
-        db.setCrunch (juce::jlimit (0.0f, 100.0f, (distOn ? p.distCrunch.get() : 0.0f) * L));
-        db.setDamp (distOn ? juce::jlimit (2000.0f, 20000.0f, p.distDamp.get()) : 20000.0f);
-        db.setBoomAmount (juce::jlimit (0.0f, 100.0f, (boomOn ? p.compBoomAmount.get() : 0.0f) * L));
-        db.setBoomFreq (juce::jlimit (30.0f, 150.0f, p.compBoomFreq.get()));
-        db.setBoomDecay (juce::jlimit (0.0f, 100.0f, p.compBoomDecay.get()));
-        db.setBoomSolo (boomOn && p.compBoomSolo.isOn());
-        db.setTransients (juce::jlimit (-100.0f, 100.0f, (compOn ? p.compTransients.get() : 0.0f) * L));
-        db.process (block);
-        drumBussWasActive = true;
-        drumBussRan = true;
-    }
-    else if (drumBussWasActive)
-    {
-        drumBussModule.reset();
+        // Its last section went off: cleared once, then left alone.
+        if (drumBussWasActive)
+            drumBussModule.reset();
         drumBussWasActive = false;
+        return false;
     }
 
-    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
-
-    // Tape: the dry copy rides the same modulated delay.
-    if (tapeOn)
-    {
-        const float L = p.tapeMagnitude.get() * 0.01f * intensity;
-        tapeModule.setSaturation (juce::jlimit (0.0f, 100.0f, L * p.tapeSat.get()));
-        tapeModule.setWow (juce::jlimit (0.0f, 100.0f, L * p.tapeWow.get()));
-        tapeModule.setFlutter (juce::jlimit (0.0f, 100.0f, L * p.tapeFlutter.get()));
-        tapeModule.setWear (juce::jlimit (0.0f, 100.0f, L * p.tapeWear.get()));
-        tapeModule.setFlux (juce::jlimit (0.0f, 100.0f, L * p.tapeFlux.get()));
-        tapeModule.setMixAmount (juce::jlimit (0.0f, 1.0f, dryWetSmoother.getCurrentValue()));
-        tapeModule.processWithDry (block, &dryBlock);
-    }
-
-    // Resampler.
-    if (p.resEnabled.isOn())
-    {
-        const float L = p.resMagnitude.get() * 0.01f * intensity;
-        resamplerModule.setTargetRate (juce::jlimit (4000.0f, 48000.0f, p.resSampleRate.get()));
-        resamplerModule.setBitDepth (juce::jlimit (4.0f, 16.0f, p.resBitDepth.get()));
-        resamplerModule.setMix (juce::jlimit (0.0f, 100.0f, L * p.resMix.get()));
-        resamplerModule.process (block);
-    }
-
-    softClip (block);
-
-    const float outAmount = p.outMagnitude.get() * 0.01f;
-    outputGainSmoother.setTargetValue (decibelsToGain (p.outputGain.get()));
-    dryWetSmoother.setTargetValue (p.masterDryWet.get() / 100.0f * outAmount);
-    widthSmoother.setTargetValue (p.stereoWidth.get() / 100.0f);
-
-    // The dry copy is delayed to meet the wet path's latency.
-    delayDry (dryBlock);
-    if (drumBussRan)
-        drumBussModule.processDryCompensation (dryBlock);
-
-    // Mix, width and output gain, all channels of one sample at a time.
-    const bool steady = ! outputGainSmoother.isSmoothing() && ! dryWetSmoother.isSmoothing() && ! widthSmoother.isSmoothing();
-    if (steady && ch == 2)
-        mixStereo (block, outputGainSmoother.getTargetValue(), dryWetSmoother.getTargetValue(),
-                   widthSmoother.getTargetValue());
-    else
-        mixPerSample (block, ch);
+    // Attack, release, drive mode, damp, boom frequency and decay are not scaled.
+    const float L = p.drumBussMagnitude.get() * 0.01f * intensity;
+    auto& db = drumBussModule;
+    db.setCompAmount ((compOn ? p.compAmount.get() : 0.0f) * L);
+    db.setAttack (p.compAttack.get());
+    db.setRelease (p.compRelease.get());
+    db.setDrive ((distOn ? p.distDrive.get() : 0.0f) * L);
+    db.setDriveMode ((int) p.distMode.get());
+    db.setCrunch ((distOn ? p.distCrunch.get() : 0.0f) * L);
+    db.setDamp (distOn ? p.distDamp.get() : Lanternmoth::DrumBussModule::dampOffHz);
+    db.setBoomAmount ((boomOn ? p.compBoomAmount.get() : 0.0f) * L);
+    db.setBoomFreq (p.compBoomFreq.get());
+    db.setBoomDecay (p.compBoomDecay.get());
+    db.setBoomSolo (boomOn && p.compBoomSolo.isOn());
+    db.setTransients ((compOn ? p.compTransients.get() : 0.0f) * L);
+    drumBussWasActive = true;
+    return true;
 }
 
-void LanternmothAudioProcessor::mixStereo (const juce::dsp::AudioBlock<float>& block, float o, float m, float w) noexcept
+void LanternmothAudioProcessor::applyTapeSettings (float intensity) noexcept
+{
+    const float L = p.tapeMagnitude.get() * 0.01f * intensity;
+    tapeModule.setSaturation (L * p.tapeSat.get());
+    tapeModule.setWow (L * p.tapeWow.get());
+    tapeModule.setFlutter (L * p.tapeFlutter.get());
+    tapeModule.setWear (L * p.tapeWear.get());
+    tapeModule.setFlux (L * p.tapeFlux.get());
+    // The wet proportion as the previous block left it: a fully dry mix stops the movement.
+    tapeModule.setMixAmount (dryWetSmoother.getCurrentValue());
+}
+
+void LanternmothAudioProcessor::applyResamplerSettings (float intensity) noexcept
+{
+    const float L = p.resMagnitude.get() * 0.01f * intensity;
+    resamplerModule.setTargetRate (p.resSampleRate.get());
+    resamplerModule.setBitDepth (p.resBitDepth.get());
+    resamplerModule.setMix (L * p.resMix.get());
+}
+
+void LanternmothAudioProcessor::setOutputTargets() noexcept
+{
+    const float outAmount = p.outMagnitude.get() * 0.01f;
+    outputGainSmoother.setTargetValue (outputGain (p.outputGain.get(), decibelsToGain));
+    dryWetSmoother.setTargetValue (p.masterDryWet.get() / 100.0f * outAmount);
+    widthSmoother.setTargetValue (p.stereoWidth.get() / 100.0f);
+}
+
+void LanternmothAudioProcessor::mixStereo (const juce::dsp::AudioBlock<float>& block, float o, float m,
+                                           float w) noexcept
 {
     float* left = block.getChannelPointer (0);
     float* right = block.getChannelPointer (1);
@@ -519,7 +583,8 @@ void LanternmothAudioProcessor::renderBypassPath (const juce::dsp::AudioBlock<fl
         tapeModule.processBypassDelay (block);
 }
 
-void LanternmothAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block)
+void LanternmothAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer,
+                                               const juce::dsp::AudioBlock<float>& block)
 {
     float peak = 0.0f;
     bool finite = true;
@@ -622,7 +687,4 @@ void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeI
     presets.selectPresetByName (savedName, savedDirty);
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new LanternmothAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new LanternmothAudioProcessor(); }

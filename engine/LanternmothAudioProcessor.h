@@ -2,13 +2,17 @@
 
 #include "engine/DrumBussModule.h"
 #include "engine/EQModule.h"
+#include "engine/LastResult.h"
 #include "engine/ResamplerModule.h"
 #include "engine/TapeModule.h"
 #include "engine/WholeSampleDelay.h"
 #include "presets/PresetManager.h"
-#include "services/StubbornWorkerProbe.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#if LANTERNMOTH_TEARDOWN_PROBE
+#include "tests/probe/StubbornWorkerProbe.h"
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -80,6 +84,13 @@ private:
     void timerCallback() override;
     void renderBlock (juce::AudioBuffer<float>& buffer);
     void renderFullPath (const juce::dsp::AudioBlock<float>& block, int ch, bool tapeOn);
+    void copyDry (const juce::dsp::AudioBlock<float>& block, int ch);
+    void applyInputGain (const juce::dsp::AudioBlock<float>& block, int ch) noexcept;
+    void applyEqSettings() noexcept;
+    bool applyDrumBussSettings (float intensity) noexcept;
+    void applyTapeSettings (float intensity) noexcept;
+    void applyResamplerSettings (float intensity) noexcept;
+    void setOutputTargets() noexcept;
     void renderBypassPath (const juce::dsp::AudioBlock<float>& block, bool tapeOn);
     void guardAndMeter (juce::AudioBuffer<float>& buffer, const juce::dsp::AudioBlock<float>& block);
     void resetAfterNonFiniteAudio (juce::AudioBuffer<float>& buffer);
@@ -87,6 +98,7 @@ private:
     void mixStereo (const juce::dsp::AudioBlock<float>& block, float outputGain, float wet, float width) noexcept;
     void mixPerSample (const juce::dsp::AudioBlock<float>& block, int channels) noexcept;
     RawParameter raw (const char* id) const;
+    void bindParameters();
 
     SessionCloser sessionCloser;
 
@@ -103,6 +115,7 @@ private:
     juce::SmoothedValue<float> dryWetSmoother { 0.0f };
     juce::SmoothedValue<float> widthSmoother { 0.0f };
     juce::SmoothedValue<float> inputGainSmoother { 0.0f };
+    Lanternmoth::LastResult<float> inputGain, outputGain; // the gain law's results
 
     Lanternmoth::EQModule eqModule;
 
@@ -127,18 +140,24 @@ private:
     int preparedBlockSize = 0;
     int preparedChannels = 0;
 
+    // The parameters the chain reads, each bound to its ID by name (bindParameters).
     struct Parameters
     {
-        RawParameter bypass, magnitude, drumBussMagnitude, tapeMagnitude, resMagnitude, outMagnitude, inputGain,
-            eqHpfFreq, eqLpfFreq, eqLowMode, eqHighMode, compEnabled, compAmount, compTransients, compAttack,
-            compRelease, boomEnabled, compBoomAmount, compBoomFreq, compBoomDecay, compBoomSolo, distEnabled,
-            distDrive, distMode, distCrunch, distDamp, tapeEnabled, tapeSat, tapeWow, tapeFlutter, tapeWear,
-            tapeFlux, resEnabled, resSampleRate, resBitDepth, resMix, outputGain, masterDryWet, stereoWidth;
+        RawParameter bypass, magnitude, drumBussMagnitude, tapeMagnitude, resMagnitude, outMagnitude, inputGain;
+        RawParameter eqHpfFreq, eqLpfFreq, eqLowMode, eqHighMode;
+        RawParameter compEnabled, compAmount, compTransients, compAttack, compRelease;
+        RawParameter boomEnabled, compBoomAmount, compBoomFreq, compBoomDecay, compBoomSolo;
+        RawParameter distEnabled, distDrive, distMode, distCrunch, distDamp;
+        RawParameter tapeEnabled, tapeSat, tapeWow, tapeFlutter, tapeWear, tapeFlux;
+        RawParameter resEnabled, resSampleRate, resBitDepth, resMix;
+        RawParameter outputGain, masterDryWet, stereoWidth;
     };
     Parameters p;
 
-    // Inert outside the end-to-end tests of the teardown path.
+#if LANTERNMOTH_TEARDOWN_PROBE
+    // Test builds of the bundle only: a worker that can outlive this instance.
     Lanternmoth::StubbornWorkerProbe stubbornWorkerProbe;
+#endif
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanternmothAudioProcessor)
 };

@@ -1,6 +1,6 @@
 #include "engine/ResamplerModule.h"
 
-#include "engine/DrumBussMath.h"
+#include "engine/VectorMath.h"
 
 #include <cmath>
 
@@ -19,14 +19,14 @@ float sanitise (float x, float lo, float hi, float fallback) noexcept
 // jlimit (-1, 1, std::round (x) / levels) in the lanes of a vector, with
 // selects: whether a sample rounds up is noise, which branches would keep
 // mispredicting. From 2^23 on every float is whole; NaN passes.
-inline DrumBussMath::Float4 quantise4 (DrumBussMath::Float4 x, float levels) noexcept
+inline VectorMath::Float4 quantise4 (VectorMath::Float4 x, float levels) noexcept
 {
-    using namespace DrumBussMath;
+    using namespace VectorMath;
     const Float4 signMask = splat4 (-0.0f);
     const Float4 magnitude = (Float4) ((Int4) x & ~(Int4) signMask);
     const Float4 small = magnitude < 8388608.0f ? x : Float4 {};
     // Toward zero, with the sign of x (also for a zero, as std::round gives).
-    const Float4 truncated = __builtin_convertvector (__builtin_convertvector (small, Int4), Float4);
+    const Float4 truncated = __builtin_convertvector(__builtin_convertvector(small, Int4), Float4);
     const Float4 whole = (Float4) (((Int4) truncated & ~(Int4) signMask) | ((Int4) x & (Int4) signMask));
     const Float4 rest = x - whole; // exact
     const Float4 rounded = rest >= 0.5f ? whole + 1.0f : (rest <= -0.5f ? whole - 1.0f : whole);
@@ -72,13 +72,13 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block)
         return;
 
     const auto step = (float) juce::jmin (1.0, (double) targetRate / sampleRate);
-    const float levels = std::pow (2.0f, bitDepth) * 0.5f;
+    const float levels = quantiserLevels (bitDepth, [] (float bits) { return std::pow (2.0f, bits) * 0.5f; });
 
     // The quantised held samples change only when a new sample is held.
     const auto quantise = [levels] (float held)
     {
         // Halves round away from zero.
-        return quantise4 (DrumBussMath::splat4 (held * levels), levels)[0];
+        return quantise4 (VectorMath::splat4 (held * levels), levels)[0];
     };
     float quantised[2] = { quantise (heldSample[0]), quantise (heldSample[1]) };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DSPModule.h"
+#include "engine/LastResult.h"
 
 namespace Lanternmoth
 {
@@ -28,5 +29,6 @@ private:
     // First serves channel 0, the second every other channel.
     float heldSample[2] = { 0.0f, 0.0f };
     juce::SmoothedValue<float> mixSmoother { 0.0f };
+    LastResult<float> quantiserLevels;
 };
 } // namespace Lanternmoth

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DSPModule.h"
+#include "engine/LastResult.h"
 
 #include <vector>
 
@@ -37,8 +38,6 @@ public:
     // The modulation's random source seeds itself from the clock; tests fix it.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
-    double getSampleRate() const noexcept { return sampleRate; }
-
     // round(rate x 22 ms): the tape's share of the reported latency.
     int getBaseDelaySamples() const noexcept { return (int) (sampleRate * baseDelaySeconds + 0.5); }
 
@@ -53,10 +52,47 @@ private:
         float wetScale = 0.0f; // blend / norm
 
         void set (float s) noexcept;
+        static Saturator at (float s) noexcept;
     };
 
+    // The block's modulation constants, from the controls.
+    struct Modulation
+    {
+        float flux = 0.0f, wear = 0.0f; // 0 .. 1
+        float base = 0.0f, span = 0.0f, maxDelay = 0.0f;
+        float wA = 0.0f, wB = 0.0f, fA = 0.0f, fB = 0.0f, wowScaleB = 0.0f, driftScale = 0.0f;
+        float wearCoef = 0.0f;
+        int driftInterval = 0, flutterNoiseInterval = 0, dropoutInterval = 0, scrapeMin = 0, scrapeSpread = 0;
+        float wowStepA = 0.0f, wowStepB = 0.0f, flutterStepA = 0.0f, flutterStepB = 0.0f;
+        float dropoutDepth = 0.0f, scrapeDepth = 0.0f, driftDepth = 0.0f;
+    };
+
+    // A stretch of samples' modulation, read positions and saturation, and
+    // room for the reads; padded to whole vectors of four.
+    static constexpr size_t modulationStretch = 64;
+    static constexpr size_t lanes = 4;
+    static_assert (modulationStretch % lanes == 0);
+    struct Stretch
+    {
+        size_t length = 0, padded = 0;
+        int firstWrite = 0;
+        alignas (16) float phaseWowB[modulationStretch], phaseWowA[modulationStretch];
+        alignas (16) float phaseFlutterB[modulationStretch], phaseFlutterA[modulationStretch];
+        alignas (16) float drift[modulationStretch], scrape[modulationStretch];
+        alignas (16) float readPositions[modulationStretch], gains[modulationStretch];
+        alignas (16) float drives[modulationStretch], wetScales[modulationStretch], dryScales[modulationStretch];
+        alignas (16) float samples[2][modulationStretch];
+    };
+
+    void setModulationControl (float& control, float amount) noexcept;
     void processPlain (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     void processModulated (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
+    Modulation modulationForBlock() const noexcept;
+    void advanceModulation (const Modulation& m, Saturator& saturate, Stretch& stretch) noexcept;
+    void findReadPositions (const Modulation& m, Stretch& stretch) const noexcept;
+    static void saturate (float* samples, const Stretch& stretch) noexcept;
+    void processStereo (const Modulation& m, Stretch& stretch, float* const* x, float* const* dx) noexcept;
+    void processChannel (const Modulation& m, Stretch& stretch, size_t slot, float* x, float* dx) noexcept;
 
     // First of each pair serves channel 0, the second every other channel.
     std::vector<float> wetRing[2];
@@ -83,5 +119,9 @@ private:
 
     int ringSize = 0;
     int ringMask = 0;
+
+    Modulation modulation;
+    bool modulationStale = true;
+    LastResult<Saturator> blockSaturator;
 };
 } // namespace Lanternmoth

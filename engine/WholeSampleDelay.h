@@ -23,7 +23,6 @@ public:
 
     // Whole samples, 0 .. the maximum (a fraction is dropped).
     void setDelay (float samples) noexcept;
-    int getDelay() const noexcept { return delay; }
 
     void pushSample (int channel, float sample) noexcept;
     // The sample pushed `delay` pushes ago on this channel (pushed last: delay 0).

@@ -3,11 +3,12 @@
 # clang and -fsanitize=thread, and runs the suites whose name ends in
 # "Concurrency". Called by run-tests.sh after the main suite; needs the
 # packages of "scripts/install-deps.sh test" (clang, libclang-rt-14-dev, xvfb).
+# CMAKE_BUILD_PARALLEL_LEVEL sets the number of parallel compile jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-
-jobs="$(nproc)"
+source scripts/jobs.sh
+jobs="$(lanternmoth_build_jobs)"
 build="$root/build/tsan"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
+using Lanternmoth::Testing::allFinite;
 using Lanternmoth::Testing::ProcessorHarness;
 
 juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
@@ -104,6 +107,42 @@ TEST_F (AudioProcessorTest, TimerReportsALatencyChangedWhilePlaying)
     EXPECT_EQ (processor.getLatencySamples(), 1056);
 }
 
+TEST_F (AudioProcessorTest, PreparationOffTheMessageThreadLeavesTheReportToTheTimer)
+{
+    // Hosts may prepare on their own threads: nothing there may be told to
+    // the host directly, but the figure must reach it within a timer period
+    // or two, and the processor must be ready to play.
+    set (ID::tapeEnabled, 1.0f);
+    set (ID::compEnabled, 1.0f);
+    const juce::AudioProcessor::BusesLayout stereo = layoutOf (juce::AudioChannelSet::stereo(),
+                                                               juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (processor.setBusesLayout (stereo));
+    processor.setRateAndBufferSizeDetails (96000.0, 480);
+    std::thread host ([this] { processor.prepareToPlay (96000.0, 480); });
+    host.join();
+
+    const int expected = 2112 + processor.drumBussModule.latencySamples.load() + 24;
+    EXPECT_EQ (processor.computeLatencySamples(), expected);
+    EXPECT_EQ (processor.getLatencySamples(), 0); // not told from the host's thread
+
+    auto block = noise (2, 480);
+    process (block, 480);
+    EXPECT_TRUE (allFinite (block));
+    for (int waited = 0; processor.getLatencySamples() != expected && waited < 1000; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (processor.getLatencySamples(), expected);
+
+    // Prepared at that rate: the tape's delay is the 96 kHz one, so an
+    // impulse comes out at the reported latency.
+    set (ID::compEnabled, 0.0f);
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    process (silence, 480);
+    auto impulse = ProcessorHarness::impulse (2, 4096);
+    process (impulse, 480);
+    EXPECT_EQ (peakIndex (impulse), 2112);
+}
+
 TEST_F (AudioProcessorTest, PreparationWithImpossibleValuesLeavesItSilentAndUnprepared)
 {
     struct Case
@@ -140,6 +179,28 @@ TEST_F (AudioProcessorTest, ReleasedProcessorRendersSilence)
     auto block = noise (2, 256);
     process (block, 256);
     EXPECT_EQ (block.getMagnitude (0, 256), 0.0f);
+}
+
+TEST (AudioProcessorInstances, TheProcessorBuiltWithoutTestsHasNoTeardownProbe)
+{
+    // Only the test build of the bundle carries the probe that starts a
+    // stubborn worker when this variable asks for one.
+    const auto probeThreads = []
+    {
+        int count = 0;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == "LmStubbornProbe")
+                ++count;
+        return count;
+    };
+    Lanternmoth::Testing::TempHome home;
+    ::setenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS", "3000", 1);
+    {
+        LanternmothAudioProcessor processor;
+        EXPECT_EQ (probeThreads(), 0);
+    }
+    ::unsetenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS");
 }
 
 TEST (AudioProcessorInstances, CountLiveInstancesAcrossCreationAndDestruction)

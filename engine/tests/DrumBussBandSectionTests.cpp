@@ -72,7 +72,7 @@ TEST (DrumBussBandSection, NeutralControlsAreAnExactDelayAtEveryRateAndWidth)
             EXPECT_FALSE (section->isActive());
             const auto expected = delayed (input, delay);
             for (int c = 0; c < channels; ++c)
-                EXPECT_EQ (maxAbsDifference (output, expected, c, 0, input.getNumSamples()), 0.0f);
+                EXPECT_EQ (maxDifference (output, expected, c, 0, input.getNumSamples()), 0.0f);
         }
 }
 
@@ -81,8 +81,8 @@ TEST (DrumBussBandSection, TransientsAloneGiveTheOnsetGainToASteadyMidToneAndLea
     constexpr double rate = 48000.0;
     const float onsetGain = std::pow (10.0f, 12.0f * 0.05f); // transients at 100
 
-    for (const auto& [hz, low, high] : { std::tuple { 1000.0f, 0.8f * onsetGain, 1.01f * onsetGain },
-                                         std::tuple { 40.0f, 0.97f, 1.04f } })
+    for (const auto& [hz, low, high] :
+         { std::tuple { 1000.0f, 0.8f * onsetGain, 1.01f * onsetGain }, std::tuple { 40.0f, 0.97f, 1.04f } })
     {
         SCOPED_TRACE (hz);
         auto signal = makeTone ({ { hz, 0.25f } }, rate, 24000);
@@ -111,15 +111,26 @@ struct CrunchSwitch
     {
         const auto base = [transients] (DrumBussBandSection& s) { s.setTransients (transients); };
         run (*makeSection (rate, base), clean);
-        run (*makeSection (rate, [&] (DrumBussBandSection& s) { base (s); s.setCrunch (100.0f); }), crunched);
-        switchedSection = makeSection (rate, [&] (DrumBussBandSection& s) { base (s); s.setCrunch (from); });
+        run (*makeSection (rate,
+                           [&] (DrumBussBandSection& s)
+                           {
+                               base (s);
+                               s.setCrunch (100.0f);
+                           }),
+             crunched);
+        switchedSection = makeSection (rate,
+                                       [&] (DrumBussBandSection& s)
+                                       {
+                                           base (s);
+                                           s.setCrunch (from);
+                                       });
         run (*switchedSection, switched, at, [to] (DrumBussBandSection& s) { s.setCrunch (to); });
     }
 
     // The switched output is clean + fade x (crunched - clean) over the window.
     void expectFade (int from, const std::function<float (int)>& fadeAt) const
     {
-        const float scale = maxAbsDifference (crunched, clean, 0, from, from + fade);
+        const float scale = maxDifference (crunched, clean, 0, from, from + fade);
         ASSERT_GT (scale, 0.05f);
         for (int k = 0; k < fade; ++k)
         {
@@ -140,18 +151,18 @@ TEST (DrumBussBandSection, CrunchRaisedFromZeroStaysCleanThenFadesInLinearly)
 {
     const CrunchSwitch run (0.0f, 100.0f, 30.0f);
     // Warm-up: the crunch path fills its rings unheard.
-    EXPECT_EQ (maxAbsDifference (run.switched, run.clean, 0, 0, run.at + fade), 0.0f);
+    EXPECT_EQ (maxDifference (run.switched, run.clean, 0, 0, run.at + fade), 0.0f);
     run.expectFade (run.at + fade, [] (int k) { return (float) k / fade; });
-    EXPECT_LT (maxAbsDifference (run.switched, run.crunched, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
+    EXPECT_LT (maxDifference (run.switched, run.crunched, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
     EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
 }
 
 TEST (DrumBussBandSection, CrunchLoweredToZeroFadesOutLinearly)
 {
     const CrunchSwitch run (100.0f, 0.0f, 30.0f);
-    EXPECT_EQ (maxAbsDifference (run.switched, run.crunched, 0, 0, run.at + 1), 0.0f);
+    EXPECT_EQ (maxDifference (run.switched, run.crunched, 0, 0, run.at + 1), 0.0f);
     run.expectFade (run.at + 1, [] (int k) { return 1.0f - (float) k / fade; });
-    EXPECT_LT (maxAbsDifference (run.switched, run.clean, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
+    EXPECT_LT (maxDifference (run.switched, run.clean, 0, run.at + 2 * fade + 32, run.length), 1.0e-5f);
     EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
     EXPECT_EQ (run.switchedSection->getCrunchFadeState(), 0);
 }
@@ -160,8 +171,8 @@ TEST (DrumBussBandSection, CrunchAsTheLastActiveControlFadesTheSectionToThePlain
 {
     const CrunchSwitch run (100.0f, 0.0f, 0.0f);
     const auto plainDelay = delayed (run.input, delay);
-    EXPECT_EQ (maxAbsDifference (run.clean, plainDelay, 0, 0, run.length), 0.0f);
-    EXPECT_EQ (maxAbsDifference (run.switched, plainDelay, 0, run.at + fade + 1, run.length), 0.0f);
+    EXPECT_EQ (maxDifference (run.clean, plainDelay, 0, 0, run.length), 0.0f);
+    EXPECT_EQ (maxDifference (run.switched, plainDelay, 0, run.at + fade + 1, run.length), 0.0f);
     EXPECT_LT (maxStep (run.switched, 0, run.at, run.at + 4 * fade), 1.2f * run.steadyStep());
     EXPECT_FALSE (run.switchedSection->isActive());
     EXPECT_EQ (run.switchedSection->getCrunchFadeState(), 0);
@@ -188,8 +199,17 @@ TEST (DrumBussBandSection, SwitchingTheSectionOnOrOffNeverSteps)
           [] (DrumBussBandSection& s) { s.setTransients (0.0f); } },
         { "boom", [] (DrumBussBandSection& s) { s.setBoomAmount (50.0f); },
           [] (DrumBussBandSection& s) { s.setBoomAmount (0.0f); } },
-        { "boom solo", [] (DrumBussBandSection& s) { s.setBoomSolo (true); s.setBoomAmount (100.0f); },
-          [] (DrumBussBandSection& s) { s.setBoomSolo (false); s.setBoomAmount (0.0f); } },
+        { "boom solo",
+          [] (DrumBussBandSection& s)
+          {
+              s.setBoomSolo (true);
+              s.setBoomAmount (100.0f);
+          },
+          [] (DrumBussBandSection& s)
+          {
+              s.setBoomSolo (false);
+              s.setBoomAmount (0.0f);
+          } },
     };
 
     for (const auto& c : cases)
@@ -199,7 +219,7 @@ TEST (DrumBussBandSection, SwitchingTheSectionOnOrOffNeverSteps)
         auto on = input;
         auto section = makeSection (rate);
         run (*section, on, at, c.on);
-        EXPECT_EQ (maxAbsDifference (on, plainDelay, 0, 0, at), 0.0f);
+        EXPECT_EQ (maxDifference (on, plainDelay, 0, 0, at), 0.0f);
         EXPECT_LT (maxStep (on, 0, at - fade, at + 2 * fade), 2.0f * bound);
 
         // Switched off: the ramps end, then the section fades to the delay.
@@ -209,7 +229,7 @@ TEST (DrumBussBandSection, SwitchingTheSectionOnOrOffNeverSteps)
         const int rampEnd = at + (int) (rate * 0.02);
         const float before = juce::jmax (bound, maxStep (off, 0, at - 4 * fade, at));
         EXPECT_LT (maxStep (off, 0, at - fade, rampEnd + 4 * fade), 2.0f * before);
-        EXPECT_EQ (maxAbsDifference (off, plainDelay, 0, rampEnd + 2 * blockSize + fade, length), 0.0f);
+        EXPECT_EQ (maxDifference (off, plainDelay, 0, rampEnd + 2 * blockSize + fade, length), 0.0f);
         EXPECT_FALSE (offSection->isActive());
     }
 }
@@ -246,9 +266,9 @@ TEST (DrumBussBandSection, DampCornerStaysBelowNyquist)
         run (*makeSection (rate, [] (DrumBussBandSection& s) { s.setDamp (18000.0f); }), a);
         run (*makeSection (rate, [] (DrumBussBandSection& s) { s.setDamp (15360.0f); }), b);
         if (same)
-            EXPECT_EQ (maxAbsDifference (a, b, 0, 0, 4000), 0.0f);
+            EXPECT_EQ (maxDifference (a, b, 0, 0, 4000), 0.0f);
         else
-            EXPECT_GT (maxAbsDifference (a, b, 0, 0, 4000), 1.0e-3f);
+            EXPECT_GT (maxDifference (a, b, 0, 0, 4000), 1.0e-3f);
     }
 }
 
@@ -273,7 +293,7 @@ TEST (DrumBussBandSection, DryCompensationGivesTheDryCopyTheWetCrossoverPhase)
 
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_GT (maxAbsDifference (wet, uncompensated, c, 4800, length), 0.2f);
-        EXPECT_LT (maxAbsDifference (wet, dry, c, 0, length), 0.01f);
+        EXPECT_GT (maxDifference (wet, uncompensated, c, 4800, length), 0.2f);
+        EXPECT_LT (maxDifference (wet, dry, c, 0, length), 0.01f);
     }
 }

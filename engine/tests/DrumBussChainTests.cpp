@@ -91,7 +91,8 @@ TEST_F (DrumBussChain, LatencyAddsTheModuleAndLookAheadWhileAnySectionIsOn)
     for (const auto& s : everyCombination())
     {
         SCOPED_TRACE (s.name());
-        apply ({ { ID::compEnabled, s.comp ? 1.0f : 0.0f }, { ID::distEnabled, s.dist ? 1.0f : 0.0f },
+        apply ({ { ID::compEnabled, s.comp ? 1.0f : 0.0f },
+                 { ID::distEnabled, s.dist ? 1.0f : 0.0f },
                  { ID::boomEnabled, s.boom ? 1.0f : 0.0f } });
         processor->prepareToPlay (48000.0, blockSize);
         const int expected = (s.comp || s.dist || s.boom) ? moduleLatency() : 0;
@@ -113,8 +114,10 @@ TEST_F (DrumBussChain, DryPathStaysAlignedWithTheWetPathInEveryCombination)
             if (! (s.comp || s.dist || s.boom) || (dampHz < 19000.0f && ! s.dist))
                 continue;
             SCOPED_TRACE (s.name() + ", damp " + juce::String (dampHz));
-            apply ({ { ID::compEnabled, s.comp ? 1.0f : 0.0f }, { ID::distEnabled, s.dist ? 1.0f : 0.0f },
-                     { ID::boomEnabled, s.boom ? 1.0f : 0.0f }, { ID::distDamp, dampHz } });
+            apply ({ { ID::compEnabled, s.comp ? 1.0f : 0.0f },
+                     { ID::distEnabled, s.dist ? 1.0f : 0.0f },
+                     { ID::boomEnabled, s.boom ? 1.0f : 0.0f },
+                     { ID::distDamp, dampHz } });
 
             juce::AudioBuffer<float> outputs[2];
             for (const int wet : { 0, 1 })
@@ -127,16 +130,16 @@ TEST_F (DrumBussChain, DryPathStaysAlignedWithTheWetPathInEveryCombination)
             // Half dry, half wet equals all wet when both paths line up
             // (the only difference left is the damp filter's slight roll-off).
             for (int c = 0; c < 2; ++c)
-                EXPECT_LT (maxAbsDifference (outputs[0], outputs[1], c, 0, length), 0.01f);
+                EXPECT_LT (maxDifference (outputs[0], outputs[1], c, 0, length), 0.01f);
         }
 }
 
 TEST_F (DrumBussChain, SwitchingSectionsOnAndOffNeverSteps)
 {
     constexpr double rate = 48000.0;
-    const Settings everything { { ID::compEnabled, 1 },  { ID::compAmount, 50 },     { ID::compTransients, 40 },
-                                { ID::boomEnabled, 1 },  { ID::compBoomAmount, 40 }, { ID::distEnabled, 1 },
-                                { ID::distDrive, 50 },   { ID::distCrunch, 60 },     { ID::outputGain, -6 } };
+    const Settings everything { { ID::compEnabled, 1 }, { ID::compAmount, 50 },     { ID::compTransients, 40 },
+                                { ID::boomEnabled, 1 }, { ID::compBoomAmount, 40 }, { ID::distEnabled, 1 },
+                                { ID::distDrive, 50 },  { ID::distCrunch, 60 },     { ID::outputGain, -6 } };
     const std::initializer_list<Partial> partials { { 100.0f, 0.25f }, { 1000.0f, 0.15f } };
 
     for (const float dryWet : { 100.0f, 50.0f })
@@ -165,8 +168,14 @@ TEST_F (DrumBussChain, SwitchingSectionsOnAndOffNeverSteps)
 TEST_F (DrumBussChain, NonFiniteInputSilencesTheBlockAndTheNextBlocksRecover)
 {
     constexpr double rate = 48000.0;
-    apply ({ { ID::compEnabled, 1 }, { ID::compAmount, 80 }, { ID::compTransients, 50 }, { ID::boomEnabled, 1 },
-             { ID::compBoomAmount, 80 }, { ID::distEnabled, 1 }, { ID::distDrive, 80 }, { ID::distCrunch, 80 } });
+    apply ({ { ID::compEnabled, 1 },
+             { ID::compAmount, 80 },
+             { ID::compTransients, 50 },
+             { ID::boomEnabled, 1 },
+             { ID::compBoomAmount, 80 },
+             { ID::distEnabled, 1 },
+             { ID::distDrive, 80 },
+             { ID::distCrunch, 80 } });
     processor->prepareToPlay (rate, blockSize);
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -190,9 +199,16 @@ TEST_F (DrumBussChain, ProcessBlockWithEveryDrumBussSectionNeitherAllocatesNorLo
         GTEST_SKIP() << "allocation counting is unavailable in this build";
 
     constexpr double rate = 48000.0;
-    apply ({ { ID::compEnabled, 1 }, { ID::compAmount, 100 }, { ID::compTransients, 100 }, { ID::boomEnabled, 1 },
-             { ID::compBoomAmount, 100 }, { ID::distEnabled, 1 }, { ID::distDrive, 100 }, { ID::distCrunch, 100 },
-             { ID::distDamp, 6000 }, { ID::masterDryWet, 60 } });
+    apply ({ { ID::compEnabled, 1 },
+             { ID::compAmount, 100 },
+             { ID::compTransients, 100 },
+             { ID::boomEnabled, 1 },
+             { ID::compBoomAmount, 100 },
+             { ID::distEnabled, 1 },
+             { ID::distDrive, 100 },
+             { ID::distCrunch, 100 },
+             { ID::distDamp, 6000 },
+             { ID::masterDryWet, 60 } });
     processor->prepareToPlay (rate, blockSize);
     auto signal = makeTone ({ { 70.0f, 0.4f }, { 2000.0f, 0.3f } }, rate, 32 * blockSize);
     juce::MidiBuffer midi;

@@ -181,10 +181,9 @@ TEST (DrumBussModule, EveryDriveModeSaturatesDifferentlyAndStaysBounded)
         run (*makeModule (rate, 1, fullDrive (mode)), driven[mode]);
         EXPECT_TRUE (allFinite (driven[mode]));
         EXPECT_LT (peak (driven[mode], 0, 0, length), 1.5f);
-        EXPECT_GT (maxAbsDifference (driven[mode], clean, 0, length / 2, length), 0.05f);
+        EXPECT_GT (maxDifference (driven[mode], clean, 0, length / 2, length), 0.05f);
         for (int other = 0; other < mode; ++other)
-            EXPECT_GT (maxAbsDifference (driven[mode], driven[other], 0, length / 2, length), 0.01f)
-                << modeName (other);
+            EXPECT_GT (maxDifference (driven[mode], driven[other], 0, length / 2, length), 0.01f) << modeName (other);
     }
 }
 
@@ -195,30 +194,31 @@ TEST (DrumBussModule, DriveStartsAndStopsWithoutAStepAndReturnsToTheExactDelay)
     const std::initializer_list<Partial> partials { { 100.0f, 0.4f }, { 1000.0f, 0.2f } };
     for (int mode = 0; mode < 4; ++mode)
         for (const float drive : { 100.0f, 10.0f })
-    {
-        SCOPED_TRACE (juce::String (modeName (mode)) + " at " + juce::String (drive));
-        const auto input = makeTone (partials, rate, length);
-        auto output = input;
-        auto module = makeModule (rate, 2, [mode] (DrumBussModule& m) { m.setDriveMode (mode); });
-        forEachBlock (output, blockSize,
-                      [&] (const juce::dsp::AudioBlock<float>& block, int offset)
-                      {
-                          if (offset == start)
-                              module->setDrive (drive);
-                          if (offset == stop)
-                              module->setDrive (0.0f);
-                          module->process (block);
-                      });
+        {
+            SCOPED_TRACE (juce::String (modeName (mode)) + " at " + juce::String (drive));
+            const auto input = makeTone (partials, rate, length);
+            auto output = input;
+            auto module = makeModule (rate, 2, [mode] (DrumBussModule& m) { m.setDriveMode (mode); });
+            forEachBlock (output, blockSize,
+                          [&] (const juce::dsp::AudioBlock<float>& block, int offset)
+                          {
+                              if (offset == start)
+                                  module->setDrive (drive);
+                              if (offset == stop)
+                                  module->setDrive (0.0f);
+                              module->process (block);
+                          });
 
-        // Transitions step no more than the steady clean or driven signal.
-        const float steady = juce::jmax (maxStep (output, 0, blockSize, start), maxStep (output, 0, stop - 2048, stop));
-        EXPECT_LT (maxStep (output, 0, start - blockSize, start + 2048), 1.2f * steady);
-        EXPECT_LT (maxStep (output, 0, stop, stop + 2048), 1.2f * steady);
-        const int latency = totalLatency (*module);
-        const int settled = stop + 4096;
-        for (int i = settled; i < length; ++i)
-            ASSERT_EQ (output.getSample (0, i), input.getSample (0, i - latency)) << "sample " << i;
-    }
+            // Transitions step no more than the steady clean or driven signal.
+            const float steady = juce::jmax (maxStep (output, 0, blockSize, start),
+                                             maxStep (output, 0, stop - 2048, stop));
+            EXPECT_LT (maxStep (output, 0, start - blockSize, start + 2048), 1.2f * steady);
+            EXPECT_LT (maxStep (output, 0, stop, stop + 2048), 1.2f * steady);
+            const int latency = totalLatency (*module);
+            const int settled = stop + 4096;
+            for (int i = settled; i < length; ++i)
+                ASSERT_EQ (output.getSample (0, i), input.getSample (0, i - latency)) << "sample " << i;
+        }
 }
 
 TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
@@ -228,8 +228,8 @@ TEST (DrumBussModule, DriveFadeOutStartsFromTheCurrentInputNotFromStaleSamples)
     constexpr double rate = 48000.0;
     constexpr int start = 1024, loudUntil = 2048, stop = 6144, length = 8192;
     using Blocks = std::pair<int, int>;
-    for (const auto& [loudBlock, quietBlock] : { Blocks { 1, 1 }, Blocks { 5, 5 }, Blocks { blockSize, blockSize },
-                                                 Blocks { blockSize, 1 } })
+    for (const auto& [loudBlock, quietBlock] :
+         { Blocks { 1, 1 }, Blocks { 5, 5 }, Blocks { blockSize, blockSize }, Blocks { blockSize, 1 } })
     {
         SCOPED_TRACE (juce::String (loudBlock) + " then " + juce::String (quietBlock));
         juce::AudioBuffer<float> signal (1, length);
@@ -367,7 +367,8 @@ TEST (DrumBussModule, HostileInputStaysFiniteBoundedAndDiesAwayAtEveryRate)
                     for (int c = 0; c < 2; ++c)
                         buffer.setSample (c, i, signal.sample (i, rate));
 
-                auto module = makeModule (rate, 2, [&settings] (DrumBussModule& m)
+                auto module = makeModule (rate, 2,
+                                          [&settings] (DrumBussModule& m)
                                           {
                                               m.setCompAmount (100.0f);
                                               m.setAttack (0.1f);

@@ -1,6 +1,8 @@
 #pragma once
 
 // Signals and measurements shared by the drum-buss tests.
+#include "tests/support/SignalChecks.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -48,30 +50,12 @@ inline float stepBound (std::initializer_list<Partial> partials, double rate)
     return (float) bound;
 }
 
-inline float maxAbsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel,
-                               int from, int to)
-{
-    float largest = 0.0f;
-    for (int i = from; i < to; ++i)
-        largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
-    return largest;
-}
-
 inline float peak (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
 {
     float largest = 0.0f;
     for (int i = from; i < to; ++i)
         largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i)));
     return largest;
-}
-
-inline bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (c, i)))
-                return false;
-    return true;
 }
 
 // Runs fn on consecutive blocks of the buffer: fn (block, offset).

@@ -1,4 +1,5 @@
 #include "engine/EQModule.h"
+#include "tests/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 namespace
 {
 using Lanternmoth::EQModule;
+using Lanternmoth::Testing::sameBits;
 
 constexpr double pi = 3.14159265358979323846;
 constexpr double butterworthQ = 0.707;
@@ -25,18 +27,7 @@ juce::AudioBuffer<float> noise (int channels, int samples, juce::int64 seed)
     return buffer;
 }
 
-void prepare (EQModule& eq, double rate, int channels = 2)
-{
-    eq.prepare ({ rate, 4096, (juce::uint32) channels });
-}
-
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
+void prepare (EQModule& eq, double rate, int channels = 2) { eq.prepare ({ rate, 4096, (juce::uint32) channels }); }
 
 // Magnitude in dB of the module's response at each frequency, from a long
 // impulse response on both channels (which must agree).
@@ -126,13 +117,13 @@ TEST (EQModule, CutSidesAtTheBandEdgesAreSkippedAndShelvesNever)
         bool untouched;
     };
     const Case cases[] = {
-        { 21.0f, EQModule::cut, 20000.0f, EQModule::cut, true },       //
-        { 21.01f, EQModule::cut, 20000.0f, EQModule::cut, false },     //
-        { 20.0f, EQModule::cut, 19500.0f, EQModule::cut, true },       //
-        { 20.0f, EQModule::cut, 19499.0f, EQModule::cut, false },      //
-        { 20.0f, EQModule::shelf, 20000.0f, EQModule::cut, false },    //
-        { 20.0f, EQModule::cut, 20000.0f, EQModule::shelf, false },    //
-        { 5.0f, EQModule::cut, 25000.0f, EQModule::cut, true },        // clamped into 20..20000
+        { 21.0f, EQModule::cut, 20000.0f, EQModule::cut, true },    //
+        { 21.01f, EQModule::cut, 20000.0f, EQModule::cut, false },  //
+        { 20.0f, EQModule::cut, 19500.0f, EQModule::cut, true },    //
+        { 20.0f, EQModule::cut, 19499.0f, EQModule::cut, false },   //
+        { 20.0f, EQModule::shelf, 20000.0f, EQModule::cut, false }, //
+        { 20.0f, EQModule::cut, 20000.0f, EQModule::shelf, false }, //
+        { 5.0f, EQModule::cut, 25000.0f, EQModule::cut, true },     // clamped into 20..20000
     };
 
     for (const auto& c : cases)
@@ -199,26 +190,27 @@ TEST_P (EQResponse, MagnitudeMatchesTheButterworthAndShelfFormulas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Table, EQResponse,
-    ::testing::Values (ResponseCase { true, EQModule::cut, 80.0f, 48000.0, 80.0 },
-                       ResponseCase { true, EQModule::cut, 1000.0f, 44100.0, 1000.0 },
-                       ResponseCase { true, EQModule::cut, 21.01f, 96000.0, 21.01 },
-                       ResponseCase { true, EQModule::shelf, 300.0f, 48000.0, 300.0 },
-                       ResponseCase { true, EQModule::shelf, 2000.0f, 192000.0, 2000.0 },
-                       ResponseCase { false, EQModule::cut, 9000.0f, 48000.0, 9000.0 },
-                       ResponseCase { false, EQModule::cut, 2000.0f, 44100.0, 2000.0 },
-                       ResponseCase { false, EQModule::cut, 19000.0f, 32000.0, 15360.0 }, // limited to 0.48 x rate
-                       ResponseCase { false, EQModule::cut, 19499.0f, 22050.0, 10584.0 },
-                       ResponseCase { false, EQModule::shelf, 3000.0f, 48000.0, 3000.0 },
-                       ResponseCase { false, EQModule::shelf, 20000.0f, 96000.0, 20000.0 }),
-    [] (const ::testing::TestParamInfo<ResponseCase>& param)
-    {
-        const auto& c = param.param;
-        const auto name = juce::String (c.lowSide ? "Low" : "High") + (c.mode == EQModule::cut ? "Cut" : "Shelf")
-                          + juce::String ((int) c.cutoff) + "HzAt" + juce::String ((int) c.rate);
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P (Table, EQResponse,
+                          ::testing::Values (ResponseCase { true, EQModule::cut, 80.0f, 48000.0, 80.0 },
+                                             ResponseCase { true, EQModule::cut, 1000.0f, 44100.0, 1000.0 },
+                                             ResponseCase { true, EQModule::cut, 21.01f, 96000.0, 21.01 },
+                                             ResponseCase { true, EQModule::shelf, 300.0f, 48000.0, 300.0 },
+                                             ResponseCase { true, EQModule::shelf, 2000.0f, 192000.0, 2000.0 },
+                                             ResponseCase { false, EQModule::cut, 9000.0f, 48000.0, 9000.0 },
+                                             ResponseCase { false, EQModule::cut, 2000.0f, 44100.0, 2000.0 },
+                                             ResponseCase { false, EQModule::cut, 19000.0f, 32000.0,
+                                                            15360.0 }, // limited to 0.48 x rate
+                                             ResponseCase { false, EQModule::cut, 19499.0f, 22050.0, 10584.0 },
+                                             ResponseCase { false, EQModule::shelf, 3000.0f, 48000.0, 3000.0 },
+                                             ResponseCase { false, EQModule::shelf, 20000.0f, 96000.0, 20000.0 }),
+                          [] (const ::testing::TestParamInfo<ResponseCase>& param)
+                          {
+                              const auto& c = param.param;
+                              const auto name = juce::String (c.lowSide ? "Low" : "High")
+                                                + (c.mode == EQModule::cut ? "Cut" : "Shelf")
+                                                + juce::String ((int) c.cutoff) + "HzAt" + juce::String ((int) c.rate);
+                              return name.toStdString();
+                          });
 
 TEST (EQModule, CornerStaysAtTwentyKilohertzAt44100)
 {

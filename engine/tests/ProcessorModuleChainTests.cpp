@@ -3,6 +3,7 @@
 #include "engine/LanternmothAudioProcessor.h"
 #include "engine/ParameterIDs.h"
 #include "tests/support/RealtimeGuard.h"
+#include "tests/support/SignalChecks.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,18 @@
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
+using Lanternmoth::Testing::allFinite;
+using Lanternmoth::Testing::sameBits;
 using Settings = std::vector<std::pair<const char*, float>>;
 
-const Settings eqOn { { ID::eqHpfFreq, 90.0f }, { ID::eqLpfFreq, 8000.0f }, { ID::eqLowMode, 1.0f },
-                      { ID::eqHighMode, 0.0f } };
-const Settings tapeHalf { { ID::tapeEnabled, 1.0f }, { ID::tapeSat, 50.0f },  { ID::tapeWow, 50.0f },
+const Settings eqOn {
+    { ID::eqHpfFreq, 90.0f }, { ID::eqLpfFreq, 8000.0f }, { ID::eqLowMode, 1.0f }, { ID::eqHighMode, 0.0f }
+};
+const Settings tapeHalf { { ID::tapeEnabled, 1.0f },  { ID::tapeSat, 50.0f },  { ID::tapeWow, 50.0f },
                           { ID::tapeFlutter, 50.0f }, { ID::tapeWear, 50.0f }, { ID::tapeFlux, 50.0f } };
-const Settings resamplerOn { { ID::resEnabled, 1.0f }, { ID::resSampleRate, 11025.0f }, { ID::resBitDepth, 8.0f },
-                             { ID::resMix, 60.0f } };
+const Settings resamplerOn {
+    { ID::resEnabled, 1.0f }, { ID::resSampleRate, 11025.0f }, { ID::resBitDepth, 8.0f }, { ID::resMix, 60.0f }
+};
 
 class ProcessorModuleChain : public ::testing::Test
 {
@@ -70,23 +75,6 @@ protected:
             for (int c = 0; c < 2; ++c)
                 signal.copyFrom (c, offset, block, c, 0, n);
         }
-    }
-
-    static bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
-
-    static bool allFinite (const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                if (! std::isfinite (b.getSample (c, i)))
-                    return false;
-        return true;
     }
 };
 } // namespace
@@ -235,14 +223,19 @@ TEST_F (ProcessorModuleChain, EqCornersPastNyquistAreLimitedAtEveryRate)
         juce::AudioBuffer<float> tone (2, length);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < length; ++i)
-                tone.setSample (c, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / (float) rate));
+                tone.setSample (
+                    c, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / (float) rate));
         render (*p, tone, 512);
         ASSERT_TRUE (allFinite (tone));
         EXPECT_NEAR (tone.getRMSLevel (0, length / 2, length / 2), 0.5f / std::sqrt (2.0f), 0.003f) << rate << " Hz";
 
         // Shelves at both band edges, every stage on: stable and finite.
-        auto q = make ({ tapeHalf, resamplerOn, { { ID::eqHpfFreq, 20000.0f }, { ID::eqLowMode, 1.0f },
-                                                  { ID::eqLpfFreq, 20000.0f }, { ID::eqHighMode, 1.0f } } });
+        auto q = make ({ tapeHalf,
+                         resamplerOn,
+                         { { ID::eqHpfFreq, 20000.0f },
+                           { ID::eqLowMode, 1.0f },
+                           { ID::eqLpfFreq, 20000.0f },
+                           { ID::eqHighMode, 1.0f } } });
         q->prepareToPlay (rate, 512);
         auto signal = noise (length / 2, 9, 0.9f);
         render (*q, signal, 512);

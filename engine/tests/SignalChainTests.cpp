@@ -9,6 +9,8 @@
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
+using Lanternmoth::Testing::allFinite;
+using Lanternmoth::Testing::maxDifference;
 using Lanternmoth::Testing::ProcessorHarness;
 
 class SignalChainTest : public ::testing::Test, protected ProcessorHarness
@@ -128,8 +130,8 @@ TEST_F (SignalChainTest, SoftClipBendsOnlyAboveTheKnee)
         float in, out, tolerance;
     };
     const Case cases[] = {
-        { 2.0f, 0.966f, 1.0e-4f },    { -0.9f, -0.89996f, 1.0e-5f }, { 0.5f, 0.5f, 0.0f },
-        { -0.89f, -0.89f, 0.0f },     { 100.0f, 0.966f, 1.0e-4f },   { 0.891f, 0.891f, 1.0e-6f },
+        { 2.0f, 0.966f, 1.0e-4f }, { -0.9f, -0.89996f, 1.0e-5f }, { 0.5f, 0.5f, 0.0f },
+        { -0.89f, -0.89f, 0.0f },  { 100.0f, 0.966f, 1.0e-4f },   { 0.891f, 0.891f, 1.0e-6f },
     };
     prepare (48000.0, 64, 1);
     for (const auto& c : cases)
@@ -308,11 +310,11 @@ TEST_F (SignalChainTest, ProcessingAllocatesNothingAndTakesNoLock)
     const Case cases[] = {
         { "defaults", {}, 512 },
         { "every stage",
-          { { ID::compEnabled, 1 }, { ID::compAmount, 80 }, { ID::compTransients, 50 }, { ID::boomEnabled, 1 },
-            { ID::compBoomAmount, 60 }, { ID::distEnabled, 1 }, { ID::distDrive, 70 }, { ID::distCrunch, 50 },
-            { ID::distDamp, 6000 }, { ID::tapeEnabled, 1 }, { ID::tapeWow, 50 }, { ID::tapeFlutter, 50 },
-            { ID::tapeSat, 50 }, { ID::tapeWear, 50 }, { ID::tapeFlux, 50 }, { ID::resEnabled, 1 },
-            { ID::resMix, 50 }, { ID::eqHpfFreq, 120 }, { ID::eqLpfFreq, 8000 }, { ID::stereoWidth, 150 },
+          { { ID::compEnabled, 1 },     { ID::compAmount, 80 }, { ID::compTransients, 50 }, { ID::boomEnabled, 1 },
+            { ID::compBoomAmount, 60 }, { ID::distEnabled, 1 }, { ID::distDrive, 70 },      { ID::distCrunch, 50 },
+            { ID::distDamp, 6000 },     { ID::tapeEnabled, 1 }, { ID::tapeWow, 50 },        { ID::tapeFlutter, 50 },
+            { ID::tapeSat, 50 },        { ID::tapeWear, 50 },   { ID::tapeFlux, 50 },       { ID::resEnabled, 1 },
+            { ID::resMix, 50 },         { ID::eqHpfFreq, 120 }, { ID::eqLpfFreq, 8000 },    { ID::stereoWidth, 150 },
             { ID::masterDryWet, 70 } },
           512 },
         { "oversized blocks", { { ID::compEnabled, 1 }, { ID::tapeEnabled, 1 } }, 1300 },

@@ -1,4 +1,5 @@
 #include "engine/TapeModule.h"
+#include "tests/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 namespace
 {
 using Lanternmoth::TapeModule;
+using Lanternmoth::Testing::sameBits;
 
 juce::AudioBuffer<float> noise (int channels, int samples, juce::int64 seed)
 {
@@ -49,14 +51,6 @@ void run (TapeModule& tape, juce::AudioBuffer<float>& wet, juce::AudioBuffer<flo
     }
 }
 
-bool sameBits (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
-
 void expectDelayedExactly (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int delay,
                            const char* what)
 {
@@ -76,8 +70,8 @@ TEST (TapeModule, EveryControlAtZeroDelaysWetAndDryByExactlyTheBaseDelay)
         double rate;
         int delay;
     };
-    for (const auto& c : { Case { 22050.0, 485 }, Case { 44100.0, 970 }, Case { 48000.0, 1056 },
-                           Case { 96000.0, 2112 }, Case { 192000.0, 4224 }, Case { 384000.0, 8448 } })
+    for (const auto& c : { Case { 22050.0, 485 }, Case { 44100.0, 970 }, Case { 48000.0, 1056 }, Case { 96000.0, 2112 },
+                           Case { 192000.0, 4224 }, Case { 384000.0, 8448 } })
         for (int channels : { 1, 2 })
         {
             TapeModule tape;
@@ -277,4 +271,40 @@ TEST (TapeModule, FullSettingsAndBadValuesStayFiniteAtEveryRate)
                     ASSERT_TRUE (std::isfinite (buffer->getSample (c, i))) << rate << " Hz";
         EXPECT_LE (wet.getMagnitude (0, wet.getNumSamples()), 1.6f) << rate << " Hz";
     }
+}
+
+TEST (TapeModule, StereoFastPathGivesThePerChannelPathsSamples)
+{
+    // Stereo wet with a stereo dry takes the path that reads all four rings
+    // at once; a mono dry sends the same wet through the path that runs each
+    // channel on its own. With one seed both must give the same bits, with
+    // and without wear, and the dry channel they share too.
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const float wear : { 0.0f, 60.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, wear " + juce::String (wear));
+            const auto input = noise (2, 30000, 10);
+            const auto dryInput = noise (2, input.getNumSamples(), 11);
+            const auto render = [&] (int dryChannels)
+            {
+                TapeModule tape;
+                prepare (tape, rate, 2, 77);
+                setAll (tape, 70.0f, 60.0f, 50.0f, wear, 40.0f);
+                tape.setMixAmount (0.9f);
+                auto wet = input;
+                juce::AudioBuffer<float> dry (dryChannels, input.getNumSamples());
+                for (int c = 0; c < dryChannels; ++c)
+                    dry.copyFrom (c, 0, dryInput, c, 0, input.getNumSamples());
+                run (tape, wet, dry, { 333, 1, 512, 64 });
+                return std::make_pair (wet, dry);
+            };
+
+            const auto fast = render (2);
+            const auto perChannel = render (1);
+            EXPECT_TRUE (sameBits (fast.first, perChannel.first));
+            EXPECT_EQ (std::memcmp (fast.second.getReadPointer (0), perChannel.second.getReadPointer (0),
+                                    sizeof (float) * (size_t) input.getNumSamples()),
+                       0);
+            EXPECT_FALSE (sameBits (fast.first, input)) << "the tape must have acted";
+        }
 }

@@ -1,6 +1,7 @@
 // The built bundle, loaded through the framework's VST3 hosting as a host
 // loads it: what a host sees and what a user would notice.
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/SignalChecks.h"
 #include "tools/host/TestSignal.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,50 @@ namespace
 {
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
+using Lanternmoth::Testing::maxDifference;
 
 const char* const parameterNames[] = {
-    "Bypass",        "Magnitude",     "Oversampling",  "EQ Amount",      "Drum Buss Amount", "Tape Amount",
-    "Resampler Amount", "Output Amount", "Input Gain", "EQ Low Cutoff",  "EQ High Cutoff",   "EQ Low Mode",
-    "EQ High Mode",  "Comp On",       "Comp Amount",   "Transients",     "Attack",           "Release",
-    "Boom On",       "Boom Amount",   "Boom Freq",     "Boom Decay",     "Boom Solo",        "Dist On",
-    "Drive",         "Drive Mode",    "Crunch",        "Damp",           "Tape On",          "Tape Sat",
-    "Wow",           "Flutter",       "Wear",          "Flux",           "Resampler On",     "Sample Rate",
-    "Bit Depth",     "Resampler Mix", "Output Gain",   "Dry/Wet",        "Stereo Width",
+    "Bypass",
+    "Magnitude",
+    "Oversampling",
+    "EQ Amount",
+    "Drum Buss Amount",
+    "Tape Amount",
+    "Resampler Amount",
+    "Output Amount",
+    "Input Gain",
+    "EQ Low Cutoff",
+    "EQ High Cutoff",
+    "EQ Low Mode",
+    "EQ High Mode",
+    "Comp On",
+    "Comp Amount",
+    "Transients",
+    "Attack",
+    "Release",
+    "Boom On",
+    "Boom Amount",
+    "Boom Freq",
+    "Boom Decay",
+    "Boom Solo",
+    "Dist On",
+    "Drive",
+    "Drive Mode",
+    "Crunch",
+    "Damp",
+    "Tape On",
+    "Tape Sat",
+    "Wow",
+    "Flutter",
+    "Wear",
+    "Flux",
+    "Resampler On",
+    "Sample Rate",
+    "Bit Depth",
+    "Resampler Mix",
+    "Output Gain",
+    "Dry/Wet",
+    "Stereo Width",
 };
 
 bool finite (const juce::AudioBuffer<float>& b)
@@ -29,14 +65,6 @@ bool finite (const juce::AudioBuffer<float>& b)
     return true;
 }
 
-float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float worst = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            worst = juce::jmax (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-    return worst;
-}
 } // namespace
 
 TEST (HostPath, FactoryDescribesThePlugIn)

@@ -1,4 +1,5 @@
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 namespace
 {
+using Lanternmoth::Testing::bitIdentical;
 using Lanternmoth::Testing::HostedPlugin;
 
 // What the host stores is its own wrapper around the component's state; the
@@ -97,25 +99,6 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
     return values;
 }
 
-::testing::AssertionResult bitIdentical (const std::vector<float>& actual, const std::vector<float>& expected)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " values, expected " << expected.size();
-
-    auto result = ::testing::AssertionSuccess();
-    bool same = true;
-    for (size_t i = 0; i < actual.size(); ++i)
-        if (std::memcmp (&actual[i], &expected[i], sizeof (float)) != 0)
-        {
-            if (same)
-                result = ::testing::AssertionFailure();
-            same = false;
-            result << "parameter " << i << ": " << juce::String (actual[i], 9) << " instead of "
-                   << juce::String (expected[i], 9) << "; ";
-        }
-    return result;
-}
-
 const char* const glueBusState = "<Lanternmoth lanternmothPresetName=\"Glue Bus\" lanternmothPresetDirty=\"0\">"
                                  "<PARAM id=\"compEnabled\" value=\"1\"/><PARAM id=\"compAmount\" value=\"22\"/>"
                                  "<PARAM id=\"inputGain\" value=\"-3.5\"/></Lanternmoth>";
@@ -159,6 +142,39 @@ TEST (SavedStateEndToEnd, SaveThenRestoreGivesBackEveryParameterBitForBit)
         EXPECT_EQ (HostState::of (*fresh).text(), saved.text()) << "the restored instance saves the same state";
 
         moveAll (false);
+        restore (instance, saved.with (saved.pluginBlock));
+        EXPECT_TRUE (bitIdentical (valuesOf (instance), expected));
+    }
+}
+
+TEST (SavedStateEndToEnd, RestoredSwitchesLandOnTheirSavedValueWhateverTheHostLeftOnThem)
+{
+    // A host may leave a switch at an in-between value (0.3 reads as off,
+    // 0.7 as on). Restoring a state must show the host exactly the saved
+    // values again, also where the switch already reads the saved setting.
+    HostedPlugin plugin;
+    auto& instance = *plugin;
+    std::vector<juce::AudioProcessorParameter*> discrete;
+    for (auto* p : instance.getParameters())
+        if (p->getName (64) != "Bypass" && p->isDiscrete())
+            discrete.push_back (p);
+    ASSERT_GE (discrete.size(), 10u);
+
+    for (const bool savedOn : { false, true })
+    {
+        SCOPED_TRACE (savedOn ? "saved on" : "saved off");
+        for (size_t k = 0; k < discrete.size(); ++k)
+            discrete[k]->setValue ((k % 2 == 0) == savedOn ? 1.0f : 0.0f);
+        const auto saved = HostState::of (instance);
+        const auto expected = valuesOf (instance);
+
+        for (size_t k = 0; k < discrete.size(); ++k)
+        {
+            const bool on = (k % 2 == 0) == savedOn;
+            const int steps = juce::jmax (2, discrete[k]->getNumSteps());
+            // Within half a step of the saved end: the same setting, another value.
+            discrete[k]->setValue (on ? 1.0f - 0.3f / (float) (steps - 1) : 0.3f / (float) (steps - 1));
+        }
         restore (instance, saved.with (saved.pluginBlock));
         EXPECT_TRUE (bitIdentical (valuesOf (instance), expected));
     }
@@ -235,8 +251,8 @@ TEST (SavedStateEndToEnd, DamagedBlocksChangeNothing)
         { "wrong root", blockOf (text.replace ("Lanternmoth", "Other")) },
         { "text in a PARAM", blockOf (text.replace ("value=\"33\"/>", "value=\"33\">1</PARAM>")) },
         { "DOCTYPE", blockOf ("<!DOCTYPE Lanternmoth>" + text) },
-        { "nested too deep", blockOf ("<Lanternmoth>" + juce::String::repeatedString ("<a>", 9) +
-                                      juce::String::repeatedString ("</a>", 9) + "</Lanternmoth>") },
+        { "nested too deep", blockOf ("<Lanternmoth>" + juce::String::repeatedString ("<a>", 9)
+                                      + juce::String::repeatedString ("</a>", 9) + "</Lanternmoth>") },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/LanternmothAudioProcessor.h"
+#include "tests/support/SignalChecks.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ public:
         param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
     }
 
-    float get (const char* id) const
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
+    float get (const char* id) const { return processor.parameters.getRawParameterValue (id)->load(); }
 
     void prepare (double sampleRate, int blockSize, int channels = 2)
     {
@@ -86,24 +84,6 @@ public:
                 best = i;
             }
         return best;
-    }
-
-    static bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (c, i)))
-                    return false;
-        return true;
-    }
-
-    static float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        float worst = 0.0f;
-        for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-            for (int i = 0; i < juce::jmin (a.getNumSamples(), b.getNumSamples()); ++i)
-                worst = juce::jmax (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
-        return worst;
     }
 };
 } // namespace Lanternmoth::Testing

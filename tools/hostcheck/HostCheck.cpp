@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -40,6 +41,59 @@ void setParameter (juce::AudioPluginInstance& instance, const juce::String& name
     for (auto* param : instance.getParameters())
         if (param->getName (64) == name)
             param->setValueNotifyingHost (normalised);
+}
+
+// Seconds of CPU the instance takes for the signal in blocks of this many samples
+// (the best of a few runs: the machine may be busy).
+double cpuSecondsFor (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& signal, int samples)
+{
+    juce::AudioBuffer<float> block (signal.getNumChannels(), samples);
+    juce::MidiBuffer midi;
+    double best = 1.0e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        const std::clock_t start = std::clock();
+        for (int offset = 0; offset + samples <= signal.getNumSamples(); offset += samples)
+        {
+            for (int c = 0; c < signal.getNumChannels(); ++c)
+                block.copyFrom (c, 0, signal, c, offset, samples);
+            instance.processBlock (block, midi);
+        }
+        best = juce::jmin (best, double (std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return best;
+}
+
+// Every stage on, as live monitoring might run it: 64-sample blocks against 512.
+void reportSmallBlocks (juce::AudioPluginInstance& instance, double rate, double seconds)
+{
+    const std::pair<const char*, float> everyStage[] = {
+        { "Comp On", 1.0f },       { "Comp Amount", 1.0f },    { "Transients", 1.0f },
+        { "Boom On", 1.0f },       { "Boom Amount", 1.0f },    { "Dist On", 1.0f },
+        { "Drive", 1.0f },         { "Crunch", 1.0f },         { "Damp", 0.5f },
+        { "EQ Low Cutoff", 0.2f }, { "EQ High Cutoff", 0.8f }, { "EQ High Mode", 1.0f },
+        { "Tape On", 1.0f },       { "Tape Sat", 0.5f },       { "Wow", 0.5f },
+        { "Flutter", 0.5f },       { "Wear", 0.5f },           { "Flux", 0.5f },
+        { "Resampler On", 1.0f },  { "Sample Rate", 0.3f },    { "Bit Depth", 0.33f },
+        { "Resampler Mix", 0.6f }, { "Stereo Width", 0.7f },   { "Dry/Wet", 0.8f },
+    };
+    for (const auto& [name, value] : everyStage)
+        setParameter (instance, name, value);
+
+    const auto signal = Lanternmoth::Host::makeDrumLoop (rate, seconds, 2);
+    double realTime[2] {};
+    const int sizes[2] = { 64, 512 };
+    for (int k = 0; k < 2; ++k)
+    {
+        instance.releaseResources();
+        instance.setRateAndBufferSizeDetails (rate, sizes[k]);
+        instance.prepareToPlay (rate, sizes[k]);
+        realTime[k] = seconds / juce::jmax (cpuSecondsFor (instance, signal, sizes[k]), 1e-6);
+    }
+    instance.releaseResources();
+    std::cout << "Every stage:  " << juce::roundToInt (realTime[0]) << "x real time in 64-sample blocks, "
+              << juce::roundToInt (realTime[1]) << "x in 512 (64 costs " << juce::String (realTime[1] / realTime[0], 2)
+              << " times as much)\n";
 }
 } // namespace
 
@@ -118,6 +172,8 @@ int main (int argc, char** argv)
               << "Output peak: " << decibels (outputPeak) << "\n"
               << "CPU time:    " << juce::String (cpuSeconds * 1000.0, 1) << " ms ("
               << juce::roundToInt (signalSeconds / juce::jmax (cpuSeconds, 1e-6)) << "x real time)\n";
+
+    reportSmallBlocks (*instance, rate, signalSeconds);
 
     if (! finite)
         return fail ("the output holds NaN or infinite samples");

@@ -1,8 +1,9 @@
 #pragma once
 
-// Numeric helpers of the drum-buss stages: four-lane vectors (GCC/Clang vector
-// extensions, plain scalar code where the target has no vector unit) and the
-// hyperbolic tangent of the saturators.
+// The engine's vector maths: four- and eight-lane vectors (GCC/Clang vector
+// extensions, plain scalar code where the target has no vector unit), the
+// few processor instructions the modules need, and the elementary functions
+// of the saturators and oscillators. Raw intrinsics stay in this file.
 #include <cmath>
 #include <cstring>
 
@@ -10,11 +11,16 @@
 #include <xmmintrin.h>
 #endif
 
-namespace Lanternmoth::DrumBussMath
+namespace Lanternmoth::VectorMath
 {
 using Float4 = float __attribute__ ((vector_size (16)));
 using Int4 = int __attribute__ ((vector_size (16)));
 using UInt4 = unsigned __attribute__ ((vector_size (16)));
+// Eight lanes: one register where the processor has AVX2, otherwise two.
+using Float8 = float __attribute__ ((vector_size (32)));
+
+// Whether the processor has AVX2 (functions built for it may then run).
+inline bool hasWideVectors() noexcept { return __builtin_cpu_supports ("avx2") != 0; }
 
 inline Float4 load4 (const float* p) noexcept
 {
@@ -47,6 +53,25 @@ inline Float4 max4 (Float4 a, Float4 b) noexcept
 #endif
 }
 
+// Four rows of four consecutive floats, each from its own array at the same
+// offset, turned into four columns: column k holds element k of every row.
+inline void loadColumns4 (const float* const* rows, int offset, Float4& c0, Float4& c1, Float4& c2, Float4& c3) noexcept
+{
+#if defined(__SSE__)
+    __m128 r0 = _mm_loadu_ps (rows[0] + offset), r1 = _mm_loadu_ps (rows[1] + offset);
+    __m128 r2 = _mm_loadu_ps (rows[2] + offset), r3 = _mm_loadu_ps (rows[3] + offset);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    c0 = (Float4) r0;
+    c1 = (Float4) r1;
+    c2 = (Float4) r2;
+    c3 = (Float4) r3;
+#else
+    Float4* columns[4] = { &c0, &c1, &c2, &c3 };
+    for (int k = 0; k < 4; ++k)
+        *columns[k] = Float4 { rows[0][offset + k], rows[1][offset + k], rows[2][offset + k], rows[3][offset + k] };
+#endif
+}
+
 inline Float4 sqrt4 (Float4 x) noexcept
 {
 #if defined(__SSE__)
@@ -61,39 +86,21 @@ inline Float4 sqrt4 (Float4 x) noexcept
 inline constexpr float tanhSeriesLimit = 0.0625f;
 inline constexpr float tanhFlatFrom = 9.0f;
 
-inline float tanhSeries (float x) noexcept
-{
-    const float x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 3.0f + x2 * (2.0f / 15.0f + x2 * (-17.0f / 315.0f))));
-}
-
-// Hyperbolic tangent within 2e-7 of std::tanh everywhere, several times
-// faster than the C library's. NaN passes through.
-inline float saturatingTanh (float x) noexcept
-{
-    const float magnitude = std::abs (x);
-    if (magnitude < tanhSeriesLimit)
-        return tanhSeries (x);
-    if (! (magnitude < tanhFlatFrom))
-        return magnitude >= tanhFlatFrom ? std::copysign (1.0f, x) : x;
-    return std::copysign (1.0f - 2.0f / (std::exp (2.0f * magnitude) + 1.0f), x);
-}
-
 // e^x for 0 <= x <= 2 x tanhFlatFrom: 2^n e^r with |r| <= ln2 / 2 and a
 // degree-7 polynomial for e^r.
 inline Float4 expOfSmallPositive4 (Float4 x) noexcept
 {
     const Float4 t = x * 1.44269504088896341f + 0.5f;
-    const Int4 n = __builtin_convertvector (t, Int4); // t >= 0: truncation is floor
-    const Float4 nf = __builtin_convertvector (n, Float4);
+    const Int4 n = __builtin_convertvector(t, Int4); // t >= 0: truncation is floor
+    const Float4 nf = __builtin_convertvector(n, Float4);
     const Float4 r = (x - nf * 0.693359375f) - nf * -2.12194440e-4f;
     const Float4 r2 = r * r;
     const Float4 p = ((((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r
-                       + 1.6666665459e-1f)
-                          * r
-                      + 5.0000001201e-1f)
-                         * r2
-                     + r)
+                        + 1.6666665459e-1f)
+                           * r
+                       + 5.0000001201e-1f)
+                          * r2
+                      + r)
                      + 1.0f;
     Float4 scale;
     const Int4 bits = (n + 127) << 23;
@@ -112,13 +119,17 @@ inline Float4 sin4 (Float4 x) noexcept
     const Float4 n = shifted - roundingShift;
     const Float4 r = ((x - n * 3.140625f) - n * 9.67502593994140625e-4f) - n * 1.509957990978376432e-7f;
     const Float4 r2 = r * r;
-    const Float4 series
-        = r
-          + r * r2
-                * (-1.0f / 6.0f
-                   + r2
-                         * (1.0f / 120.0f
-                            + r2 * (-1.0f / 5040.0f + r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f + r2 * (1.0f / 6227020800.0f))))));
+    const Float4 series =
+        r
+        + r * r2
+              * (-1.0f / 6.0f
+                 + r2
+                       * (1.0f / 120.0f
+                          + r2
+                                * (-1.0f / 5040.0f
+                                   + r2
+                                         * (1.0f / 362880.0f
+                                            + r2 * (-1.0f / 39916800.0f + r2 * (1.0f / 6227020800.0f))))));
     // Odd n: the sine changes sign. n's parity is the low bit of the shifted sum.
     UInt4 bits;
     std::memcpy (&bits, &shifted, sizeof (bits));
@@ -130,80 +141,6 @@ inline Float4 sin4 (Float4 x) noexcept
     std::memcpy (&y, &result, sizeof (y));
     return y;
 }
-
-// The framework's fourth-order Linkwitz-Riley filter is two identical
-// state-variable sections in cascade (the second fed with the first's low-pass
-// or high-pass output; the all-pass is the first section alone). This is one
-// such section in four lanes, each lane with its own cutoff, computed in the
-// framework's order of operations so that it gives the same samples.
-struct CrossoverSection4
-{
-    Float4 g {}, gPlusR2 {}, h {}, r2 {};
-    Float4 s1 {}, s2 {};
-
-    void setCutoff (int lane, float cutoffHz, double sampleRate) noexcept
-    {
-        const auto gain = (float) std::tan (3.141592653589793 * (double) cutoffHz / sampleRate);
-        const auto root2 = (float) std::sqrt (2.0);
-        g[lane] = gain;
-        r2[lane] = root2;
-        gPlusR2[lane] = root2 + gain;
-        h[lane] = (float) (1.0 / (1.0 + root2 * gain + gain * gain));
-    }
-
-    void reset() noexcept { s1 = s2 = Float4 {}; }
-
-    // One sample: the section's high-pass, band-pass and low-pass outputs.
-    inline void step (Float4 x, Float4& high, Float4& band, Float4& low) noexcept
-    {
-        high = (x - gPlusR2 * s1 - s2) * h;
-        const Float4 gh = g * high;
-        band = gh + s1;
-        s1 = gh + band;
-        const Float4 gb = g * band;
-        low = gb + s2;
-        s2 = gb + low;
-    }
-
-    inline Float4 allPass (Float4 high, Float4 band, Float4 low) const noexcept { return low - r2 * band + high; }
-};
-
-// The framework's second-order IIR filter (transposed direct form II, in its
-// order of operations) in four lanes with one set of coefficients.
-struct Biquad4
-{
-    Float4 b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
-    Float4 lv1 {}, lv2 {};
-
-    // The framework's raw coefficients: b0, b1, b2, a1, a2 (a0 divided out).
-    void setCoefficients (const float* c) noexcept
-    {
-        b0 = Float4 { c[0], c[0], c[0], c[0] };
-        b1 = Float4 { c[1], c[1], c[1], c[1] };
-        b2 = Float4 { c[2], c[2], c[2], c[2] };
-        a1 = Float4 { c[3], c[3], c[3], c[3] };
-        a2 = Float4 { c[4], c[4], c[4], c[4] };
-    }
-
-    void reset() noexcept { lv1 = lv2 = Float4 {}; }
-
-    inline Float4 step (Float4 input) noexcept
-    {
-        const Float4 output = (input * b0) + lv1;
-        lv1 = (input * b1) - (output * a1) + lv2;
-        lv2 = (input * b2) - (output * a2);
-        return output;
-    }
-
-    // One lane alone, the others untouched.
-    inline float stepLane (int lane, float input) noexcept
-    {
-        const float output = (input * b0[lane]) + lv1[lane];
-        lv1[lane] = (input * b1[lane]) - (output * a1[lane]) + lv2[lane];
-        lv2[lane] = (input * b2[lane]) - (output * a2[lane]);
-        return output;
-    }
-};
 
 // Lanes where the mask is set take a, the others b.
 inline Float4 select4 (Int4 mask, Float4 a, Float4 b) noexcept { return mask ? a : b; }
@@ -251,7 +188,8 @@ inline Float4 saturatingTanhShortChain4 (Float4 x) noexcept
     return magnitude < tanhSeriesLimit ? series : signedLarge;
 }
 
-// saturatingTanh in four lanes.
+// Hyperbolic tangent within 2e-7 of std::tanh everywhere, several times
+// faster than the C library's, in four lanes. NaN passes through.
 inline Float4 saturatingTanh4 (Float4 x) noexcept
 {
     // The sign bit apart: the magnitude keeps it clear, and the large result
@@ -268,4 +206,4 @@ inline Float4 saturatingTanh4 (Float4 x) noexcept
     const Float4 signedLarge = (Float4) ((Int4) large | (Int4) sign);
     return magnitude < tanhSeriesLimit ? series : signedLarge;
 }
-} // namespace Lanternmoth::DrumBussMath
+} // namespace Lanternmoth::VectorMath

@@ -1,4 +1,4 @@
-#include "services/StubbornWorkerProbe.h"
+#include "tests/probe/StubbornWorkerProbe.h"
 
 #include "platform/Environment.h"
 #include "services/DetachedWorkKeeper.h"
@@ -13,11 +13,7 @@ constexpr int longestRunMs = 10000;
 class StubbornWorker : public juce::Thread
 {
 public:
-    explicit StubbornWorker (int runMs)
-        : juce::Thread (StubbornWorkerProbe::threadName)
-        , milliseconds (runMs)
-    {
-    }
+    explicit StubbornWorker (int runMs) : juce::Thread (StubbornWorkerProbe::threadName), milliseconds (runMs) {}
 
     void run() override
     {

@@ -6,7 +6,9 @@
 
 namespace Lanternmoth
 {
-// A test probe for the teardown path, inert unless the environment variable
+// A test probe for the teardown path, built into the test build of the
+// bundle only (cmake/Plugin.cmake), where each processor owns one. It is
+// inert unless the environment variable
 // LANTERNMOTH_TEST_STUBBORN_WORKER_MS holds a positive number of milliseconds
 // (read once per process, at most 10000). Then each owner starts a worker
 // that only sleeps for that long and ignores every request to stop, and the

@@ -1,4 +1,6 @@
-#include "engine/DrumBussMath.h"
+#include "engine/Biquad4.h"
+#include "engine/CrossoverSection4.h"
+#include "engine/VectorMath.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -7,11 +9,11 @@
 #include <cmath>
 #include <limits>
 
-namespace Math = Lanternmoth::DrumBussMath;
+namespace Math = Lanternmoth::VectorMath;
 
-TEST (DrumBussMath, TanhStaysWithinTwoTenMillionthsOfTheLibraryInBothForms)
+TEST (VectorMath, TanhStaysWithinTwoTenMillionthsOfTheLibrary)
 {
-    double worstScalar = 0.0, worstVector = 0.0;
+    double worstVector = 0.0;
     for (int i = -2000000; i <= 2000000; i += 4)
     {
         Math::Float4 x {};
@@ -21,15 +23,13 @@ TEST (DrumBussMath, TanhStaysWithinTwoTenMillionthsOfTheLibraryInBothForms)
         for (int lane = 0; lane < 4; ++lane)
         {
             const double exact = std::tanh ((double) x[lane]);
-            worstScalar = std::max (worstScalar, std::abs ((double) Math::saturatingTanh (x[lane]) - exact));
             worstVector = std::max (worstVector, std::abs ((double) y[lane] - exact));
         }
     }
-    EXPECT_LT (worstScalar, 2.0e-7);
     EXPECT_LT (worstVector, 2.0e-7);
 }
 
-TEST (DrumBussMath, TanhOfSpecialValues)
+TEST (VectorMath, TanhOfSpecialValues)
 {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float in[] { 0.0f, 1.0e-30f, inf, -inf, 1.0e30f, -1.0e30f };
@@ -37,14 +37,12 @@ TEST (DrumBussMath, TanhOfSpecialValues)
     for (size_t i = 0; i < std::size (in); ++i)
     {
         SCOPED_TRACE (in[i]);
-        EXPECT_EQ (Math::saturatingTanh (in[i]), out[i]);
         EXPECT_EQ (Math::saturatingTanh4 (Math::splat4 (in[i]))[0], out[i]);
     }
-    EXPECT_TRUE (std::isnan (Math::saturatingTanh (nan)));
     EXPECT_TRUE (std::isnan (Math::saturatingTanh4 (Math::splat4 (nan))[2]));
 }
 
-TEST (DrumBussMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
+TEST (VectorMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
 {
     using Type = juce::dsp::LinkwitzRileyFilterType;
     struct Lane
@@ -53,8 +51,9 @@ TEST (DrumBussMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
         float cutoff;
     };
     // Four filters side by side, with different cutoffs and types per lane.
-    const Lane lanes[4] { { Type::lowpass, 150.0f }, { Type::highpass, 150.0f }, { Type::allpass, 6000.0f },
-                          { Type::highpass, 6000.0f } };
+    const Lane lanes[4] {
+        { Type::lowpass, 150.0f }, { Type::highpass, 150.0f }, { Type::allpass, 6000.0f }, { Type::highpass, 6000.0f }
+    };
 
     for (const double rate : { 22050.0, 44100.0, 96000.0, 192000.0 })
     {
@@ -89,7 +88,7 @@ TEST (DrumBussMath, CrossoverSectionsGiveTheFrameworksLinkwitzRileySamples)
     }
 }
 
-TEST (DrumBussMath, SineStaysWithinAFewRoundingStepsOfTheLibraryOverTheOscillatorRange)
+TEST (VectorMath, SineStaysWithinAFewRoundingStepsOfTheLibraryOverTheOscillatorRange)
 {
     // The oscillators' phases run from 0 to just past 2 pi; a margin either side.
     double worst = 0.0;
@@ -105,7 +104,7 @@ TEST (DrumBussMath, SineStaysWithinAFewRoundingStepsOfTheLibraryOverTheOscillato
     EXPECT_LT (worst, 2.0e-7);
 }
 
-TEST (DrumBussMath, BiquadLanesGiveTheFrameworksFilterSamples)
+TEST (VectorMath, BiquadLanesGiveTheFrameworksFilterSamples)
 {
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
     const Coefficients::Ptr sets[] { Coefficients::makeHighPass (48000.0, 20.0f, 0.707f),
@@ -146,7 +145,7 @@ TEST (DrumBussMath, BiquadLanesGiveTheFrameworksFilterSamples)
     }
 }
 
-TEST (DrumBussMath, ShortChainTanhStaysWithinTwoTenMillionthsOfTheLibraryAndKeepsSpecialValues)
+TEST (VectorMath, ShortChainTanhStaysWithinTwoTenMillionthsOfTheLibraryAndKeepsSpecialValues)
 {
     double worst = 0.0;
     for (int i = -2000000; i <= 2000000; i += 4)
