@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,8 @@ std::vector<Case> cases()
 }
 
 std::string caseName (const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+// Test logs name a case rather than dumping its bytes.
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 
 class DrumBussAgainstModel : public ::testing::TestWithParam<Case>
 {

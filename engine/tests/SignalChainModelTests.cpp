@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,8 @@ void readParameters (LanternmothAudioProcessor& processor, ChainModel& model)
 }
 
 std::string caseName (const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+// Test logs name a case rather than dumping its bytes.
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 
 class ChainAgainstModel : public ::testing::TestWithParam<Case>
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ std::vector<Case> cases()
 }
 
 std::string caseName (const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+// Test logs name a case rather than dumping its bytes.
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 
 class TapeAgainstModel : public ::testing::TestWithParam<Case>
 {
