@@ -629,10 +629,10 @@ void LanternmothAudioProcessor::getStateInformation (juce::MemoryBlock& destData
         return;
 
     auto& presets = presetManager;
-    const bool hasPreset = presets.currentIndex.load() >= 0;
+    const bool hasPreset = presets.getCurrentIndex() >= 0;
     copy.setProperty (Lanternmoth::presetNameProperty, hasPreset ? presets.getCurrentPresetName() : juce::String(),
                       nullptr);
-    copy.setProperty (Lanternmoth::presetDirtyProperty, hasPreset && presets.dirty.load(), nullptr);
+    copy.setProperty (Lanternmoth::presetDirtyProperty, hasPreset && presets.isDirty(), nullptr);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);

@@ -72,7 +72,7 @@ PresetOverlays::PresetOverlays (PresetManager& presetManager, DesktopBridge& des
 
     auto& w = presetWindow;
     // The list is the manager's own: only this thread changes it.
-    w.getPresets = [this]() -> const std::vector<PresetEntry>& { return manager.presets; };
+    w.getPresets = [this]() -> const std::vector<PresetEntry>& { return manager.getPresetList(); };
     w.getCurrentIndex = [this] { return manager.getCurrentIndex(); };
     w.getStartupPresetName = [this] { return manager.getStartupPreset(); };
     w.isFavourite = [this] (juce::String name) { return manager.isFavourite (name); };
@@ -170,7 +170,8 @@ void PresetOverlays::saveCurrentPreset()
 
 bool PresetOverlays::isUserIndex (int index) const
 {
-    return index >= 0 && index < (int) manager.presets.size() && manager.presets[(size_t) index].isUser == 1;
+    const auto& list = manager.getPresetList();
+    return index >= 0 && index < (int) list.size() && list[(size_t) index].isUser == 1;
 }
 
 void PresetOverlays::hideSavePopup() { savePopup.setVisible (false); }
@@ -199,7 +200,7 @@ void PresetOverlays::showRenamePresetPopup (int index)
         return;
 
     // The entry as it is now: the list may change before the user confirms.
-    const auto captured = manager.presets[(size_t) index];
+    const auto captured = manager.getPresetList()[(size_t) index];
     savePopup.onSave = [this, index, captured] (juce::String name) { renamePresetNamed (index, captured, name); };
     savePopup.setArt (art.makePopupArt (artTier ? artTier() : 1.0f));
     savePopup.openWithName (captured.name, true);
@@ -209,7 +210,7 @@ int PresetOverlays::findCapturedEntry (int index, const PresetEntry& captured) c
 {
     if (manager.isSameEntry (index, captured))
         return index;
-    for (int i = 0; i < (int) manager.presets.size(); ++i)
+    for (int i = 0; i < (int) manager.getPresetList().size(); ++i)
         if (manager.isSameEntry (i, captured))
             return i;
     return -1;
@@ -239,12 +240,13 @@ void PresetOverlays::renamePresetNamed (int index, const PresetEntry& captured, 
 
 juce::String PresetOverlays::makeCopyName (int index) const
 {
-    if (index < 0 || index >= (int) manager.presets.size())
+    const auto& list = manager.getPresetList();
+    if (index < 0 || index >= (int) list.size())
         return {};
 
-    const auto base = manager.presets[(size_t) index].name + " Copy";
-    const auto taken = [this] (const juce::String& name) {
-        for (const auto& entry : manager.presets)
+    const auto base = list[(size_t) index].name + " Copy";
+    const auto taken = [&list] (const juce::String& name) {
+        for (const auto& entry : list)
             if (entry.name.equalsIgnoreCase (name))
                 return true;
         return false;
@@ -258,7 +260,7 @@ juce::String PresetOverlays::makeCopyName (int index) const
 
 void PresetOverlays::duplicatePresetAsCopy (int index)
 {
-    if (index < 0 || index >= (int) manager.presets.size())
+    if (index < 0 || index >= manager.getNumPresets())
         return;
 
     if (! manager.duplicatePreset (index, makeCopyName (index)))
@@ -268,10 +270,11 @@ void PresetOverlays::duplicatePresetAsCopy (int index)
 
 void PresetOverlays::toggleStartupPreset (int index)
 {
-    if (index < 0 || index >= (int) manager.presets.size())
+    const auto& list = manager.getPresetList();
+    if (index < 0 || index >= (int) list.size())
         return;
 
-    const auto name = manager.presets[(size_t) index].name;
+    const auto name = list[(size_t) index].name;
     manager.setStartupPreset (manager.getStartupPreset() == name ? juce::String() : name);
     presetWindow.repaint();
 }
@@ -299,7 +302,7 @@ void PresetOverlays::confirmDeletePreset (int index)
     if (! isUserIndex (index))
         return;
 
-    const auto captured = manager.presets[(size_t) index];
+    const auto captured = manager.getPresetList()[(size_t) index];
     ask ("Remove preset", "Remove " + quoted (captured.name) + " from disk? This can't be undone.",
          [index, captured] (PresetOverlays& self) { self.deleteCapturedPreset (index, captured); });
 }

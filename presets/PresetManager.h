@@ -197,6 +197,10 @@ public:
 
     // A copy of the combined list, taken under the lock.
     std::vector<PresetEntry> getPresets() const;
+
+    // The combined list itself, without a copy: message thread only (the one
+    // thread that changes it).
+    const std::vector<PresetEntry>& getPresetList() const noexcept { return presets; }
     int getNumPresets() const;
 
     // The name to show: the current entry's (under the lock), "Init" when

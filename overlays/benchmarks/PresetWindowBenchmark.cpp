@@ -80,7 +80,7 @@ void browserPaint (benchmark::State& state)
 {
     Browser browser ((int) state.range (0));
     if (! importThousandPresets (browser.processor.presetManager, browser.home.folder)
-        || browser.processor.presetManager.presets.size() != 1075)
+        || browser.processor.presetManager.getNumPresets() != 1075)
     {
         state.SkipWithError ("the library did not import");
         return;
