@@ -26,7 +26,10 @@ struct JpegDecoder
     std::jmp_buf failed;
 };
 
-void jumpOnJpegError (j_common_ptr common) { std::longjmp (reinterpret_cast<JpegDecoder*> (common->client_data)->failed, 1); }
+void jumpOnJpegError (j_common_ptr common)
+{
+    std::longjmp (reinterpret_cast<JpegDecoder*> (common->client_data)->failed, 1);
+}
 
 void stayQuiet (j_common_ptr) {}
 
@@ -175,8 +178,7 @@ ReducedJpeg decodeReducedJpeg (const void* data, size_t size, float factor)
     juce::Image image (juce::Image::RGB, width, height, false);
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        if (pixels.pixelStride != 3 || pixels.data == nullptr
-            || ! readJpegLines (d, pixels.data, pixels.lineStride))
+        if (pixels.pixelStride != 3 || pixels.data == nullptr || ! readJpegLines (d, pixels.data, pixels.lineStride))
             return result;
     }
 

@@ -16,8 +16,8 @@ namespace Lanternmoth::Art
 {
 struct ReducedJpeg
 {
-    juce::Image image;                  // RGB; null when the bytes could not be decoded
-    int fullWidth = 0, fullHeight = 0;  // the picture's own size
+    juce::Image image;                 // RGB; null when the bytes could not be decoded
+    int fullWidth = 0, fullHeight = 0; // the picture's own size
 };
 
 // True when the bytes start like a JPEG file.

@@ -38,9 +38,8 @@ juce::Image rescaledTo (const juce::Image& image, int width, int height)
     juce::Image scaled (image.getFormat(), width, height, true, *image.getPixelData()->createType());
     juce::Graphics g (scaled);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    g.drawImageTransformed (image,
-                            juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
-                                                          (float) height / (float) image.getHeight()));
+    g.drawImageTransformed (image, juce::AffineTransform::scale ((float) width / (float) image.getWidth(),
+                                                                 (float) height / (float) image.getHeight()));
     return scaled;
 }
 
@@ -230,8 +229,8 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
     std::vector<size_t> order (jobs.size());
     for (size_t j = 0; j < order.size(); ++j)
         order[j] = j;
-    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b)
-                      { return sources[jobs[a].index].size > sources[jobs[b].index].size; });
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (size_t a, size_t b) { return sources[jobs[a].index].size > sources[jobs[b].index].size; });
 
     std::atomic<size_t> next { 0 };
     const auto work = [&]

@@ -11,7 +11,7 @@ namespace Lanternmoth::Art
 // Where an image comes from: embedded bytes, or a file (which wins when set).
 struct ArtSource
 {
-    const char* data = nullptr;   // null when the resource is absent
+    const char* data = nullptr; // null when the resource is absent
     int size = 0;
     juce::File file;
 };

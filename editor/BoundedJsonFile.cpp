@@ -277,6 +277,7 @@ int readJsonInt (const juce::var& value)
     const auto number = readJsonNumber (value);
     if (! std::isfinite (number))
         return 0;
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), number);
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                               number);
 }
 } // namespace Lanternmoth

@@ -32,18 +32,22 @@ bool startOpener (const juce::StringArray& arguments)
 
 void showAsyncBox (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
 {
-    juce::NativeMessageBox::showAsync (options, [callback = std::move (callback)] (int result) {
-        if (callback)
-            callback (result);
-    });
+    juce::NativeMessageBox::showAsync (options,
+                                       [callback = std::move (callback)] (int result)
+                                       {
+                                           if (callback)
+                                               callback (result);
+                                       });
 }
 
 void launchAsync (juce::FileChooser& chooser, int flags, std::function<void (const juce::FileChooser&)> callback)
 {
-    chooser.launchAsync (flags, [callback = std::move (callback)] (const juce::FileChooser& done) {
-        if (callback)
-            callback (done);
-    });
+    chooser.launchAsync (flags,
+                         [callback = std::move (callback)] (const juce::FileChooser& done)
+                         {
+                             if (callback)
+                                 callback (done);
+                         });
 }
 } // namespace
 
@@ -108,7 +112,8 @@ void DesktopBridge::askOkCancel (juce::Component* associated, const juce::String
                         .withButton ("OK")
                         .withButton ("Cancel")
                         .withAssociatedComponent (associated),
-                    [onOk = std::move (onOk)] (int result) {
+                    [onOk = std::move (onOk)] (int result)
+                    {
                         if (result == 1 && onOk)
                             onOk();
                     });

@@ -28,7 +28,8 @@ public:
     // the callback gets the index of the button pressed (the first button is
     // 1, the second 0, as the framework reports them). An empty callback
     // ignores the answer.
-    using MessageBoxShower = std::function<void (const juce::MessageBoxOptions& options, std::function<void (int)> callback)>;
+    using MessageBoxShower =
+        std::function<void (const juce::MessageBoxOptions& options, std::function<void (int)> callback)>;
     MessageBoxShower showMessageBox;
 
     // Opens a file chooser (kept alive by the caller) with the framework's

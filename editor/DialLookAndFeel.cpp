@@ -13,15 +13,9 @@ DialLookAndFeel* liveInstance = nullptr;
 
 // Every font of the look-and-feel is the default typeface (also what a
 // missing display font falls back to).
-juce::Font boldFont (float height)
-{
-    return juce::Font (height, juce::Font::bold);
-}
+juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
 
-juce::Colour colour (std::uint32_t argb)
-{
-    return juce::Colour (argb);
-}
+juce::Colour colour (std::uint32_t argb) { return juce::Colour (argb); }
 
 // How lit a knob is drawn: asked of the first activity source among its
 // parents; a knob outside an editor is fully lit.
@@ -35,7 +29,8 @@ float activityOf (const juce::Slider& slider)
 } // namespace
 
 DialLookAndFeel::DialLookAndFeel (juce::Image dial, juce::Image offKnob)
-    : dialImage (std::move (dial)), offKnobImage (std::move (offKnob))
+    : dialImage (std::move (dial))
+    , offKnobImage (std::move (offKnob))
 {
     const auto ink = colour (Palette::ink);
     const auto umber = colour (Palette::umber);
@@ -75,28 +70,23 @@ std::shared_ptr<DialLookAndFeel> DialLookAndFeel::getShared (const juce::Image& 
 
     // The raw pointer goes before the instance does, so no knob is ever given
     // a dangling look-and-feel.
-    std::shared_ptr<DialLookAndFeel> made (new DialLookAndFeel (dial, offKnob), [] (DialLookAndFeel* instance)
-    {
-        if (liveInstance == instance)
-            liveInstance = nullptr;
+    std::shared_ptr<DialLookAndFeel> made (new DialLookAndFeel (dial, offKnob),
+                                           [] (DialLookAndFeel* instance)
+                                           {
+                                               if (liveInstance == instance)
+                                                   liveInstance = nullptr;
 
-        delete instance;
-    });
+                                               delete instance;
+                                           });
 
     sharedInstance = made;
     liveInstance = made.get();
     return made;
 }
 
-DialLookAndFeel* DialLookAndFeel::getLiveInstance() noexcept
-{
-    return liveInstance;
-}
+DialLookAndFeel* DialLookAndFeel::getLiveInstance() noexcept { return liveInstance; }
 
-float DialLookAndFeel::dialAngle (float position) noexcept
-{
-    return position * 4.712389f - 2.3561945f;
-}
+float DialLookAndFeel::dialAngle (float position) noexcept { return position * 4.712389f - 2.3561945f; }
 
 //==============================================================================
 void DialLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
@@ -106,8 +96,9 @@ void DialLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& but
     if (backgroundColour.getAlpha() == 0)
         return;
 
-    const auto face = down ? backgroundColour.darker (0.15f)
-                           : highlighted ? backgroundColour.brighter (0.1f) : backgroundColour;
+    const auto face = down          ? backgroundColour.darker (0.15f)
+                      : highlighted ? backgroundColour.brighter (0.1f)
+                                    : backgroundColour;
 
     const juce::Rectangle<float> area (1.0f, 1.0f, juce::jmax (0.0f, (float) button.getWidth() - 2.0f),
                                        juce::jmax (0.0f, (float) button.getHeight() - 2.0f));
@@ -142,20 +133,11 @@ void DialLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
     textLayout.draw (g, textArea.toFloat());
 }
 
-juce::Font DialLookAndFeel::getAlertWindowTitleFont()
-{
-    return boldFont (18.0f);
-}
+juce::Font DialLookAndFeel::getAlertWindowTitleFont() { return boldFont (18.0f); }
 
-juce::Font DialLookAndFeel::getAlertWindowMessageFont()
-{
-    return boldFont (15.0f);
-}
+juce::Font DialLookAndFeel::getAlertWindowMessageFont() { return boldFont (15.0f); }
 
-juce::Font DialLookAndFeel::getAlertWindowFont()
-{
-    return boldFont (15.0f);
-}
+juce::Font DialLookAndFeel::getAlertWindowFont() { return boldFont (15.0f); }
 
 //==============================================================================
 void DialLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -227,14 +209,12 @@ void DialLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce:
 
     g.setFont (boldFont (12.5f));
     g.setColour (colour (Palette::red));
-    g.drawText (name.toUpperCase(), juce::Rectangle<int> (x + 12, y, juce::jmax (0, juce::jmax (0, width - 12) - 8), height),
+    g.drawText (name.toUpperCase(),
+                juce::Rectangle<int> (x + 12, y, juce::jmax (0, juce::jmax (0, width - 12) - 8), height),
                 juce::Justification::centredLeft, true);
 }
 
-juce::Font DialLookAndFeel::getPopupMenuFont()
-{
-    return boldFont (15.5f);
-}
+juce::Font DialLookAndFeel::getPopupMenuFont() { return boldFont (15.5f); }
 
 void DialLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                                  int& idealWidth, int& idealHeight)

@@ -126,8 +126,7 @@ void pushBreadcrumb (const char* message, double a = 0.0)
 }
 } // namespace
 
-EditorArt::EditorArt (SourceLookup lookupToUse)
-    : lookup (std::move (lookupToUse))
+EditorArt::EditorArt (SourceLookup lookupToUse) : lookup (std::move (lookupToUse))
 {
     dialImage = Art::loadArtImage (lookup ("dial_png"));
     offKnobImage = Art::loadArtImage (lookup ("offknob_png"));

@@ -45,8 +45,8 @@ public:
     Art::Sprite resamplerOnSprite, resamplerOffSprite, compressorOnSprite, compressorOffSprite;
     Art::Sprite vuSprite, ioSprite, ioOffSprite, topBarSprite;
 
-    float stackTier = 0.0f;  // 0: not loaded
-    int stackIdleTicks = 0;  // timer ticks since a paint last needed the stack art
+    float stackTier = 0.0f; // 0: not loaded
+    int stackIdleTicks = 0; // timer ticks since a paint last needed the stack art
 
     // Builds every stack layer at the tier; pushes "stack art loaded" (tier in
     // percent) or "stack art load failed".

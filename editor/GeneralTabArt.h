@@ -28,9 +28,10 @@ struct GeneralTabArt
     };
 
     // Resource names in sprite order.
-    static constexpr const char* names[count] { "general_blank_png", "_75_png",          "_100_png",      "_125_png",
-                                                "_150_png",          "_200_png",         "contactsupport_png",
-                                                "openmanual_png",    "website_png",      "update_check_png" };
+    static constexpr const char* names[count] { "general_blank_png",  "_75_png",        "_100_png",
+                                                "_125_png",           "_150_png",       "_200_png",
+                                                "contactsupport_png", "openmanual_png", "website_png",
+                                                "update_check_png" };
 
     GeneralTabArt() = default;
     GeneralTabArt (const GeneralTabArt&) = default;

@@ -20,8 +20,8 @@ bool readTruncated (const juce::DynamicObject& object, const char* name, juce::i
     const auto value = readJsonNumber (object.getProperty (name));
     if (! std::isfinite (value))
         return false;
-    result = (juce::int64) std::trunc (juce::jlimit ((double) std::numeric_limits<int>::min(),
-                                                     (double) std::numeric_limits<int>::max(), value));
+    result = (juce::int64) std::trunc (
+        juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), value));
     return true;
 }
 } // namespace
@@ -59,5 +59,8 @@ std::map<juce::String, juce::Rectangle<int>> GlowLayout::readOverrides (const ju
     return overrides;
 }
 
-std::map<juce::String, juce::Rectangle<int>> GlowLayout::load() { return readOverrides (readBoundedJsonFile (getFile())); }
+std::map<juce::String, juce::Rectangle<int>> GlowLayout::load()
+{
+    return readOverrides (readBoundedJsonFile (getFile()));
+}
 } // namespace Lanternmoth

@@ -112,9 +112,9 @@ HoverText::Formatters HoverText::makeValueFormatters()
         formatters[id] = milliseconds;
     formatters[ID::resBitDepth] = bits;
     formatters[ID::compTransients] = signedPercent;
-    for (const auto* id : { ID::magnitude, ID::masterDryWet, ID::compAmount, ID::compBoomAmount, ID::compBoomDecay,
-                            ID::distDrive, ID::distCrunch, ID::tapeSat, ID::tapeWow, ID::tapeFlutter, ID::tapeWear,
-                            ID::tapeFlux, ID::resMix })
+    for (const auto* id :
+         { ID::magnitude, ID::masterDryWet, ID::compAmount, ID::compBoomAmount, ID::compBoomDecay, ID::distDrive,
+           ID::distCrunch, ID::tapeSat, ID::tapeWow, ID::tapeFlutter, ID::tapeWear, ID::tapeFlux, ID::resMix })
         formatters[id] = percent;
     return formatters;
 }

@@ -49,14 +49,14 @@ juce::Colour withAlphaByte (juce::uint32 argb, float alpha)
 
 //==============================================================================
 LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAudioProcessor& p)
-    : juce::AudioProcessorEditor (&p),
-      clock ([] { return juce::Time::getMillisecondCounterHiRes(); }),
-      pluginProcessor (p),
-      mainLayout ("layout.json", designWidth, designHeight),
-      popupLayout ("save-popup-layout.json", 300.0f, 162.0f),
-      presetWindowLayout ("preset-window-layout.json", 1800.0f, 1355.0f),
-      paintCache (! Lanternmoth::EditorSwitches::noPaintCache(), Lanternmoth::EditorSwitches::paintCacheBudgetBytes()),
-      artReleaseEnabled (! Lanternmoth::EditorSwitches::noArtRelease())
+    : juce::AudioProcessorEditor (&p)
+    , clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
+    , pluginProcessor (p)
+    , mainLayout ("layout.json", designWidth, designHeight)
+    , popupLayout ("save-popup-layout.json", 300.0f, 162.0f)
+    , presetWindowLayout ("preset-window-layout.json", 1800.0f, 1355.0f)
+    , paintCache (! Lanternmoth::EditorSwitches::noPaintCache(), Lanternmoth::EditorSwitches::paintCacheBudgetBytes())
+    , artReleaseEnabled (! Lanternmoth::EditorSwitches::noArtRelease())
 {
     dialLookAndFeel = Lanternmoth::DialLookAndFeel::getShared (art.dialImage, art.offKnobImage);
     setLookAndFeel (dialLookAndFeel.get());
@@ -96,8 +96,8 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setResizable (true, true);
-    setResizeLimits (Lanternmoth::GuiPrefs::minWidth, Lanternmoth::GuiPrefs::minHeight,
-                     Lanternmoth::GuiPrefs::maxWidth, Lanternmoth::GuiPrefs::maxHeight);
+    setResizeLimits (Lanternmoth::GuiPrefs::minWidth, Lanternmoth::GuiPrefs::minHeight, Lanternmoth::GuiPrefs::maxWidth,
+                     Lanternmoth::GuiPrefs::maxHeight);
     if (auto* sizeRule = getConstrainer())
         sizeRule->setFixedAspectRatio (0.75);
 
@@ -162,7 +162,8 @@ void LanternmothAudioProcessorEditor::createControls()
         modeHits.push_back (std::move (entry));
     }
 
-    auto addAnchor = [this] (const char* name, const Layout::DesignRect& rect) {
+    auto addAnchor = [this] (const char* name, const Layout::DesignRect& rect)
+    {
         auto anchor = std::make_unique<juce::Component> (name);
         mainLayout.add (name, anchor.get(), toRect (rect));
         anchors.push_back (std::move (anchor));
@@ -172,7 +173,8 @@ void LanternmothAudioProcessorEditor::createControls()
     for (const auto* anchor : Layout::anchors)
         addAnchor (anchor->name, anchor->rect);
 
-    auto addToggle = [this] (std::unique_ptr<juce::Button> button, const Layout::Toggle& toggle) {
+    auto addToggle = [this] (std::unique_ptr<juce::Button> button, const Layout::Toggle& toggle)
+    {
         button->setTooltip (toggle.tooltip);
         ControlEntry entry;
         entry.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
@@ -192,8 +194,8 @@ void LanternmothAudioProcessorEditor::createControls()
     addToggle (std::make_unique<Lanternmoth::SwitchButton> (art.switchImage, art.switchOffImage, disabled),
                Layout::eqHighMode);
     addToggle (std::make_unique<Lanternmoth::LedHitbox>(), Layout::boomSolo);
-    powerButton = static_cast<Lanternmoth::LedHitbox*> (addToggle (std::make_unique<Lanternmoth::LedHitbox>(),
-                                                                   Layout::power));
+    powerButton = static_cast<Lanternmoth::LedHitbox*> (
+        addToggle (std::make_unique<Lanternmoth::LedHitbox>(), Layout::power));
 
     {
         auto slider = std::make_unique<Lanternmoth::EqRangeSlider>();
@@ -219,7 +221,8 @@ void LanternmothAudioProcessorEditor::createControls()
         slider->onValueChange = [this] { repaint(); };
         ControlEntry entry;
         if (auto* parameter = pluginProcessor.parameters.getParameter (ID::magnitude))
-            entry.parameterAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *slider, nullptr);
+            entry.parameterAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *slider,
+                                                                                           nullptr);
         addAndMakeVisible (*slider);
         mainLayout.add (Layout::magnitude.name, slider.get(), toRect (Layout::magnitude.rect));
         magnitudeSlider = slider.get();
@@ -254,8 +257,8 @@ void LanternmothAudioProcessorEditor::addKnob (const juce::String& parameterId, 
     slider->setBufferedToImage (true);
 
     ControlEntry entry;
-    entry.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (pluginProcessor.parameters,
-                                                                                                      parameterId, *slider);
+    entry.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        pluginProcessor.parameters, parameterId, *slider);
     addAndMakeVisible (*slider);
     mainLayout.add (parameterId, slider.get(), rect);
     entry.name = parameterId;
@@ -273,7 +276,8 @@ void LanternmothAudioProcessorEditor::addAndLayout (juce::Component& component, 
 }
 
 void LanternmothAudioProcessorEditor::addModuleHit (const juce::String& enableId, const juce::String& name,
-                                                    juce::Rectangle<float> rect, const Lanternmoth::Art::Sprite* onSprite,
+                                                    juce::Rectangle<float> rect,
+                                                    const Lanternmoth::Art::Sprite* onSprite,
                                                     const Lanternmoth::Art::Sprite* offSprite,
                                                     std::vector<juce::String> parameterIds)
 {
@@ -323,7 +327,8 @@ void LanternmothAudioProcessorEditor::createPresetBar()
             button.setTooltip (spec.tooltip);
         auto* hook = hooks[i];
         // A copy runs, so the hook may replace itself.
-        button.onClick = [hook] {
+        button.onClick = [hook]
+        {
             if (auto action = *hook)
                 action();
         };
@@ -334,7 +339,8 @@ void LanternmothAudioProcessorEditor::createPresetBar()
 
 void LanternmothAudioProcessorEditor::registerMouseListeners()
 {
-    auto registerControl = [this] (juce::Component* component, const juce::String& name) {
+    auto registerControl = [this] (juce::Component* component, const juce::String& name)
+    {
         component->addMouseListener (this, false);
         if (name.isNotEmpty())
             hoverNames[component] = name;
@@ -362,7 +368,8 @@ void LanternmothAudioProcessorEditor::registerMouseListeners()
 
 void LanternmothAudioProcessorEditor::registerParameterListeners()
 {
-    auto watch = [this] (const juce::String& id) {
+    auto watch = [this] (const juce::String& id)
+    {
         if (std::find (watchedParameterIds.begin(), watchedParameterIds.end(), id) != watchedParameterIds.end())
             return;
         watchedParameterIds.push_back (id);
@@ -386,7 +393,8 @@ void LanternmothAudioProcessorEditor::createSettingsOverlays()
     Lanternmoth::SettingsOverlays::EditorHooks hooks;
     hooks.setEditorWidth = [this] (int width) { setEditorWidth (width); };
     hooks.currentArtTier = [this] { return getCurrentArtTier(); };
-    hooks.updateStateChanged = [this] {
+    hooks.updateStateChanged = [this]
+    {
         updateAvailable = settingsOverlays->isUpdateAvailable();
         repaint();
     };
@@ -435,11 +443,14 @@ void LanternmothAudioProcessorEditor::showGuiScaleMenu()
     }
 
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result) {
-        if (safe == nullptr || result < 1 || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
-            return;
-        safe->setEditorWidth (Lanternmoth::GuiPrefs::scalePercents[result - 1] * 6);
-    });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safe] (int result)
+                        {
+                            if (safe == nullptr || result < 1
+                                || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
+                                return;
+                            safe->setEditorWidth (Lanternmoth::GuiPrefs::scalePercents[result - 1] * 6);
+                        });
 }
 
 //==============================================================================
@@ -470,7 +481,8 @@ void LanternmothAudioProcessorEditor::resized()
 {
     paintCache.drop();
 
-    const auto place = [this] (juce::Component* component, const juce::String& name) {
+    const auto place = [this] (juce::Component* component, const juce::String& name)
+    {
         if (component != nullptr)
             component->setBounds (layoutPixels (name));
     };
@@ -540,14 +552,14 @@ float LanternmothAudioProcessorEditor::dialActivity (const juce::String& paramet
         return 0.0f;
 
     static const std::pair<const char*, const char*> moduleOf[] {
-        { ID::distDrive, ID::distEnabled },        { ID::distCrunch, ID::distEnabled },
-        { ID::distDamp, ID::distEnabled },         { ID::tapeSat, ID::tapeEnabled },
-        { ID::tapeWow, ID::tapeEnabled },          { ID::tapeFlutter, ID::tapeEnabled },
-        { ID::tapeWear, ID::tapeEnabled },         { ID::tapeFlux, ID::tapeEnabled },
-        { ID::compBoomAmount, ID::boomEnabled },   { ID::compBoomFreq, ID::boomEnabled },
-        { ID::compBoomDecay, ID::boomEnabled },    { ID::compAmount, ID::compEnabled },
-        { ID::compTransients, ID::compEnabled },   { ID::compAttack, ID::compEnabled },
-        { ID::compRelease, ID::compEnabled },      { ID::resMix, ID::resEnabled },
+        { ID::distDrive, ID::distEnabled },      { ID::distCrunch, ID::distEnabled },
+        { ID::distDamp, ID::distEnabled },       { ID::tapeSat, ID::tapeEnabled },
+        { ID::tapeWow, ID::tapeEnabled },        { ID::tapeFlutter, ID::tapeEnabled },
+        { ID::tapeWear, ID::tapeEnabled },       { ID::tapeFlux, ID::tapeEnabled },
+        { ID::compBoomAmount, ID::boomEnabled }, { ID::compBoomFreq, ID::boomEnabled },
+        { ID::compBoomDecay, ID::boomEnabled },  { ID::compAmount, ID::compEnabled },
+        { ID::compTransients, ID::compEnabled }, { ID::compAttack, ID::compEnabled },
+        { ID::compRelease, ID::compEnabled },    { ID::resMix, ID::resEnabled },
     };
 
     for (const auto& [id, enable] : moduleOf)
@@ -817,9 +829,8 @@ void LanternmothAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     if (slider == readoutSlider)
         readoutText = formatParameterValue (readoutParamId, (float) slider->getValue());
     else if (readoutIsEqThumb && slider == eqRangeSlider)
-        readoutText = formatParameterValue (readoutParamId, (float) (readoutParamId == ID::eqLpfFreq
-                                                                         ? slider->getMaxValue()
-                                                                         : slider->getMinValue()));
+        readoutText = formatParameterValue (
+            readoutParamId, (float) (readoutParamId == ID::eqLpfFreq ? slider->getMaxValue() : slider->getMinValue()));
 }
 
 void LanternmothAudioProcessorEditor::sliderDragEnded (juce::Slider*) { readoutDragging = false; }
@@ -844,9 +855,8 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getReadoutBubble() const
 
 Lanternmoth::PaintKey LanternmothAudioProcessorEditor::makePaintKey (const juce::Graphics& g) const
 {
-    return Lanternmoth::PaintKey::make (getWidth(), getHeight(),
-                                        g.getInternalContext().getPhysicalPixelScaleFactor(), rawValue (ID::bypass),
-                                        rawValue (ID::magnitude), getModuleEnableMask());
+    return Lanternmoth::PaintKey::make (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(),
+                                        rawValue (ID::bypass), rawValue (ID::magnitude), getModuleEnableMask());
 }
 
 void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
@@ -859,9 +869,8 @@ void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
 
     paintCache.paint (
         g, key,
-        [this, &key] (bool rebuild) {
-            art.applyStackArtRule (Lanternmoth::EditorArt::computeArtTier (key.width, key.scale), rebuild);
-        },
+        [this, &key] (bool rebuild)
+        { art.applyStackArtRule (Lanternmoth::EditorArt::computeArtTier (key.width, key.scale), rebuild); },
         [this, &key] (juce::Graphics& target) { drawStaticStack (target, key.bypassed, key.magnitude); });
 
     drawHoverGlows (g, bypassed);
@@ -993,7 +1002,8 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
         const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
                                                  fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
         eqFillLayer.draw (g, spriteArea, fill.image.getPixelData(),
-                          [&fill, full] (juce::Graphics& target) { Lanternmoth::Art::drawSprite (target, fill, full); });
+                          [&fill, full] (juce::Graphics& target)
+                          { Lanternmoth::Art::drawSprite (target, fill, full); });
     }
 
     if (handle.isValid())
@@ -1017,8 +1027,9 @@ void LanternmothAudioProcessorEditor::drawMagnitudeHandle (juce::Graphics& g, fl
     const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
     const float hw = (float) image.getWidth() * sx * 0.22f;
     const float hh = (float) image.getHeight() * sy * 0.22f;
-    g.drawImage (image, { m.getX() + magnitude * m.getWidth() - hw / 2.0f, m.getY() + m.getHeight() / 2.0f - hh / 2.0f, hw, hh },
-                 juce::RectanglePlacement::stretchToFit);
+    g.drawImage (
+        image, { m.getX() + magnitude * m.getWidth() - hw / 2.0f, m.getY() + m.getHeight() / 2.0f - hh / 2.0f, hw, hh },
+        juce::RectanglePlacement::stretchToFit);
 }
 
 void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool bypassed) const
@@ -1051,9 +1062,9 @@ void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool byp
 
     const auto& image = art.reelOffImage;
     if (image.isValid())
-        reelsLayer.draw (g, area, image.getPixelData(), [&image, area] (juce::Graphics& target) {
-            target.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
-        });
+        reelsLayer.draw (g, area, image.getPixelData(),
+                         [&image, area] (juce::Graphics& target)
+                         { target.drawImage (image, area, juce::RectanglePlacement::stretchToFit); });
 }
 
 void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, bool bypassed, float magnitude) const
@@ -1137,7 +1148,8 @@ void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g, con
 
     const auto r = mainLayout.getRect (entry->name);
     const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
-    const juce::Rectangle<int> target (juce::roundToInt ((r.getX() + 3.0f) * sx), juce::roundToInt ((r.getY() + 3.0f) * sy),
+    const juce::Rectangle<int> target (juce::roundToInt ((r.getX() + 3.0f) * sx),
+                                       juce::roundToInt ((r.getY() + 3.0f) * sy),
                                        juce::roundToInt (juce::jmax (0.0f, r.getWidth() - 6.0f) * sx),
                                        juce::roundToInt (juce::jmax (0.0f, r.getHeight() - 6.0f) * sy));
     const auto g0 = entry->glowSource;
@@ -1158,7 +1170,8 @@ void LanternmothAudioProcessorEditor::drawRateGlows (juce::Graphics& g, bool byp
     if (! art.buttonsGlowImage.isValid() || bypassed || ! isOn (ID::resEnabled))
         return;
 
-    auto nearest = [this] (const char* parameterId) -> const RateButtonEntry* {
+    auto nearest = [this] (const char* parameterId) -> const RateButtonEntry*
+    {
         const float current = rawValue (parameterId);
         const RateButtonEntry* best = nullptr;
         float bestDistance = 0.0f;
@@ -1222,8 +1235,8 @@ void LanternmothAudioProcessorEditor::drawHoverBar (juce::Graphics& g) const
     g.setFont (juce::Font (juce::jlimit (12.0f, 28.0f, 0.6f * (float) bar.getHeight())));
     g.setColour (juce::Colour (Lanternmoth::Palette::hoverText));
     const int padding = juce::jmax (bar.getHeight() / 3, 8);
-    g.drawText (hoverText, bar.getX() + padding, bar.getY(), juce::jmax (0, bar.getWidth() - 2 * padding), bar.getHeight(),
-                juce::Justification::centred, true);
+    g.drawText (hoverText, bar.getX() + padding, bar.getY(), juce::jmax (0, bar.getWidth() - 2 * padding),
+                bar.getHeight(), juce::Justification::centred, true);
 }
 
 void LanternmothAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -1425,11 +1438,10 @@ void LanternmothAudioProcessorEditor::timerCallback()
 
     {
         const bool forced = Lanternmoth::EditorSwitches::forceHover() != 0;
-        auto lit = [forced] (const juce::Button* button) {
-            return forced || (button != nullptr && button->getState() != juce::Button::buttonNormal);
-        };
-        const bool lights[] { lit (&settingsButton), lit (&prevPresetButton), lit (&presetNameButton),
-                             lit (&nextPresetButton), lit (&savePresetButton), lit (powerButton) };
+        auto lit = [forced] (const juce::Button* button)
+        { return forced || (button != nullptr && button->getState() != juce::Button::buttonNormal); };
+        const bool lights[] { lit (&settingsButton),   lit (&prevPresetButton), lit (&presetNameButton),
+                              lit (&nextPresetButton), lit (&savePresetButton), lit (powerButton) };
         bool* targets[] { &settingsHover, &prevHover, &presetNameHover, &nextHover, &saveHover, &powerHover };
         for (size_t i = 0; i < std::size (lights); ++i)
         {

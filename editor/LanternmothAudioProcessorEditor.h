@@ -257,8 +257,12 @@ private:
     const bool artReleaseEnabled;
 
     // The save popup, the preset browser and what the preset bar does.
-    Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager, desktop, *this, art,
-                                                 [this] { return getCurrentArtTier(); }, popupLayout,
+    Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager,
+                                                 desktop,
+                                                 *this,
+                                                 art,
+                                                 [this] { return getCurrentArtTier(); },
+                                                 popupLayout,
                                                  presetWindowLayout };
     bool firstShowDone = false;
 

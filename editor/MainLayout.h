@@ -74,10 +74,26 @@ struct DriveMode
 };
 
 inline constexpr DriveMode driveModes[] {
-    { "driveMode_soft", 0, { 574.9f, 705.9f, 300.0f, 55.0f }, "driveMode_soft_light", { 612.5f, 713.7f, 42.8f, 42.8f } },
-    { "driveMode_medium", 1, { 569.9f, 755.9f, 310.0f, 55.0f }, "driveMode_medium_light", { 612.5f, 767.4f, 39.1f, 39.1f } },
-    { "driveMode_hard", 2, { 574.9f, 810.9f, 305.0f, 60.0f }, "driveMode_hard_light", { 612.5f, 820.0f, 42.8f, 42.8f } },
-    { "driveMode_thick", 3, { 573.6f, 879.6f, 310.0f, 55.0f }, "driveMode_thick_light", { 612.5f, 876.3f, 39.1f, 39.1f } },
+    { "driveMode_soft",
+      0,
+      { 574.9f, 705.9f, 300.0f, 55.0f },
+      "driveMode_soft_light",
+      { 612.5f, 713.7f, 42.8f, 42.8f } },
+    { "driveMode_medium",
+      1,
+      { 569.9f, 755.9f, 310.0f, 55.0f },
+      "driveMode_medium_light",
+      { 612.5f, 767.4f, 39.1f, 39.1f } },
+    { "driveMode_hard",
+      2,
+      { 574.9f, 810.9f, 305.0f, 60.0f },
+      "driveMode_hard_light",
+      { 612.5f, 820.0f, 42.8f, 42.8f } },
+    { "driveMode_thick",
+      3,
+      { 573.6f, 879.6f, 310.0f, 55.0f },
+      "driveMode_thick_light",
+      { 612.5f, 876.3f, 39.1f, 39.1f } },
 };
 
 // ---- Anchors: rectangles the editor draws at (besides the four mode lights) ----
@@ -94,7 +110,7 @@ inline constexpr NamedRect hoverBar { "hoverDescBar", { 60.0f, 2345.0f, 1680.0f,
 inline constexpr NamedRect eqPill { "eqPill", { 770.0f, 2240.0f, 260.0f, 70.0f } };
 
 // In the editor's order of registration, after the four mode lights.
-inline constexpr const NamedRect* anchors[] { &vuPeakLight, &vuPivot, &vuRest,    &vuPeak,    &eqLowOffset,
+inline constexpr const NamedRect* anchors[] { &vuPeakLight,  &vuPivot,   &vuRest,    &vuPeak,   &eqLowOffset,
                                               &eqHighOffset, &compGauge, &tapeReels, &hoverBar, &eqPill };
 
 // ---- Switches and LEDs: the list name is the layout and hover key ---------------
@@ -107,14 +123,20 @@ struct Toggle
     DesignRect rect;
 };
 
-inline constexpr Toggle eqLowMode { "eqLowMode", ID::eqLowMode, "Low side: Cut (HPF) or Shelf",
-                                    { 317.2f, 2165.3f, 60.0f, 100.0f } };
-inline constexpr Toggle eqHighMode { "eqHighMode", ID::eqHighMode, "High side: Cut (LPF) or Shelf",
-                                     { 1163.1f, 2162.6f, 60.0f, 100.0f } };
-inline constexpr Toggle boomSolo { "compBoomSolo", ID::compBoomSolo,
-                                   "Solo the Boom band (mutes the rest of the signal)", { 1240.0f, 1140.0f, 125.0f, 120.0f } };
-inline constexpr Toggle power { "globalPowerButton", ID::bypass,
-                                "Global power - bypass all modules; click again to restore", { 998.0f, 450.0f, 80.0f, 90.0f } };
+inline constexpr Toggle eqLowMode {
+    "eqLowMode", ID::eqLowMode, "Low side: Cut (HPF) or Shelf", { 317.2f, 2165.3f, 60.0f, 100.0f }
+};
+inline constexpr Toggle eqHighMode {
+    "eqHighMode", ID::eqHighMode, "High side: Cut (LPF) or Shelf", { 1163.1f, 2162.6f, 60.0f, 100.0f }
+};
+inline constexpr Toggle boomSolo { "compBoomSolo",
+                                   ID::compBoomSolo,
+                                   "Solo the Boom band (mutes the rest of the signal)",
+                                   { 1240.0f, 1140.0f, 125.0f, 120.0f } };
+inline constexpr Toggle power { "globalPowerButton",
+                                ID::bypass,
+                                "Global power - bypass all modules; click again to restore",
+                                { 998.0f, 450.0f, 80.0f, 90.0f } };
 
 // ---- The EQ range control and the magnitude slider -------------------------------
 
@@ -151,8 +173,8 @@ inline constexpr int glowAtlasWidth = 552, glowAtlasHeight = 351;
 
 struct Module
 {
-    const char* name;     // the hit's name adds "_title"
-    const char* title;    // what the title badge shows
+    const char* name;  // the hit's name adds "_title"
+    const char* title; // what the title badge shows
     const char* enableId;
     DesignRect rect;
     const char* parameterIds[5];
@@ -162,17 +184,45 @@ struct Module
 };
 
 inline constexpr Module modules[] {
-    { "drive", "DRIVE", ID::distEnabled, { 67.1f, 605.2f, 236.1f, 64.5f },
-      { ID::distDrive, ID::distMode, ID::distCrunch, ID::distDamp, nullptr }, 4, "driveon_png", "driveoff_png" },
-    { "tape", "TAPE", ID::tapeEnabled, { 627.1f, 1053.0f, 207.1f, 60.0f },
-      { ID::tapeSat, ID::tapeWow, ID::tapeFlutter, ID::tapeWear, ID::tapeFlux }, 5, "tapeon_png", "tapeoff_png" },
-    { "boom", "BOOM", ID::boomEnabled, { 1205.6f, 1044.0f, 234.1f, 69.0f },
-      { ID::compBoomAmount, ID::compBoomFreq, ID::compBoomDecay, ID::compBoomSolo, nullptr }, 4, "boomon_png",
+    { "drive",
+      "DRIVE",
+      ID::distEnabled,
+      { 67.1f, 605.2f, 236.1f, 64.5f },
+      { ID::distDrive, ID::distMode, ID::distCrunch, ID::distDamp, nullptr },
+      4,
+      "driveon_png",
+      "driveoff_png" },
+    { "tape",
+      "TAPE",
+      ID::tapeEnabled,
+      { 627.1f, 1053.0f, 207.1f, 60.0f },
+      { ID::tapeSat, ID::tapeWow, ID::tapeFlutter, ID::tapeWear, ID::tapeFlux },
+      5,
+      "tapeon_png",
+      "tapeoff_png" },
+    { "boom",
+      "BOOM",
+      ID::boomEnabled,
+      { 1205.6f, 1044.0f, 234.1f, 69.0f },
+      { ID::compBoomAmount, ID::compBoomFreq, ID::compBoomDecay, ID::compBoomSolo, nullptr },
+      4,
+      "boomon_png",
       "boomoff_png" },
-    { "resampler", "RESAMPLER", ID::resEnabled, { 54.5f, 1586.8f, 360.2f, 64.5f },
-      { ID::resSampleRate, ID::resBitDepth, ID::resMix, nullptr, nullptr }, 3, "resampleron_png", "resampleroff_png" },
-    { "compressor", "COMPRESSOR", ID::compEnabled, { 987.3f, 1595.9f, 419.8f, 69.0f },
-      { ID::compAmount, ID::compTransients, ID::compAttack, ID::compRelease, nullptr }, 4, "compressoron_png",
+    { "resampler",
+      "RESAMPLER",
+      ID::resEnabled,
+      { 54.5f, 1586.8f, 360.2f, 64.5f },
+      { ID::resSampleRate, ID::resBitDepth, ID::resMix, nullptr, nullptr },
+      3,
+      "resampleron_png",
+      "resampleroff_png" },
+    { "compressor",
+      "COMPRESSOR",
+      ID::compEnabled,
+      { 987.3f, 1595.9f, 419.8f, 69.0f },
+      { ID::compAmount, ID::compTransients, ID::compAttack, ID::compRelease, nullptr },
+      4,
+      "compressoron_png",
       "compressoroff_png" },
 };
 
@@ -187,12 +237,15 @@ struct PresetBarButton
     const char* tooltip; // null: none
 };
 
-inline constexpr PresetBarButton settingsButton { "settingsButton", { 52.5f, 454.6f, 75.0f, 80.0f },
+inline constexpr PresetBarButton settingsButton { "settingsButton",
+                                                  { 52.5f, 454.6f, 75.0f, 80.0f },
                                                   "Settings - version, credits and your preset folder" };
 inline constexpr PresetBarButton prevPresetButton { "prevPresetButton", { 148.1f, 451.1f, 80.0f, 90.0f }, nullptr };
 inline constexpr PresetBarButton presetNameButton { "presetNameButton", { 234.1f, 451.1f, 522.3f, 90.0f }, nullptr };
 inline constexpr PresetBarButton nextPresetButton { "nextPresetButton", { 756.0f, 452.6f, 90.0f, 90.0f }, nullptr };
-inline constexpr PresetBarButton savePresetButton { "savePresetButton", { 849.4f, 457.6f, 125.0f, 75.0f }, "Save preset" };
+inline constexpr PresetBarButton savePresetButton { "savePresetButton",
+                                                    { 849.4f, 457.6f, 125.0f, 75.0f },
+                                                    "Save preset" };
 
 inline constexpr const PresetBarButton* presetBar[] { &settingsButton, &prevPresetButton, &presetNameButton,
                                                       &nextPresetButton, &savePresetButton };

@@ -97,10 +97,12 @@ juce::Rectangle<float> popupCloseSquare (juce::Rectangle<float> card, bool hover
     const float d = 23.0f * u;
     const float factor = pressed ? 0.9f : (hovered ? 1.14f : 1.0f);
     const float s = d * factor;
-    return { card.getX() + card.getWidth() - 29.0f * u + (d - s) / 2.0f, card.getY() + 6.5f * u + (d - s) / 2.0f, s, s };
+    return { card.getX() + card.getWidth() - 29.0f * u + (d - s) / 2.0f, card.getY() + 6.5f * u + (d - s) / 2.0f, s,
+             s };
 }
 
-void drawPopupCloseButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> card, bool hovered, bool pressed)
+void drawPopupCloseButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> card, bool hovered,
+                           bool pressed)
 {
     const auto square = popupCloseSquare (card, hovered, pressed);
 
@@ -119,8 +121,8 @@ void drawPopupCloseButton (const PopupArt& art, juce::Graphics& g, juce::Rectang
     g.drawLine ({ inner.getTopRight(), inner.getBottomLeft() }, 2.0f);
 }
 
-void drawPopupButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> area, bool primary, bool highlighted,
-                      bool pressed, bool enabled, bool focused)
+void drawPopupButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> area, bool primary,
+                      bool highlighted, bool pressed, bool enabled, bool focused)
 {
     const float t = framedButtonThickness (area.getHeight());
     const juce::Rectangle<float> face (area.getX() + t, area.getY() + t + (pressed ? t : 0.0f),

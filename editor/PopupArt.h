@@ -10,8 +10,8 @@ namespace Lanternmoth::Art
 {
 struct PopupArt
 {
-    Sprite background;   // settings_bg_png on its 1800 x 1355 canvas
-    Sprite close;        // closebutton_png
+    Sprite background; // settings_bg_png on its 1800 x 1355 canvas
+    Sprite close;      // closebutton_png
 };
 
 // Sections of the background's canvas the kit draws from.
@@ -26,10 +26,11 @@ inline const juce::Rectangle<int> buttonTexture { 160, 300, 1480, 550 };
 void drawPopupChrome (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> card, const juce::String& title,
                       const juce::Font& titleFont);
 
-void drawPopupCloseButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> card, bool hovered, bool pressed);
+void drawPopupCloseButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> card, bool hovered,
+                           bool pressed);
 
-void drawPopupButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> area, bool primary, bool highlighted,
-                      bool pressed, bool enabled, bool focused);
+void drawPopupButton (const PopupArt& art, juce::Graphics& g, juce::Rectangle<float> area, bool primary,
+                      bool highlighted, bool pressed, bool enabled, bool focused);
 
 // Frame thickness of a framed button of the given height: 4.5 % of it,
 // between 1 and 3 pixels.

@@ -19,7 +19,8 @@ void PrescaledLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const
         image = juce::Image (juce::Image::ARGB, juce::jmax (1, device.getWidth()), juce::jmax (1, device.getHeight()),
                              true);
         juce::Graphics target (image);
-        target.addTransform (juce::AffineTransform::scale (s).translated ((float) -device.getX(), (float) -device.getY()));
+        target.addTransform (
+            juce::AffineTransform::scale (s).translated ((float) -device.getX(), (float) -device.getY()));
         render (target);
         deviceArea = device;
         logicalArea = area;
@@ -28,8 +29,9 @@ void PrescaledLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const
     }
 
     // Device pixels onto device pixels: the renderer copies them.
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY())
-                                       .scaled (1.0f / scale));
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY())
+                                .scaled (1.0f / scale));
 }
 
 void PrescaledLayer::reset() noexcept

@@ -5,7 +5,8 @@
 namespace Lanternmoth
 {
 ReelFrameCache::ReelFrameCache (int numFrames, juce::int64 byteBudget)
-    : frames ((size_t) juce::jmax (0, numFrames)), budget (byteBudget)
+    : frames ((size_t) juce::jmax (0, numFrames))
+    , budget (byteBudget)
 {
 }
 
@@ -56,8 +57,8 @@ void ReelFrameCache::draw (juce::Graphics& g, juce::Rectangle<float> area, int f
                               juce::jmax (1, deviceArea.getHeight()), true);
         {
             juce::Graphics target (rendered);
-            target.addTransform (juce::AffineTransform::scale (s).translated ((float) -deviceArea.getX(),
-                                                                              (float) -deviceArea.getY()));
+            target.addTransform (
+                juce::AffineTransform::scale (s).translated ((float) -deviceArea.getX(), (float) -deviceArea.getY()));
             target.drawImage (source, area, juce::RectanglePlacement::stretchToFit);
         }
 
@@ -66,14 +67,15 @@ void ReelFrameCache::draw (juce::Graphics& g, juce::Rectangle<float> area, int f
             held = rendered;
         else
         {
-            g.drawImageTransformed (rendered, juce::AffineTransform::translation ((float) deviceArea.getX(),
-                                                                                   (float) deviceArea.getY())
-                                                  .scaled (1.0f / s));
+            g.drawImageTransformed (
+                rendered, juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY())
+                              .scaled (1.0f / s));
             return;
         }
     }
 
-    g.drawImageTransformed (held, juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY())
-                                      .scaled (1.0f / s));
+    g.drawImageTransformed (
+        held,
+        juce::AffineTransform::translation ((float) deviceArea.getX(), (float) deviceArea.getY()).scaled (1.0f / s));
 }
 } // namespace Lanternmoth

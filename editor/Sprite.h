@@ -13,10 +13,10 @@ namespace Lanternmoth::Art
 {
 struct Sprite
 {
-    juce::Image image;                    // null when not loaded
-    juce::Rectangle<float> bounds;        // the image's place on the canvas, design units
-    juce::Rectangle<float> canvas;        // (0, 0, canvas width, canvas height)
-    juce::Rectangle<int> contentBounds;   // the visible part of the layer on the canvas
+    juce::Image image;                  // null when not loaded
+    juce::Rectangle<float> bounds;      // the image's place on the canvas, design units
+    juce::Rectangle<float> canvas;      // (0, 0, canvas width, canvas height)
+    juce::Rectangle<int> contentBounds; // the visible part of the layer on the canvas
 
     bool isLoaded() const { return image.isValid(); }
 };

@@ -45,7 +45,7 @@ PaintKey PaintKey::make (int width, int height, float scale, float bypassValue, 
 bool PaintKey::operator== (const PaintKey& other) const noexcept
 {
     return width == other.width && height == other.height && scale == other.scale && bypassed == other.bypassed
-        && magnitude == other.magnitude && moduleMask == other.moduleMask;
+           && magnitude == other.magnitude && moduleMask == other.moduleMask;
 }
 
 StaticLayerCache::StaticLayerCache (bool enabledToUse, juce::int64 budget)
@@ -63,7 +63,8 @@ void StaticLayerCache::paint (juce::Graphics& g, const PaintKey& key,
         if (! image.isValid() || g.getClipBounds().isEmpty())
             return;
         g.setOpacity (1.0f);
-        g.drawImage (image, { 0.0f, 0.0f, (float) key.width, (float) key.height }, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (image, { 0.0f, 0.0f, (float) key.width, (float) key.height },
+                     juce::RectanglePlacement::stretchToFit);
     };
     // On opaque black, as the composed image holds them, so that a direct
     // paint and a paint from the image leave the same pixels (a layer whose
@@ -88,7 +89,7 @@ void StaticLayerCache::paint (juce::Graphics& g, const PaintKey& key,
     // Only a key seen by two paints in a row is worth composing: a live resize
     // changes it every time.
     const bool rebuild = enabled && key == lastPaintKey && failures < maxFailures
-                      && ! (hasFailedKey && key == failedKey);
+                         && ! (hasFailedKey && key == failedKey);
 
     if (prepareArt)
         prepareArt (rebuild);

@@ -22,9 +22,9 @@ namespace Lanternmoth
 struct PaintKey
 {
     int width = 0, height = 0;
-    float scale = 0.0f;       // physical pixels per logical pixel, 0.5 .. 4
+    float scale = 0.0f; // physical pixels per logical pixel, 0.5 .. 4
     bool bypassed = false;
-    float magnitude = -1.0f;  // 0 .. 1
+    float magnitude = -1.0f; // 0 .. 1
     juce::uint32 moduleMask = 0;
 
     // The key of a paint: the scale clamped to 0.5 .. 4 (1 when not finite
@@ -44,11 +44,11 @@ public:
 
     enum class Outcome
     {
-        none,       // nothing painted yet
-        used,       // drawn from the cache image
-        built,      // the cache image was built, then drawn
+        none,  // nothing painted yet
+        used,  // drawn from the cache image
+        built, // the cache image was built, then drawn
         buildFailed,
-        direct      // drawn without the cache
+        direct // drawn without the cache
     };
 
     // Paints the static layers for this key onto (0, 0, key.width, key.height).

@@ -10,10 +10,7 @@ const juce::StringArray driveModeChoices { "Soft", "Medium", "Hard", "Thick Tube
 const juce::StringArray oversamplingChoices { "1x", "2x", "4x" };
 const juce::StringArray eqModeChoices { "Cut", "Shelf" };
 
-juce::ParameterID makeParameterID (const juce::String& id)
-{
-    return juce::ParameterID { id, 1 };
-}
+juce::ParameterID makeParameterID (const juce::String& id) { return juce::ParameterID { id, 1 }; }
 
 juce::NormalisableRange<float> makeLogCentreRange (float start, float end)
 {

@@ -54,20 +54,11 @@ bool isStrictUtf8 (const Byte* b, size_t n) noexcept
     return true;
 }
 
-bool isDigit (juce::juce_wchar c) noexcept
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
-bool isAsciiLetter (Byte c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isAsciiLetter (Byte c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isHexDigit (Byte c) noexcept
-{
-    return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit (Byte c) noexcept { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool isNameByte (Byte c) noexcept
 {
@@ -164,8 +155,8 @@ bool matchDecimal (const juce::String& s, juce::String& safeText)
     if (! p.isEmpty())
         return false;
 
-    safeText = juce::String (start, endOfMantissa) + "e" + exponentSign +
-               (exponentDigits.isEmpty() ? juce::String ("0") : exponentDigits);
+    safeText = juce::String (start, endOfMantissa) + "e" + exponentSign
+               + (exponentDigits.isEmpty() ? juce::String ("0") : exponentDigits);
     return true;
 }
 
@@ -438,8 +429,8 @@ bool decodeStateBlock (juce::String& out, const void* data, int size)
     if (std::memcmp (b, "VC2!", 4) != 0)
         return false;
 
-    const auto length =
-        (juce::uint32) b[4] | ((juce::uint32) b[5] << 8) | ((juce::uint32) b[6] << 16) | ((juce::uint32) b[7] << 24);
+    const auto length = (juce::uint32) b[4] | ((juce::uint32) b[5] << 8) | ((juce::uint32) b[6] << 16)
+                        | ((juce::uint32) b[7] << 24);
 
     if (length < 1 || length > (juce::uint32) maxStateTextBytes || length > (juce::uint32) (size - 8))
         return false;

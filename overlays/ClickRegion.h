@@ -14,8 +14,8 @@ namespace Lanternmoth
 {
 struct ClickRegion
 {
-    juce::Rectangle<int> bounds;   // overlay coordinates
-    std::function<void()> action;  // may be empty
+    juce::Rectangle<int> bounds;  // overlay coordinates
+    std::function<void()> action; // may be empty
 
     // "No position": far outside any region.
     static constexpr int none = -10000;

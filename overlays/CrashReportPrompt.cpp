@@ -132,9 +132,9 @@ juce::String CrashReportPrompt::getTitleText() const
     switch (state)
     {
         case State::Sending: return "SENDING...";
-        case State::Sent:    return "THANKS!";
-        case State::Failed:  return "COULDN'T SEND";
-        case State::Offer:   break;
+        case State::Sent: return "THANKS!";
+        case State::Failed: return "COULDN'T SEND";
+        case State::Offer: break;
     }
     return customTitle.isNotEmpty() ? customTitle : juce::String (offerTitle);
 }
@@ -144,9 +144,10 @@ juce::String CrashReportPrompt::getBodyText() const
     switch (state)
     {
         case State::Sending: return sendingBody;
-        case State::Sent:    return juce::String (sentBody) + (reference.isNotEmpty() ? "  Reference: " + reference : juce::String());
-        case State::Failed:  return failedBody;
-        case State::Offer:   break;
+        case State::Sent:
+            return juce::String (sentBody) + (reference.isNotEmpty() ? "  Reference: " + reference : juce::String());
+        case State::Failed: return failedBody;
+        case State::Offer: break;
     }
     return customBody.isNotEmpty() ? customBody : juce::String (offerBody);
 }
@@ -176,8 +177,8 @@ CrashReportPrompt::Metrics CrashReportPrompt::getMetrics() const
     m.buttonsHeight = m.noteHeight;
     m.neverAskHeight = juce::jmax (juce::roundToInt (16.0f * s), 14);
 
-    int sum = m.headerHeight + 2 * m.padY + 4 * m.gap + m.titleHeight + m.bodyHeight + m.toggleHeight
-              + m.buttonsHeight + m.neverAskHeight;
+    int sum = m.headerHeight + 2 * m.padY + 4 * m.gap + m.titleHeight + m.bodyHeight + m.toggleHeight + m.buttonsHeight
+              + m.neverAskHeight;
     if (state == State::Offer)
         sum += m.gap + m.noteHeight;
     const int maxH = juce::roundToInt ((float) H * 0.92f);
@@ -217,7 +218,8 @@ void CrashReportPrompt::layout()
     const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
     int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
     int y = card.getY() + m.padY;
-    auto consume = [&] (int h) {
+    auto consume = [&] (int h)
+    {
         const int taken = juce::jmin (rem, h);
         y += taken;
         rem -= taken;
@@ -306,7 +308,8 @@ juce::Font CrashReportPrompt::makeFont (float height) const
 //==============================================================================
 // Painting
 
-void CrashReportPrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary) const
+void CrashReportPrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text,
+                                    bool primary) const
 {
     if (r.getWidth() < 1 || r.getHeight() < 1)
         return;
@@ -338,10 +341,11 @@ void CrashReportPrompt::paint (juce::Graphics& g)
                           makeFont ((float) m.cardWidth * 23.0f / 400.0f));
 
     Art::drawPopupCloseButton (art, g, cf, closeBounds.contains (hoverPoint), closeBounds.contains (pressPoint));
-    clickRegions.push_back ({ closeBounds, [this] {
-                                 if (auto dismiss = onNotNow)
-                                     dismiss();
-                             } });
+    clickRegions.push_back ({ closeBounds, [this]
+                              {
+                                  if (auto dismiss = onNotNow)
+                                      dismiss();
+                              } });
 
     if (noteEditor.isVisible())
         Art::drawPopupButton (art, g, noteEditor.getBounds().toFloat(), false, false, false, true,
@@ -378,37 +382,41 @@ void CrashReportPrompt::paint (juce::Graphics& g)
     {
         const auto row = previewToggleBounds;
         const juce::String text (previewShown ? "HIDE WHAT GETS SENT" : "SEE EXACTLY WHAT GETS SENT");
-        const auto font = makeFont (juce::jlimit (10.0f, 19.0f * juce::jmax (m.scale, 1.0f), 0.8f * (float) row.getHeight()));
+        const auto font = makeFont (
+            juce::jlimit (10.0f, 19.0f * juce::jmax (m.scale, 1.0f), 0.8f * (float) row.getHeight()));
         g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : toggleColour));
         g.setFont (font);
         g.drawFittedText (text, row, juce::Justification::centredLeft, 1);
         g.fillRect (row.getX(), row.getBottom() - 2,
                     juce::jmin (juce::roundToInt (font.getStringWidthFloat (text)), row.getWidth()), 1);
-        clickRegions.push_back ({ row, [this] {
-                                     previewShown = ! previewShown;
-                                     layout();
-                                     repaint();
-                                 } });
+        clickRegions.push_back ({ row, [this]
+                                  {
+                                      previewShown = ! previewShown;
+                                      layout();
+                                      repaint();
+                                  } });
     }
 
     switch (state)
     {
         case State::Offer:
             drawButton (g, secondaryBounds, "NOT NOW", false);
-            clickRegions.push_back ({ secondaryBounds, [this] {
-                                         if (auto dismiss = onNotNow)
-                                             dismiss();
-                                     } });
+            clickRegions.push_back ({ secondaryBounds, [this]
+                                      {
+                                          if (auto dismiss = onNotNow)
+                                              dismiss();
+                                      } });
             drawButton (g, sendBounds, "SEND REPORT", true);
             clickRegions.push_back ({ sendBounds, [this] { sendNote(); } });
             break;
         case State::Sending:
         case State::Sent:
             drawButton (g, secondaryBounds, "CLOSE", false);
-            clickRegions.push_back ({ secondaryBounds, [this] {
-                                         if (auto dismiss = onNotNow)
-                                             dismiss();
-                                     } });
+            clickRegions.push_back ({ secondaryBounds, [this]
+                                      {
+                                          if (auto dismiss = onNotNow)
+                                              dismiss();
+                                      } });
             break;
         case State::Failed:
             drawButton (g, secondaryBounds, "TRY AGAIN", true);
@@ -420,12 +428,14 @@ void CrashReportPrompt::paint (juce::Graphics& g)
     {
         const auto row = neverAskBounds;
         g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : neverAskColour));
-        g.setFont (juce::Font (juce::jlimit (9.0f, 13.0f * juce::jmax (m.scale, 1.0f), 0.72f * (float) row.getHeight())));
+        g.setFont (
+            juce::Font (juce::jlimit (9.0f, 13.0f * juce::jmax (m.scale, 1.0f), 0.72f * (float) row.getHeight())));
         g.drawFittedText ("Don't ask me again", row, juce::Justification::centredLeft, 1);
-        clickRegions.push_back ({ row, [this] {
-                                     if (auto never = onNeverAsk)
-                                         never();
-                                 } });
+        clickRegions.push_back ({ row, [this]
+                                  {
+                                      if (auto never = onNeverAsk)
+                                          never();
+                                  } });
     }
 }
 

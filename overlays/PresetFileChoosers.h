@@ -19,8 +19,10 @@ std::unique_ptr<juce::FileChooser> makeExportChooser (const juce::File& defaultT
 
 // How the choosers are launched: open a file or folder, or save a file with
 // the chooser's warning about replacing one.
-inline constexpr int importChooserFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+inline constexpr int importChooserFlags = juce::FileBrowserComponent::openMode
+                                          | juce::FileBrowserComponent::canSelectFiles
                                           | juce::FileBrowserComponent::canSelectDirectories;
-inline constexpr int exportChooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+inline constexpr int exportChooserFlags = juce::FileBrowserComponent::saveMode
+                                          | juce::FileBrowserComponent::canSelectFiles
                                           | juce::FileBrowserComponent::warnAboutOverwriting;
 } // namespace Lanternmoth

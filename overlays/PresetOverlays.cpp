@@ -19,8 +19,8 @@ const char* const exportFileName = "Lanternmoth Presets.zip";
 const char* const hoverSpriteNames[PresetWindow::numActionButtons] { "pwsaveashover_png",    "pwrenamehover_png",
                                                                      "pwduplicatehover_png", "pwdeletehover_png",
                                                                      "pwstartuphover_png",   "pwrevealhover_png" };
-const char* const stripImageNames[PresetWindow::numStripImages] { "import_png", "select_png", "export_png", "delete_png",
-                                                                  "cancel_png" };
+const char* const stripImageNames[PresetWindow::numStripImages] { "import_png", "select_png", "export_png",
+                                                                  "delete_png", "cancel_png" };
 
 const char* const backgroundName = "presetwindowblank_png";
 
@@ -55,14 +55,15 @@ int countArchivedPresets (const juce::File& archive)
 }
 } // namespace
 
-PresetOverlays::PresetOverlays (PresetManager& presetManager, DesktopBridge& desktopBridge, juce::Component& ownerComponent,
-                                const EditorArt& editorArt, std::function<float()> currentArtTier,
-                                const LayoutStore& popupLayout, LayoutStore& presetWindowLayout)
-    : manager (presetManager),
-      desktop (desktopBridge),
-      owner (ownerComponent),
-      art (editorArt),
-      artTier (std::move (currentArtTier))
+PresetOverlays::PresetOverlays (PresetManager& presetManager, DesktopBridge& desktopBridge,
+                                juce::Component& ownerComponent, const EditorArt& editorArt,
+                                std::function<float()> currentArtTier, const LayoutStore& popupLayout,
+                                LayoutStore& presetWindowLayout)
+    : manager (presetManager)
+    , desktop (desktopBridge)
+    , owner (ownerComponent)
+    , art (editorArt)
+    , artTier (std::move (currentArtTier))
 {
     savePopup.setTypeface (Art::makeDisplayTypeface());
     savePopup.setLayoutStore (&popupLayout);
@@ -95,10 +96,7 @@ PresetOverlays::PresetOverlays (PresetManager& presetManager, DesktopBridge& des
     PresetWindow::registerPresetWindowLayout (w, presetWindowLayout);
 }
 
-PresetOverlays::~PresetOverlays()
-{
-    chooser.reset();
-}
+PresetOverlays::~PresetOverlays() { chooser.reset(); }
 
 void PresetOverlays::addOverlaysTo (std::vector<juce::Component*>& overlays)
 {
@@ -132,10 +130,12 @@ void PresetOverlays::ask (const juce::String& title, const juce::String& message
 {
     // The answer may come after the editor has gone.
     juce::WeakReference<PresetOverlays> weak (this);
-    desktop.askOkCancel (&owner, title, message, [weak, onOk = std::move (onOk)] {
-        if (auto* self = weak.get())
-            onOk (*self);
-    });
+    desktop.askOkCancel (&owner, title, message,
+                         [weak, onOk = std::move (onOk)]
+                         {
+                             if (auto* self = weak.get())
+                                 onOk (*self);
+                         });
 }
 
 //==============================================================================
@@ -245,7 +245,8 @@ juce::String PresetOverlays::makeCopyName (int index) const
         return {};
 
     const auto base = list[(size_t) index].name + " Copy";
-    const auto taken = [&list] (const juce::String& name) {
+    const auto taken = [&list] (const juce::String& name)
+    {
         for (const auto& entry : list)
             if (entry.name.equalsIgnoreCase (name))
                 return true;
@@ -359,10 +360,7 @@ void PresetOverlays::deleteCapturedFiles (const std::vector<juce::File>& files)
                        + " presets couldn't be removed from disk. The others were removed.");
 }
 
-juce::File PresetOverlays::getDefaultExportTarget()
-{
-    return Platform::getMusicFolder().getChildFile (exportFileName);
-}
+juce::File PresetOverlays::getDefaultExportTarget() { return Platform::getMusicFolder().getChildFile (exportFileName); }
 
 void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
 {
@@ -378,10 +376,12 @@ void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
         return;
 
     juce::WeakReference<PresetOverlays> weak (this);
-    desktop.launchChooser (*chooser, exportChooserFlags, [weak, files] (const juce::FileChooser& done) {
-        if (auto* self = weak.get())
-            self->writeExportedPresets (done.getResult(), files);
-    });
+    desktop.launchChooser (*chooser, exportChooserFlags,
+                           [weak, files] (const juce::FileChooser& done)
+                           {
+                               if (auto* self = weak.get())
+                                   self->writeExportedPresets (done.getResult(), files);
+                           });
 }
 
 void PresetOverlays::writeExportedPresets (const juce::File& chosen, const std::vector<juce::File>& files)
@@ -425,11 +425,13 @@ void PresetOverlays::chooseImportSource()
         return;
 
     juce::WeakReference<PresetOverlays> weak (this);
-    desktop.launchChooser (*chooser, importChooserFlags, [weak] (const juce::FileChooser& done) {
-        const auto source = done.getResult();
-        if (auto* self = weak.get(); self != nullptr && source.getFullPathName().isNotEmpty())
-            self->startImport (source);
-    });
+    desktop.launchChooser (*chooser, importChooserFlags,
+                           [weak] (const juce::FileChooser& done)
+                           {
+                               const auto source = done.getResult();
+                               if (auto* self = weak.get(); self != nullptr && source.getFullPathName().isNotEmpty())
+                                   self->startImport (source);
+                           });
 }
 
 void PresetOverlays::startImport (const juce::File& source) { manager.startImport (source); }
@@ -473,7 +475,8 @@ void PresetOverlays::loadPresetWindowArt()
     std::array<juce::Image, PresetWindow::numStripImages> strips;
     std::atomic<size_t> nextStrip { 0 };
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
-    const auto cropStrips = [&] {
+    const auto cropStrips = [&]
+    {
         for (auto i = nextStrip++; i < strips.size(); i = nextStrip++)
             strips[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier);
     };

@@ -45,8 +45,8 @@ public:
     // ---- The preset bar ------------------------------------------------------
     void previousPreset();
     void nextPreset();
-    void openPresetWindow();   // its art first, then the browser
-    void saveCurrentPreset();  // overwrites a current user preset, else the popup
+    void openPresetWindow();  // its art first, then the browser
+    void saveCurrentPreset(); // overwrites a current user preset, else the popup
 
     // ---- Save, rename, duplicate, startup -------------------------------------
     void showSavePresetPopup();
@@ -68,7 +68,7 @@ public:
     void revealPresetFolder();
 
     // ---- The editor's notifications -------------------------------------------
-    void importFinished (const juce::String& groupName);  // a successful import
+    void importFinished (const juce::String& groupName); // a successful import
     void presetListChanged();
     void currentPresetChanged();
 
@@ -115,7 +115,7 @@ private:
 
     PresetSavePopup savePopup;
     PresetWindow presetWindow;
-    std::unique_ptr<juce::FileChooser> chooser;   // the one running chooser, import or export
+    std::unique_ptr<juce::FileChooser> chooser; // the one running chooser, import or export
 
     bool presetWindowArtLoaded = false;
     int presetWindowHiddenTicks = 0;

@@ -14,10 +14,7 @@ const char* const saveTitle = "Save preset";
 const char* const renameTitle = "Rename preset";
 const char* const nameTakenText = "That name already exists.";
 
-bool focusIsIn (const juce::Component& component)
-{
-    return component.hasKeyboardFocus (true);
-}
+bool focusIsIn (const juce::Component& component) { return component.hasKeyboardFocus (true); }
 } // namespace
 
 const juce::Rectangle<float> PresetSavePopup::defaultNameField { 20.0f, 49.0f, 260.0f, 36.0f };
@@ -184,10 +181,12 @@ void PresetSavePopup::resized()
     const float sx = (float) card.getWidth() / designWidth;
     const float sy = (float) card.getHeight() / designHeight;
 
-    const auto place = [&] (juce::Component& component, const char* key, juce::Rectangle<float> fallback) {
+    const auto place = [&] (juce::Component& component, const char* key, juce::Rectangle<float> fallback)
+    {
         const auto r = getDesignRect (key, fallback);
-        component.setBounds (card.getX() + juce::roundToInt (r.getX() * sx), card.getY() + juce::roundToInt (r.getY() * sy),
-                             juce::roundToInt (r.getWidth() * sx), juce::roundToInt (r.getHeight() * sy));
+        component.setBounds (card.getX() + juce::roundToInt (r.getX() * sx),
+                             card.getY() + juce::roundToInt (r.getY() * sy), juce::roundToInt (r.getWidth() * sx),
+                             juce::roundToInt (r.getHeight() * sy));
     };
     place (nameEditor, "popup_nameField", defaultNameField);
     place (saveButton, "popup_saveBtn", defaultSaveButton);

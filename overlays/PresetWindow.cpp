@@ -14,8 +14,8 @@ const char* const groupListKey = "pw_groupList";
 const char* const presetListKey = "pw_presetList";
 const char* const headerKey = "pw_header";
 const char* const buttonStripKey = "pw_btnOverlay";
-const char* const buttonKeys[PresetWindow::numActionButtons] { "pw_saveasBtn",  "pw_renameBtn",  "pw_duplicateBtn",
-                                                               "pw_deleteBtn",  "pw_startupBtn", "pw_revealBtn" };
+const char* const buttonKeys[PresetWindow::numActionButtons] { "pw_saveasBtn", "pw_renameBtn",  "pw_duplicateBtn",
+                                                               "pw_deleteBtn", "pw_startupBtn", "pw_revealBtn" };
 
 // Default rectangles on the 1800 x 1355 panel canvas.
 const juce::Rectangle<float> groupListDefault { 60.9f, 279.1f, 502.1f, 718.0f };
@@ -47,7 +47,10 @@ constexpr juce::uint8 stripHoverAlpha = 0x38;
 juce::Colour textColour() { return juce::Colour (Palette::ink); }
 juce::Colour lineColour() { return juce::Colour (Palette::umber); }
 
-juce::Font listFont (int rowHeight) { return juce::Font (juce::jmax (11.0f, 0.42f * (float) rowHeight), juce::Font::bold); }
+juce::Font listFont (int rowHeight)
+{
+    return juce::Font (juce::jmax (11.0f, 0.42f * (float) rowHeight), juce::Font::bold);
+}
 
 // The symbols are paths: the framework has no font fallback here, and the
 // default typeface has no stars, crosses or ticks.
@@ -67,8 +70,8 @@ void drawStar (juce::Graphics& g, juce::Rectangle<int> box, bool filled, int row
     if (filled)
         g.fillPath (star);
     else
-        g.strokePath (star, juce::PathStrokeType (juce::jmax (1.0f, 0.045f * (float) rowHeight),
-                                                  juce::PathStrokeType::curved));
+        g.strokePath (
+            star, juce::PathStrokeType (juce::jmax (1.0f, 0.045f * (float) rowHeight), juce::PathStrokeType::curved));
 }
 
 void drawCross (juce::Graphics& g, juce::Rectangle<int> box, int rowHeight)
@@ -81,8 +84,8 @@ void drawCross (juce::Graphics& g, juce::Rectangle<int> box, int rowHeight)
     cross.startNewSubPath (c.x + half, c.y - half);
     cross.lineTo (c.x - half, c.y + half);
     g.setColour (juce::Colour (Palette::red).withAlpha (deleteMarkAlpha));
-    g.strokePath (cross, juce::PathStrokeType (juce::jmax (1.5f, 0.06f * (float) rowHeight), juce::PathStrokeType::mitered,
-                                               juce::PathStrokeType::rounded));
+    g.strokePath (cross, juce::PathStrokeType (juce::jmax (1.5f, 0.06f * (float) rowHeight),
+                                               juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
 
 void drawTick (juce::Graphics& g, juce::Rectangle<int> box, float innerHeight)
@@ -173,8 +176,7 @@ void PresetWindow::clickAction (int button)
             if (onRevealFolder)
                 onRevealFolder();
             return;
-        default:
-            break;
+        default: break;
     }
 
     std::function<void (int)>* hooks[] { nullptr, &onRename, &onDuplicate, &onDeletePreset, &onToggleStartup };
@@ -228,7 +230,7 @@ void PresetWindow::open()
 void PresetWindow::rebuildGroups()
 {
     const juce::String keep = juce::isPositiveAndBelow (selectedGroup, groupNames.size()) ? groupNames[selectedGroup]
-                                                                                         : juce::String (allPresets);
+                                                                                          : juce::String (allPresets);
     groupNames.clearQuick();
     groupNames.add (allPresets);
     if (getGroupNames)
@@ -256,7 +258,8 @@ void PresetWindow::rebuildList()
             visibleIndices.push_back ((int) i);
 
     if (isShowing())
-        presetScroll = clampScroll (presetScroll, (int) visibleIndices.size(), getNamedRect (presetListKey).getHeight());
+        presetScroll = clampScroll (presetScroll, (int) visibleIndices.size(),
+                                    getNamedRect (presetListKey).getHeight());
 }
 
 void PresetWindow::selectGroupByName (const juce::String& name)
@@ -320,9 +323,9 @@ bool PresetWindow::isGroupTickable (const juce::String& groupName) const
     if (presets == nullptr || groupName == allPresets)
         return false;
 
-    return std::any_of (presets->begin(), presets->end(), [&groupName] (const PresetEntry& entry) {
-        return isUserEntry (entry) && entry.group == groupName;
-    });
+    return std::any_of (presets->begin(), presets->end(),
+                        [&groupName] (const PresetEntry& entry)
+                        { return isUserEntry (entry) && entry.group == groupName; });
 }
 
 void PresetWindow::toggleGroupTicks (const juce::String& groupName)
@@ -409,8 +412,9 @@ juce::Rectangle<int> PresetWindow::getStripBoxBounds (int box) const
     const auto& b = selectionMode ? selectionBoxes[box] : normalBoxes[box];
     const float kx = (float) strip.getWidth() / (float) stripArtWidth;
     const float ky = (float) strip.getHeight() / (float) stripArtHeight;
-    return { strip.getX() + juce::roundToInt (kx * (float) b.getX()), strip.getY() + juce::roundToInt (ky * (float) b.getY()),
-             juce::roundToInt (kx * (float) b.getWidth()), juce::roundToInt (ky * (float) b.getHeight()) };
+    return { strip.getX() + juce::roundToInt (kx * (float) b.getX()),
+             strip.getY() + juce::roundToInt (ky * (float) b.getY()), juce::roundToInt (kx * (float) b.getWidth()),
+             juce::roundToInt (ky * (float) b.getHeight()) };
 }
 
 juce::Rectangle<int> PresetWindow::getRowBoxBounds (juce::Rectangle<int> row, int k)
@@ -735,7 +739,8 @@ void PresetWindow::drawPanel (juce::Graphics& g)
 
     if (panelImage.getBounds() != panel.withZeroOrigin())
     {
-        panelImage = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true, juce::SoftwareImageType());
+        panelImage = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true,
+                                  juce::SoftwareImageType());
         juce::Graphics cache (panelImage);
         Art::drawSprite (cache, backgroundSprite, panel.withZeroOrigin().toFloat());
     }
@@ -788,7 +793,8 @@ void PresetWindow::drawGroupList (juce::Graphics& g)
         else if (selected)
         {
             g.setColour (textColour());
-            g.drawText (">", x + 12, y, w >= 25 ? w - 24 : 0, juce::jmax (0, h), juce::Justification::centredRight, false);
+            g.drawText (">", x + 12, y, w >= 25 ? w - 24 : 0, juce::jmax (0, h), juce::Justification::centredRight,
+                        false);
         }
 
         if (i + 1 < rows.size())
@@ -895,7 +901,8 @@ void PresetWindow::drawTickBox (juce::Graphics& g, juce::Rectangle<int> box, int
     if (state == 2)
     {
         g.setColour (juce::Colour (Palette::amber));
-        g.fillRoundedRectangle (juce::Rectangle<int> (inner.getX() + 2, inner.getY() + 2, juce::jmax (0, inner.getWidth() - 4),
+        g.fillRoundedRectangle (juce::Rectangle<int> (inner.getX() + 2, inner.getY() + 2,
+                                                      juce::jmax (0, inner.getWidth() - 4),
                                                       juce::jmax (0, inner.getHeight() - 4))
                                     .toFloat(),
                                 2.0f);
@@ -904,8 +911,8 @@ void PresetWindow::drawTickBox (juce::Graphics& g, juce::Rectangle<int> box, int
     else if (state == 1)
     {
         g.setColour (textColour().withAlpha (partTickAlpha));
-        g.fillRoundedRectangle (juce::Rectangle<int> (inner.getX() + inner.getWidth() / 4, inner.getY() + inner.getWidth() / 4,
-                                                      inner.getWidth() / 2,
+        g.fillRoundedRectangle (juce::Rectangle<int> (inner.getX() + inner.getWidth() / 4,
+                                                      inner.getY() + inner.getWidth() / 4, inner.getWidth() / 2,
                                                       juce::jmax (0, inner.getHeight() - inner.getWidth() / 2))
                                     .toFloat(),
                                 1.5f);

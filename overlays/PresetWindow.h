@@ -166,9 +166,8 @@ private:
 
     juce::StringArray groupNames;
     juce::TextButton saveAsButton, renameButton, duplicateButton, deleteButton, startupButton, revealButton;
-    std::array<juce::TextButton*, numActionButtons> actionButtons {
-        &saveAsButton, &renameButton, &duplicateButton, &deleteButton, &startupButton, &revealButton
-    };
+    std::array<juce::TextButton*, numActionButtons> actionButtons { &saveAsButton, &renameButton,  &duplicateButton,
+                                                                    &deleteButton, &startupButton, &revealButton };
     std::array<bool, numActionButtons> buttonHovered {};
     bool selectionMode = false;
     int hoveredStripBox = -1;

@@ -40,9 +40,9 @@ struct ShadowEntry
 
     bool matches (const ShadowEntry& other) const noexcept
     {
-        return width == other.width && height == other.height && corner == other.corner
-               && fractionX == other.fractionX && fractionY == other.fractionY && colour == other.colour
-               && radius == other.radius && offset == other.offset;
+        return width == other.width && height == other.height && corner == other.corner && fractionX == other.fractionX
+               && fractionY == other.fractionY && colour == other.colour && radius == other.radius
+               && offset == other.offset;
     }
 };
 
@@ -90,8 +90,8 @@ void drawRoundedRectangleShadow (juce::Graphics& g, juce::Rectangle<float> area,
         wanted.image = juce::Image (juce::Image::ARGB, wanted.area.getWidth(), wanted.area.getHeight(), true);
         {
             juce::Graphics shadowGraphics (wanted.image);
-            shadowGraphics.addTransform (juce::AffineTransform::translation ((float) -wanted.area.getX(),
-                                                                             (float) -wanted.area.getY()));
+            shadowGraphics.addTransform (
+                juce::AffineTransform::translation ((float) -wanted.area.getX(), (float) -wanted.area.getY()));
             juce::DropShadow (colour, radius, offset).drawForPath (shadowGraphics, shape);
         }
 
@@ -210,7 +210,8 @@ void drawScaleButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::
 
     const juce::uint32 fill = hovered ? (selected ? Colours::redHovered : Colours::amber)
                                       : (selected ? Colours::red : Colours::paper);
-    drawPill (g, area.toFloat(), 0.5f * hf, juce::Colour (fill), juce::jmax (1.5f, 0.08f * hf), selected ? 0.18f : 0.5f);
+    drawPill (g, area.toFloat(), 0.5f * hf, juce::Colour (fill), juce::jmax (1.5f, 0.08f * hf),
+              selected ? 0.18f : 0.5f);
 
     const int d = (int) (0.1f * (float) w);
     drawFittedLabel (g, { x + d, y, juce::jmax (0, w - 2 * d), juce::jmax (0, h) }, text, 0.5f, base,

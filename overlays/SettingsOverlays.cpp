@@ -39,15 +39,15 @@ SettingsOverlays::SettingsOverlays (juce::Component& editorToCover, DesktopBridg
 
 SettingsOverlays::SettingsOverlays (juce::Component& editorToCover, DesktopBridge& bridge, EditorHooks editorHooks,
                                     Services services)
-    : editor (editorToCover),
-      desktop (bridge),
-      hooks (std::move (editorHooks)),
-      log (services.log != nullptr ? *services.log : Diagnostics::ActivityLog::getInstance()),
-      links (std::move (services.links)),
-      artLookup (std::move (services.artLookup)),
-      displayTypeface (Art::makeDisplayTypeface()),
-      updateChecker (services.endpoint, log),
-      crashReporter (services.endpoint, log)
+    : editor (editorToCover)
+    , desktop (bridge)
+    , hooks (std::move (editorHooks))
+    , log (services.log != nullptr ? *services.log : Diagnostics::ActivityLog::getInstance())
+    , links (std::move (services.links))
+    , artLookup (std::move (services.artLookup))
+    , displayTypeface (Art::makeDisplayTypeface())
+    , updateChecker (services.endpoint, log)
+    , crashReporter (services.endpoint, log)
 {
     fillCallbacks();
     updatePrompt.setTypeface (displayTypeface);
@@ -77,13 +77,15 @@ void SettingsOverlays::forgetProcessWideFlags()
 void SettingsOverlays::fillCallbacks()
 {
     SettingsWindow::Callbacks callbacks;
-    callbacks.onGuiScaleChosen = [this] (int percent) {
+    callbacks.onGuiScaleChosen = [this] (int percent)
+    {
         if (hooks.setEditorWidth)
             hooks.setEditorWidth (percent * 6);
     };
     callbacks.onOpenLink = [this] (juce::String link) { desktop.openLink (link); };
     callbacks.onCheckForUpdates = [this] { startUpdateCheck (true); };
-    callbacks.onCrashReportsToggled = [this] (bool enabled) {
+    callbacks.onCrashReportsToggled = [this] (bool enabled)
+    {
         Diagnostics::setCrashReportConsent (enabled ? Diagnostics::consentNotChosen : Diagnostics::consentNever);
         refreshSettingsState();
     };
@@ -94,31 +96,36 @@ void SettingsOverlays::fillCallbacks()
     settingsWindow.setCallbacks (std::move (callbacks));
 
     updatePrompt.onLater = [this] { updatePrompt.setVisible (false); };
-    updatePrompt.onSkip = [this] {
+    updatePrompt.onSkip = [this]
+    {
         const auto version = getUpdateState().latestVersion;
         writeSkippedUpdateVersion (version);
         skippedVersion = version;
         updatePrompt.setVisible (false);
         log.writeLine ("update skipped  " + version);
     };
-    updatePrompt.onDownload = [this] (juce::String link) {
+    updatePrompt.onDownload = [this] (juce::String link)
+    {
         if (isTrustedUpdateLink (link))
             desktop.openLink (link);
         updatePrompt.setVisible (false);
     };
 
-    crashPrompt.onSend = [this] (juce::String note) {
+    crashPrompt.onSend = [this] (juce::String note)
+    {
         auto content = crashReportContent;
         content.userNote = note;
         crashReporter.send (content);
         pollCrashReportStatus();
     };
-    crashPrompt.onNotNow = [this] {
+    crashPrompt.onNotNow = [this]
+    {
         if (! crashPromptFromSettings)
             Diagnostics::setCrashReportConsent (Diagnostics::consentDeclined);
         crashPrompt.setVisible (false);
     };
-    crashPrompt.onNeverAsk = [this] {
+    crashPrompt.onNeverAsk = [this]
+    {
         Diagnostics::setCrashReportConsent (Diagnostics::consentNever);
         crashPrompt.setVisible (false);
     };
@@ -139,9 +146,10 @@ float SettingsOverlays::currentArtTier() const
 
 std::array<Art::Sprite, SettingsOverlays::numSettingsArt> SettingsOverlays::decodeSettingsArt (float tier) const
 {
-    static constexpr const char* windowArt[] { "settings_bg_png",    "settings_container_bg_png", "lanternmoth_logo_png",
-                                               "general_active_png", "general_inactive_png",      "about_active_png",
-                                               "about_inactive_png", "closebutton_png" };
+    static constexpr const char* windowArt[] { "settings_bg_png",      "settings_container_bg_png",
+                                               "lanternmoth_logo_png", "general_active_png",
+                                               "general_inactive_png", "about_active_png",
+                                               "about_inactive_png",   "closebutton_png" };
     static_assert (std::size (windowArt) == (size_t) SettingsArt::generalTab);
 
     std::array<const char*, numSettingsArt> names {};
@@ -379,7 +387,8 @@ void SettingsOverlays::loadSettingsArt()
         settingsWindow.setBackgroundSprite (take (SettingsArt::background));
         settingsWindow.setContainerSprite (take (SettingsArt::container));
         settingsWindow.setLogoSprite (take (SettingsArt::logo));
-        settingsWindow.setTabSprites (Tab::General, take (SettingsArt::generalActive), take (SettingsArt::generalInactive));
+        settingsWindow.setTabSprites (Tab::General, take (SettingsArt::generalActive),
+                                      take (SettingsArt::generalInactive));
         settingsWindow.setTabSprites (Tab::About, take (SettingsArt::aboutActive), take (SettingsArt::aboutInactive));
         settingsWindow.setCloseSprite (take (SettingsArt::close));
 
@@ -456,7 +465,8 @@ void SettingsOverlays::composeSupportEmail()
     if (links.supportAddress.isEmpty())
         return;
 
-    desktop.openLink (SupportEmail::makeLink (links.supportAddress, SupportEmail::describeRunningPlugin (hooks.wrapperType)));
+    desktop.openLink (
+        SupportEmail::makeLink (links.supportAddress, SupportEmail::describeRunningPlugin (hooks.wrapperType)));
 }
 
 void SettingsOverlays::copyLogToClipboard()

@@ -35,18 +35,18 @@ public:
     // What the editor supplies.
     struct EditorHooks
     {
-        std::function<void (int width)> setEditorWidth;   // a GUI-scale choice
-        std::function<float()> currentArtTier;            // for art loaded outside painting (none: full size)
-        std::function<void()> updateStateChanged;         // a check started or its result arrived
-        std::function<Art::PopupArt()> makePopupArt;      // the prompt's card art (none: made here)
-        int wrapperType = 0;                              // juce::AudioProcessor::WrapperType
+        std::function<void (int width)> setEditorWidth; // a GUI-scale choice
+        std::function<float()> currentArtTier;          // for art loaded outside painting (none: full size)
+        std::function<void()> updateStateChanged;       // a check started or its result arrived
+        std::function<Art::PopupArt()> makePopupArt;    // the prompt's card art (none: made here)
+        int wrapperType = 0;                            // juce::AudioProcessor::WrapperType
     };
 
     // Where the services live; the product's by default, tests name their own.
     struct Services
     {
         BackendEndpoint endpoint = BackendEndpoint::fromBuildSettings();
-        Diagnostics::ActivityLog* log = nullptr;          // null: the process's log
+        Diagnostics::ActivityLog* log = nullptr; // null: the process's log
         SettingsLinks links = SettingsLinks::fromBuildSettings();
         std::function<Art::ArtSource (const char* name)> artLookup = Art::makeArtSource;
     };
@@ -172,7 +172,7 @@ private:
     int settingsRefreshCount = 0;
 
     static std::atomic<bool> updatePromptShownInProcess; // compare-and-swap, message threads of all editors
-    static std::atomic<bool> crashOfferCheckedInProcess;  // compare-and-swap, message threads of all editors
+    static std::atomic<bool> crashOfferCheckedInProcess; // compare-and-swap, message threads of all editors
 
     JUCE_DECLARE_NON_COPYABLE (SettingsOverlays)
 };

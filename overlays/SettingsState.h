@@ -11,17 +11,17 @@ namespace Lanternmoth
 struct SettingsState
 {
     juce::String installedVersion;
-    int guiScalePercent = 100;        // 75, 100, 125, 150 or 200
+    int guiScalePercent = 100; // 75, 100, 125, 150 or 200
     juce::String updateStatus;
-    juce::String updateUrl;           // the trusted download link of an available update
-    bool knownIssue = false;          // the installed version is older than the oldest supported one
+    juce::String updateUrl;  // the trusted download link of an available update
+    bool knownIssue = false; // the installed version is older than the oldest supported one
     juce::String creditName { "Oakhollow" };
-    bool crashReportsOn = true;       // the consent is not "never"
+    bool crashReportsOn = true; // the consent is not "never"
 };
 
 struct SettingsLinks
 {
-    juce::String supportAddress;      // an e-mail address without a scheme
+    juce::String supportAddress; // an e-mail address without a scheme
     juce::String manualUrl;
     juce::String websiteUrl;
     juce::String betaTestersUrl;

@@ -63,7 +63,8 @@ SettingsWindow::SettingsWindow()
     }
 
     sendToSupportAction.setTitle ("Send to support - preview diagnostics");
-    sendToSupportAction.onClick = [this] {
+    sendToSupportAction.onClick = [this]
+    {
         if (auto show = callbacks.onShowDiagnostics)
             show();
     };
@@ -92,7 +93,8 @@ void SettingsWindow::setTabSprites (Tab tab, Art::Sprite active, Art::Sprite ina
     const auto i = (size_t) tab;
     activeTabSprites[i] = std::move (active);
     inactiveTabSprites[i] = std::move (inactive);
-    tabRects[i] = activeTabSprites[i].isLoaded() ? activeTabSprites[i].contentBounds : inactiveTabSprites[i].contentBounds;
+    tabRects[i] = activeTabSprites[i].isLoaded() ? activeTabSprites[i].contentBounds
+                                                 : inactiveTabSprites[i].contentBounds;
     repaint();
 }
 
@@ -168,8 +170,9 @@ juce::Rectangle<int> SettingsWindow::mapDesignRect (juce::Rectangle<int> r) cons
     const auto card = getCardBounds();
     const float sx = (float) card.getWidth() / designWidth;
     const float sy = (float) card.getHeight() / designHeight;
-    return { card.getX() + juce::roundToInt ((float) r.getX() * sx), card.getY() + juce::roundToInt ((float) r.getY() * sy),
-             juce::roundToInt ((float) r.getWidth() * sx), juce::roundToInt ((float) r.getHeight() * sy) };
+    return { card.getX() + juce::roundToInt ((float) r.getX() * sx),
+             card.getY() + juce::roundToInt ((float) r.getY() * sy), juce::roundToInt ((float) r.getWidth() * sx),
+             juce::roundToInt ((float) r.getHeight() * sy) };
 }
 
 juce::Rectangle<int> SettingsWindow::getContentBounds() const
@@ -383,8 +386,8 @@ void SettingsWindow::paintUpperLayer (juce::Graphics& g, juce::Rectangle<int> ca
 void SettingsWindow::drawLayer (juce::Graphics& g, const juce::Image& layer, juce::Rectangle<int> card, float scale)
 {
     g.setOpacity (1.0f);
-    g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / scale).translated ((float) card.getX(),
-                                                                                          (float) card.getY()));
+    g.drawImageTransformed (
+        layer, juce::AffineTransform::scale (1.0f / scale).translated ((float) card.getX(), (float) card.getY()));
 }
 
 void SettingsWindow::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
@@ -444,7 +447,8 @@ void SettingsWindow::paintTabBar (juce::Graphics& g, juce::Rectangle<int> card)
     {
         const auto tab = (Tab) i;
         const auto mapped = mapDesignRect (tabRects[i]);
-        if (tab != currentTab && activeTabSprites[i].isLoaded() && hasArea (tabRects[i]) && mapped.contains (hoverPoint))
+        if (tab != currentTab && activeTabSprites[i].isLoaded() && hasArea (tabRects[i])
+            && mapped.contains (hoverPoint))
         {
             g.setOpacity (hoveredTabOpacity);
             Art::drawSprite (g, activeTabSprites[i], cf);
@@ -479,8 +483,8 @@ void SettingsWindow::paintDrawnTabBar (juce::Graphics& g, juce::Rectangle<int> c
 
         const int d = (int) (0.3f * thf);
         Kit::drawFittedLabel (g, { r.getX() + d, top, juce::jmax (0, tw - 2 * d), th }, drawnTabLabels[i], 0.46f, font,
-                              juce::Colour (current ? Kit::Colours::cream : otherTabLabel), juce::Justification::centred,
-                              80.0f);
+                              juce::Colour (current ? Kit::Colours::cream : otherTabLabel),
+                              juce::Justification::centred, 80.0f);
 
         addClickRegion (r, [this, tab] { setTab (tab); });
     }
@@ -507,10 +511,12 @@ void SettingsWindow::paintCloseButton (juce::Graphics& g, juce::Rectangle<int> c
     }
 
     if (closeRect.getWidth() > 0 && closeRect.getHeight() > 0)
-        addClickRegion (r, [this] {
-            if (auto close = callbacks.onClose)
-                close();
-        });
+        addClickRegion (r,
+                        [this]
+                        {
+                            if (auto close = callbacks.onClose)
+                                close();
+                        });
 }
 
 //==============================================================================
@@ -559,7 +565,8 @@ void SettingsWindow::mouseUp (const juce::MouseEvent& e)
 bool SettingsWindow::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown()
+        && ! mods.isAltDown())
     {
         if (auto close = callbacks.onClose)
             close();

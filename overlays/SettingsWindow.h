@@ -158,7 +158,8 @@ private:
     void paintDiagnosticsBox (juce::Graphics& g);
     void paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<int> content);
     void drawSpriteButton (juce::Graphics& g, juce::Rectangle<float> card, const Art::Sprite& sprite,
-                           juce::Rectangle<int> designRect, bool selected, bool hoverScale, std::function<void()> action);
+                           juce::Rectangle<int> designRect, bool selected, bool hoverScale,
+                           std::function<void()> action);
     void contactSupport();
     void openLinkIfSet (const juce::String& link);
 

@@ -23,7 +23,8 @@ void SettingsWindow::paintLogo (juce::Graphics& g, juce::Rectangle<int> content)
     const int padY = juce::roundToInt (0.06f * (float) headerH);
     const int padX = juce::roundToInt (0.1f * (float) content.getWidth());
     const juce::Rectangle<int> target (content.getX() + padX, content.getY() + padY,
-                                       juce::jmax (0, content.getWidth() - 2 * padX), juce::jmax (0, headerH - 2 * padY));
+                                       juce::jmax (0, content.getWidth() - 2 * padX),
+                                       juce::jmax (0, headerH - 2 * padY));
     g.setOpacity (1.0f);
     if (! g.getClipBounds().isEmpty())
         g.drawImage (logoSprite.image, target.toFloat(), juce::RectanglePlacement::centred);
@@ -46,8 +47,8 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
     }
     else
     {
-        Kit::drawFittedLabel (g, header, "LANTERNMOTH", 0.5f, Kit::makeFont (typeface), juce::Colour (Kit::Colours::ink),
-                              juce::Justification::centred, 80.0f);
+        Kit::drawFittedLabel (g, header, "LANTERNMOTH", 0.5f, Kit::makeFont (typeface),
+                              juce::Colour (Kit::Colours::ink), juce::Justification::centred, 80.0f);
     }
 
     const int footerH = juce::jmin (rest, juce::roundToInt (0.26f * hf));
@@ -67,8 +68,9 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
     // The credit and thanks lines share one size: the smaller of the two fits.
     const int padX = juce::roundToInt (0.04f * wf);
     const int padY = juce::roundToInt (0.05f * hf);
-    const auto rows = Kit::stackRows ({ x + padX, bodyTop + padY, juce::jmax (0, w - 2 * padX), juce::jmax (0, middleH - 2 * padY) },
-                                      { 0.32f, 0.32f, 0.24f }, 0.07f);
+    const auto rows = Kit::stackRows (
+        { x + padX, bodyTop + padY, juce::jmax (0, w - 2 * padX), juce::jmax (0, middleH - 2 * padY) },
+        { 0.32f, 0.32f, 0.24f }, 0.07f);
 
     const juce::String credit = "Design, sound, and development by " + state.creditName + ".";
     const juce::String thanksStart ("Special thanks to our "), thanksLink ("beta testers"), thanksEnd (".");
@@ -104,14 +106,18 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
                 juce::Justification::centredLeft, false);
 
     g.setColour (juce::Colour (lineColour));
-    g.drawText (thanksEnd, juce::Rectangle<int> { startX + juce::roundToInt (w0 + w1), r.getY(), juce::roundToInt (w2) + 3, r.getHeight() },
+    g.drawText (thanksEnd,
+                juce::Rectangle<int> { startX + juce::roundToInt (w0 + w1), r.getY(), juce::roundToInt (w2) + 3,
+                                       r.getHeight() },
                 juce::Justification::centredLeft, false);
 
     if (hasLink)
-        addClickRegion (link, [this] {
-            if (auto open = callbacks.onOpenLink)
-                open (links.betaTestersUrl);
-        });
+        addClickRegion (link,
+                        [this]
+                        {
+                            if (auto open = callbacks.onOpenLink)
+                                open (links.betaTestersUrl);
+                        });
 
     // Version
     const auto footerRows = Kit::stackRows (footer, { 0.24f, 0.24f, 0.4f }, 0.06f);

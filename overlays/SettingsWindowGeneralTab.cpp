@@ -61,8 +61,10 @@ void SettingsWindow::drawSpriteButton (juce::Graphics& g, juce::Rectangle<float>
         if (hovered && hoverScale)
         {
             const float s = pressed ? spritePressScale : spriteHoverScale;
-            const auto transform = Art::spriteTransform (sprite, card).followedBy (juce::AffineTransform::scale (
-                s, s, (float) (r.getX() + r.getWidth() / 2), (float) (r.getY() + r.getHeight() / 2)));
+            const auto transform = Art::spriteTransform (sprite, card)
+                                       .followedBy (
+                                           juce::AffineTransform::scale (s, s, (float) (r.getX() + r.getWidth() / 2),
+                                                                         (float) (r.getY() + r.getHeight() / 2)));
             if (! g.getClipBounds().isEmpty())
             {
                 g.setOpacity (1.0f);
@@ -94,7 +96,8 @@ void SettingsWindow::paintGeneralTabArt (juce::Graphics& g, juce::Rectangle<int>
     {
         const int percent = guiScalePercents[i];
         drawSpriteButton (g, card, generalArt[i + 1], generalButtonRects[i], state.guiScalePercent == percent, true,
-                          [this, percent] {
+                          [this, percent]
+                          {
                               if (auto choose = callbacks.onGuiScaleChosen)
                                   choose (percent);
                           });
@@ -105,10 +108,12 @@ void SettingsWindow::paintGeneralTabArt (juce::Graphics& g, juce::Rectangle<int>
                       [this] { openLinkIfSet (links.manualUrl); });
     drawSpriteButton (g, card, generalArt[8], generalButtonRects[7], false, false,
                       [this] { openLinkIfSet (links.websiteUrl); });
-    drawSpriteButton (g, card, generalArt[9], generalButtonRects[8], false, false, [this] {
-        if (auto check = callbacks.onCheckForUpdates)
-            check();
-    });
+    drawSpriteButton (g, card, generalArt[9], generalButtonRects[8], false, false,
+                      [this]
+                      {
+                          if (auto check = callbacks.onCheckForUpdates)
+                              check();
+                      });
 
     paintVersionLine (g, content);
     paintDiagnosticsBox (g);
@@ -134,7 +139,8 @@ void SettingsWindow::paintVersionLine (juce::Graphics& g, juce::Rectangle<int> c
         const int dlW = juce::jmin (lineW, juce::roundToInt ((float) lineW * 0.54f));
         download = { left + lineW - dlW, u.getY(), dlW, u.getHeight() };
         const int rest = lineW - dlW;
-        textArea = { left, u.getY(), rest - juce::jmin (rest, juce::roundToInt ((float) lineW * 0.04f)), u.getHeight() };
+        textArea = { left, u.getY(), rest - juce::jmin (rest, juce::roundToInt ((float) lineW * 0.04f)),
+                     u.getHeight() };
     }
 
     if (state.installedVersion.isNotEmpty())
@@ -156,7 +162,8 @@ void SettingsWindow::paintVersionLine (juce::Graphics& g, juce::Rectangle<int> c
         const float e = juce::jmax (1.0f, 0.045f * dh);
         const juce::Rectangle<float> face ((float) download.getX(), (float) download.getY() + e + dy,
                                            (float) download.getWidth(), juce::jmax (0.0f, dh - 2.0f * e));
-        Kit::drawPill (g, face, 0.14f * face.getHeight(), juce::Colour (hovered ? Kit::Colours::redHovered : Kit::Colours::red),
+        Kit::drawPill (g, face, 0.14f * face.getHeight(),
+                       juce::Colour (hovered ? Kit::Colours::redHovered : Kit::Colours::red),
                        juce::jmax (2.0f, 0.09f * face.getHeight()), 0.22f);
 
         const int d = juce::roundToInt (0.2f * dh);
@@ -196,7 +203,8 @@ void SettingsWindow::paintDiagnosticsBox (juce::Graphics& g)
     const float th = 0.42f * bh;
     const auto tagFont = Kit::fitFont (title, { 0, 0, box.getWidth(), (int) (0.72f * th) }, 0.95f, 10000.0f, font);
     const float tw = Kit::textWidth (tagFont, title);
-    const juce::Rectangle<float> tag ((float) box.getX() + 0.16f * bh, (float) box.getY() - 0.5f * th, 0.34f * bh + tw, th);
+    const juce::Rectangle<float> tag ((float) box.getX() + 0.16f * bh, (float) box.getY() - 0.5f * th, 0.34f * bh + tw,
+                                      th);
     Kit::drawPill (g, tag, 0.26f * th, juce::Colour (Kit::Colours::amber), juce::jmax (1.5f, 0.1f * th), 0.5f);
     g.setColour (juce::Colour (Kit::Colours::ink));
     g.setFont (tagFont);
@@ -215,17 +223,20 @@ void SettingsWindow::paintDiagnosticsBox (juce::Graphics& g)
     };
     const Button buttons[] {
         { reportsOn ? "CRASH REPORTS ON" : "CRASH REPORTS OFF", ! reportsOn,
-          [this, reportsOn] {
+          [this, reportsOn]
+          {
               if (auto toggle = callbacks.onCrashReportsToggled)
                   toggle (! reportsOn);
           } },
         { "COPY LOG", false,
-          [this] {
+          [this]
+          {
               if (auto copy = callbacks.onCopyLog)
                   copy();
           } },
         { "SEND TO SUPPORT", false,
-          [this] {
+          [this]
+          {
               if (auto show = callbacks.onShowDiagnostics)
                   show();
           } },
@@ -237,7 +248,8 @@ void SettingsWindow::paintDiagnosticsBox (juce::Graphics& g)
     {
         const juce::Rectangle<int> r (row.getX() + k * (bw + gap), row.getY(), juce::jmax (0, bw), row.getHeight());
         const auto& button = buttons[k];
-        Kit::drawTextButton (g, r, button.label, button.primary, r.contains (hoverPoint), r.contains (pressPoint), font);
+        Kit::drawTextButton (g, r, button.label, button.primary, r.contains (hoverPoint), r.contains (pressPoint),
+                             font);
         addClickRegion (r, button.action);
     }
 }
@@ -251,7 +263,8 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
     const int rowH = juce::roundToInt (0.13f * hf);
     const auto font = Kit::makeFont (typeface);
 
-    auto drawTitle = [&] (int top, const char* title) {
+    auto drawTitle = [&] (int top, const char* title)
+    {
         Kit::drawFittedLabel (g, { x, top, w, titleH }, title, 0.95f, font, juce::Colour (Kit::Colours::line),
                               juce::Justification::centredLeft, 30.0f);
     };
@@ -271,10 +284,12 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
                                           juce::jmax (0, rowH - 2 * vpad));
             Kit::drawScaleButton (g, r, juce::String (percent) + "%", state.guiScalePercent == percent,
                                   r.contains (hoverPoint), font);
-            addClickRegion (r, [this, percent] {
-                if (auto choose = callbacks.onGuiScaleChosen)
-                    choose (percent);
-            });
+            addClickRegion (r,
+                            [this, percent]
+                            {
+                                if (auto choose = callbacks.onGuiScaleChosen)
+                                    choose (percent);
+                            });
         }
     }
 
@@ -295,12 +310,14 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
                                           juce::jmax (0, rowH - 2 * vpad));
             Kit::drawTextButton (g, r, rows[k].first, false, r.contains (hoverPoint), r.contains (pressPoint), font);
             const auto link = rows[k].second;
-            addClickRegion (r, [this, link] {
-                if (link.isEmpty())
-                    contactSupport();
-                else if (auto open = callbacks.onOpenLink)
-                    open (link);
-            });
+            addClickRegion (r,
+                            [this, link]
+                            {
+                                if (link.isEmpty())
+                                    contactSupport();
+                                else if (auto open = callbacks.onOpenLink)
+                                    open (link);
+                            });
         }
     }
 
@@ -314,10 +331,12 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
         const juce::Rectangle<int> check (x, rowTop + vpad, juce::jmax (0, cw), juce::jmax (0, rowH - 2 * vpad));
         Kit::drawTextButton (g, check, "CHECK FOR UPDATES", false, check.contains (hoverPoint),
                              check.contains (pressPoint), font);
-        addClickRegion (check, [this] {
-            if (auto start = callbacks.onCheckForUpdates)
-                start();
-        });
+        addClickRegion (check,
+                        [this]
+                        {
+                            if (auto start = callbacks.onCheckForUpdates)
+                                start();
+                        });
 
         const int rest = w - cw;
         const int hpad = juce::roundToInt (0.05f * (float) rest);

@@ -14,10 +14,10 @@ class SupportEmail
 public:
     struct Facts
     {
-        juce::String version;       // "1.1.4"
-        int wrapperType = 0;        // juce::AudioProcessor::WrapperType
-        juce::String host;          // the host's description
-        juce::String system;        // the operating system's name
+        juce::String version; // "1.1.4"
+        int wrapperType = 0;  // juce::AudioProcessor::WrapperType
+        juce::String host;    // the host's description
+        juce::String system;  // the operating system's name
     };
 
     // The facts of the running plug-in for a wrapper type.

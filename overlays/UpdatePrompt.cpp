@@ -138,7 +138,8 @@ void UpdatePrompt::layoutButtons()
     int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
     int y = card.getY() + m.padY;
 
-    auto consume = [&] (int h) {
+    auto consume = [&] (int h)
+    {
         const int taken = juce::jmin (rem, h);
         y += taken;
         rem -= taken;
@@ -220,7 +221,8 @@ void UpdatePrompt::paint (juce::Graphics& g)
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), corner);
     SettingsDrawingKit::drawRoundedRectangleShadow (g, card.toFloat(), corner, juce::Colour (shadowColour),
-                                                    clampedRound (26.0f * s, 10, 26), { 0, clampedRound (8.0f * s, 2, 8) });
+                                                    clampedRound (26.0f * s, 10, 26),
+                                                    { 0, clampedRound (8.0f * s, 2, 8) });
 
     g.setColour (juce::Colour (cardColour));
     g.fillPath (shape);
@@ -232,7 +234,8 @@ void UpdatePrompt::paint (juce::Graphics& g)
     const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
     int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
     int y = card.getY() + m.padY;
-    auto takeRow = [&] (int h) {
+    auto takeRow = [&] (int h)
+    {
         const int taken = juce::jmin (rem, h);
         const juce::Rectangle<int> row (innerX, y, innerW, taken);
         y += taken;
@@ -271,14 +274,16 @@ void UpdatePrompt::paint (juce::Graphics& g)
     drawButton (g, downloadBounds, "DOWNLOAD UPDATE", true, downloadBounds.contains (hoverPoint),
                 downloadBounds.contains (pressPoint));
 
-    clickRegions.push_back ({ laterBounds, [this] {
-                                 if (auto later = onLater)
-                                     later();
-                             } });
-    clickRegions.push_back ({ downloadBounds, [this, link = downloadUrl] {
-                                 if (auto download = onDownload)
-                                     download (link);
-                             } });
+    clickRegions.push_back ({ laterBounds, [this]
+                              {
+                                  if (auto later = onLater)
+                                      later();
+                              } });
+    clickRegions.push_back ({ downloadBounds, [this, link = downloadUrl]
+                              {
+                                  if (auto download = onDownload)
+                                      download (link);
+                              } });
 
     if (! skipBounds.isEmpty())
     {
@@ -293,10 +298,11 @@ void UpdatePrompt::paint (juce::Graphics& g)
         const int uw = juce::jmin (textW, skipBounds.getWidth());
         g.fillRect (skipBounds.getX() + skipBounds.getWidth() / 2 - uw / 2, skipBounds.getBottom() - 2, uw, 1);
 
-        clickRegions.push_back ({ skipBounds, [this] {
-                                     if (auto skip = onSkip)
-                                         skip();
-                                 } });
+        clickRegions.push_back ({ skipBounds, [this]
+                                  {
+                                      if (auto skip = onSkip)
+                                          skip();
+                                  } });
     }
 }
 

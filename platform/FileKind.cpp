@@ -11,7 +11,9 @@ bool isRegularFile (const juce::File& file)
     const auto path = file.getFullPathName();
     if (path.isEmpty())
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -30,7 +32,9 @@ FileStamp getFileStamp (const juce::File& file)
 {
     FileStamp stamp;
     const auto path = file.getFullPathName();
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
         return stamp;
 

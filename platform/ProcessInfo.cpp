@@ -8,7 +8,7 @@
 
 namespace Lanternmoth::Platform
 {
-juce::int64 getCurrentProcessId() noexcept { return (juce::int64) ::getpid(); }
+juce::int64 getCurrentProcessId() noexcept { return (juce::int64)::getpid(); }
 
 bool isProcessAlive (juce::int64 pid) noexcept
 {

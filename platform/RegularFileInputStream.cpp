@@ -19,7 +19,9 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open (const juce
     if (fd < 0)
         return nullptr;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
         ::close (fd);

@@ -79,7 +79,8 @@ CentralDirectory readCentralDirectory (juce::InputStream& in)
 
     const auto tailBytes = juce::jmin (total, endOfDirectorySearchBytes + endOfDirectoryBytes);
     juce::MemoryBlock tail;
-    if (! in.setPosition (total - tailBytes) || in.readIntoMemoryBlock (tail, (ssize_t) tailBytes) != (size_t) tailBytes)
+    if (! in.setPosition (total - tailBytes)
+        || in.readIntoMemoryBlock (tail, (ssize_t) tailBytes) != (size_t) tailBytes)
         return result;
 
     const auto* t = static_cast<const juce::uint8*> (tail.getData());
@@ -118,10 +119,9 @@ CentralDirectory readCentralDirectory (juce::InputStream& in)
         if (pos + directoryEntryBytes + nameBytes > size)
             break;
 
-        result.records.push_back ({ readLE16 (r + 8), readLE16 (r + 10), (juce::int64) readLE32 (r + 20),
-                                    (juce::int64) readLE32 (r + 42),
-                                    juce::String::fromUTF8 (reinterpret_cast<const char*> (r + directoryEntryBytes),
-                                                            (int) nameBytes) });
+        result.records.push_back (
+            { readLE16 (r + 8), readLE16 (r + 10), (juce::int64) readLE32 (r + 20), (juce::int64) readLE32 (r + 42),
+              juce::String::fromUTF8 (reinterpret_cast<const char*> (r + directoryEntryBytes), (int) nameBytes) });
         pos += directoryEntryBytes + nameBytes + readLE16 (r + 30) + readLE16 (r + 32);
     }
     return result;
@@ -370,7 +370,8 @@ bool importArchive (ImportRun& run, const juce::File& archive)
         if (! readPresetStream (*stream, text, &run.cancel) || guard->wasRefused())
             return false;
 
-        if (! installImportedPreset (run, segments[segments.size() - 1], text, packLayout ? segments[1] : juce::String()))
+        if (! installImportedPreset (run, segments[segments.size() - 1], text,
+                                     packLayout ? segments[1] : juce::String()))
             return false;
     }
     return true;
@@ -418,8 +419,7 @@ bool installImportedPreset (ImportRun& run, const juce::String& fileName, const 
     // Written under a short name first: the writer's temporary file is named
     // after its target and longer, which would refuse names near 255 bytes.
     const auto staged = run.temp.getChildFile (".staged.preset");
-    return AtomicFileWriter::writeText (staged, text, "\r\n")
-           && Platform::moveWithoutReplacing (staged, target);
+    return AtomicFileWriter::writeText (staged, text, "\r\n") && Platform::moveWithoutReplacing (staged, target);
 }
 
 ImportResult importPresetSource (const juce::File& source, const juce::File& temp, const std::atomic<bool>& cancel)

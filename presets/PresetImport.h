@@ -13,8 +13,8 @@ namespace Lanternmoth
 // What an import job leaves for the message thread.
 struct ImportResult
 {
-    juce::File folder;          // the staging folder with the imported files
-    juce::String name;          // the source's file name without extension, or its folder name
+    juce::File folder;           // the staging folder with the imported files
+    juce::String name;           // the source's file name without extension, or its folder name
     bool isSinglePreset = false; // the source is a ".preset" file
     bool ok = false;
     juce::StringArray packNames; // packs of a zip in "Packs/<pack>/<file>" layout, first appearance first

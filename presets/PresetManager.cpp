@@ -41,10 +41,7 @@ constexpr int exportCompressionLevel = 9;
 // whole name stays within the import's 128 characters.
 constexpr int maxExportBaseCharacters = 116;
 
-bool lessIgnoringCase (const juce::String& a, const juce::String& b)
-{
-    return a.compareIgnoreCase (b) < 0;
-}
+bool lessIgnoringCase (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; }
 
 void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 {
@@ -244,8 +241,8 @@ void PresetManager::rebuildPresetList()
         const juce::ScopedLock sl (lock);
 
         const int index = currentIndex.load();
-        const auto currentName =
-            index >= 0 && index < (int) presets.size() ? presets[(size_t) index].name : juce::String();
+        const auto currentName = index >= 0 && index < (int) presets.size() ? presets[(size_t) index].name
+                                                                            : juce::String();
 
         presets = factoryPresets;
         presets.insert (presets.end(), sorted.begin(), sorted.end());
@@ -328,8 +325,8 @@ std::vector<juce::String> PresetManager::getGroupNames() const
 
     std::vector<juce::String> packs;
     for (const auto& entry : userPresets)
-        if (entry.group != userPresetsGroup && ! containsExactly (packs, entry.group) &&
-            ! containsExactly (names, entry.group))
+        if (entry.group != userPresetsGroup && ! containsExactly (packs, entry.group)
+            && ! containsExactly (names, entry.group))
             packs.push_back (entry.group);
 
     std::sort (packs.begin(), packs.end(), lessIgnoringCase);
@@ -344,8 +341,8 @@ bool PresetManager::isGroupNameTaken (const juce::String& name) const
             return true;
 
     const auto hasGroup = [&name] (const PresetEntry& e) { return e.group.equalsIgnoreCase (name); };
-    if (std::any_of (factoryPresets.begin(), factoryPresets.end(), hasGroup) ||
-        std::any_of (userPresets.begin(), userPresets.end(), hasGroup))
+    if (std::any_of (factoryPresets.begin(), factoryPresets.end(), hasGroup)
+        || std::any_of (userPresets.begin(), userPresets.end(), hasGroup))
         return true;
 
     // Folder names on disk are case-sensitive here; pack names are not.
@@ -379,15 +376,9 @@ juce::String PresetManager::makeUniqueGroupName (const juce::String& name) const
     }
 }
 
-void PresetManager::addListener (Listener* listener)
-{
-    listeners.add (listener);
-}
+void PresetManager::addListener (Listener* listener) { listeners.add (listener); }
 
-void PresetManager::removeListener (Listener* listener)
-{
-    listeners.remove (listener);
-}
+void PresetManager::removeListener (Listener* listener) { listeners.remove (listener); }
 
 void PresetManager::sendPresetListChanged()
 {
@@ -410,11 +401,7 @@ bool PresetManager::applyPresetXml (const juce::String& text)
     struct LoadingScope
     {
         std::atomic<bool>& flag;
-        explicit LoadingScope (std::atomic<bool>& f)
-            : flag (f)
-        {
-            flag.store (true);
-        }
+        explicit LoadingScope (std::atomic<bool>& f) : flag (f) { flag.store (true); }
         ~LoadingScope() { flag.store (false); }
     } scope (loading);
 
@@ -452,8 +439,8 @@ bool PresetManager::loadPresetAt (int index)
     {
         text = entry.xml;
     }
-    else if (! entry.file.existsAsFile() || entry.file.getSize() > maxStateTextBytes ||
-             ! readPresetFile (entry.file, text))
+    else if (! entry.file.existsAsFile() || entry.file.getSize() > maxStateTextBytes
+             || ! readPresetFile (entry.file, text))
     {
         return false;
     }
@@ -718,8 +705,8 @@ bool PresetManager::deletePresetAt (int index)
     const auto entry = presets[(size_t) index];
     const int current = currentIndex.load();
     const bool hadCurrent = current >= 0;
-    const auto currentName =
-        hadCurrent && current < (int) presets.size() ? presets[(size_t) current].name : juce::String();
+    const auto currentName = hadCurrent && current < (int) presets.size() ? presets[(size_t) current].name
+                                                                          : juce::String();
 
     // A folder put in the file's place is not the preset.
     if ((entry.file.isDirectory() && ! entry.file.isSymbolicLink()) || ! entry.file.deleteFile())
@@ -737,8 +724,8 @@ int PresetManager::deletePresetFiles (const std::vector<juce::File>& files)
 {
     const int current = currentIndex.load();
     const bool hadCurrent = current >= 0;
-    const auto currentName =
-        hadCurrent && current < (int) presets.size() ? presets[(size_t) current].name : juce::String();
+    const auto currentName = hadCurrent && current < (int) presets.size() ? presets[(size_t) current].name
+                                                                          : juce::String();
 
     int deleted = 0;
     juce::Array<juce::File> packFolders;
@@ -831,10 +818,7 @@ bool PresetManager::setStartupPreset (const juce::String& name)
     return AtomicFileWriter::writeText (file, name, lineBreak);
 }
 
-bool PresetManager::clearStartupPreset (const juce::String& name)
-{
-    return replaceStartupPreset (name, {});
-}
+bool PresetManager::clearStartupPreset (const juce::String& name) { return replaceStartupPreset (name, {}); }
 
 bool PresetManager::replaceStartupPreset (const juce::String& from, const juce::String& to)
 {
@@ -912,8 +896,7 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
             target = getRootPresetFile (legal + " " + juce::String (n));
 
         const auto found = findPresetFiles (result.folder);
-        if (target == juce::File() || found.size() != 1
-            || ! Platform::moveWithoutReplacing (found.getFirst(), target))
+        if (target == juce::File() || found.size() != 1 || ! Platform::moveWithoutReplacing (found.getFirst(), target))
             return false;
 
         result.folder.deleteRecursively();
@@ -946,7 +929,8 @@ bool PresetManager::finishImport (const ImportResult& result, juce::String& grou
     const bool packsWasThere = packs.isDirectory();
     const auto undoPacksFolder = [&]
     {
-        if (! packsWasThere && packs.isDirectory() && packs.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        if (! packsWasThere && packs.isDirectory()
+            && packs.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
             (void) packs.deleteFile();
     };
     if (! packs.createDirectory())

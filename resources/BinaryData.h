@@ -12,10 +12,10 @@ namespace Lanternmoth::BinaryData
 {
 struct Resource
 {
-    const char* name;   // identifier, e.g. "background_jpg"
-    int hash;           // h = h * 31 + c over the identifier's signed chars
-    const char* data;   // the bytes, followed by one zero byte
-    int size;           // byte count, without that zero
+    const char* name; // identifier, e.g. "background_jpg"
+    int hash;         // h = h * 31 + c over the identifier's signed chars
+    const char* data; // the bytes, followed by one zero byte
+    int size;         // byte count, without that zero
 };
 
 extern const Resource resources[];

@@ -68,10 +68,7 @@ juce::String withoutControlCharacters (const juce::String& text)
 }
 
 // Three decimals; very large magnitudes in exponent form, which stays short.
-juce::String formatValue (double v)
-{
-    return std::abs (v) >= 1.0e20 ? juce::String (v, 3, true) : juce::String (v, 3);
-}
+juce::String formatValue (double v) { return std::abs (v) >= 1.0e20 ? juce::String (v, 3, true) : juce::String (v, 3); }
 
 // Turns raw bytes into valid UTF-8: each byte of a broken or overlong
 // sequence, and each NUL, becomes U+FFFD. A read that began inside a
@@ -167,8 +164,7 @@ juce::String hostDescription() { return juce::PluginHostType().getHostDescriptio
 // and "Z" or a "+" or "-" offset).
 bool isTimeText (const juce::String& text)
 {
-    return text.isNotEmpty() && juce::CharacterFunctions::isDigit (text[0])
-           && text.containsOnly ("0123456789-+:.TZ");
+    return text.isNotEmpty() && juce::CharacterFunctions::isDigit (text[0]) && text.containsOnly ("0123456789-+:.TZ");
 }
 
 // A line's own text, after its time and the two blanks that follow it; the
@@ -186,10 +182,7 @@ ActivityLog& ActivityLog::getInstance()
     return instance;
 }
 
-ActivityLog::ActivityLog()
-    : ActivityLog (resolveUserFile (logFileName))
-{
-}
+ActivityLog::ActivityLog() : ActivityLog (resolveUserFile (logFileName)) {}
 
 ActivityLog::ActivityLog (const juce::File& file)
     : logFile (file)
@@ -355,9 +348,9 @@ void ActivityLog::writeSessionOpen()
                                          "opened) - host exit, no report offered"
                                        : "!! previous session did not close cleanly (crash or force-quit)");
 
-    writeLine ("SESSION OPEN  " + makePidTag() + "  Lanternmoth " LANTERNMOTH_VERSION_STRING " | host: "
-               + hostDescription() + " | " + juce::SystemStats::getOperatingSystemName() + " | "
-               + juce::SystemStats::getCpuModel());
+    writeLine ("SESSION OPEN  " + makePidTag()
+               + "  Lanternmoth " LANTERNMOTH_VERSION_STRING " | host: " + hostDescription() + " | "
+               + juce::SystemStats::getOperatingSystemName() + " | " + juce::SystemStats::getCpuModel());
 }
 
 void ActivityLog::writeSessionTeardown()

@@ -10,8 +10,7 @@ namespace Lanternmoth
 class AtomicFileWriter::CheckedStream : public juce::OutputStream
 {
 public:
-    explicit CheckedStream (const juce::File& file)
-        : out (file, 0)
+    explicit CheckedStream (const juce::File& file) : out (file, 0)
     {
         buffer.ensureSize (bufferSize);
         failed = ! out.openedOk();
@@ -78,8 +77,7 @@ private:
     bool failed = false;
 };
 
-AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile)
-    : target (targetFile)
+AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (targetFile)
 {
     if (target == juce::File() || target.isDirectory())
         return;
@@ -91,8 +89,9 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile)
     // A fresh hidden name each time, so that two writers never share one.
     for (int attempt = 0; attempt < 8 && stream == nullptr; ++attempt)
     {
-        const auto candidate = folder.getChildFile ("." + target.getFileName() + ".tmp-"
-                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        const auto candidate = folder.getChildFile (
+            "." + target.getFileName() + ".tmp-"
+            + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
         if (candidate.exists())
             continue;
         temporary = candidate;

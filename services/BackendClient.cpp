@@ -18,20 +18,14 @@ void addIfMissing (juce::DynamicObject& object, const char* key, const juce::var
 }
 } // namespace
 
-BackendClient::BackendClient()
-    : BackendClient (BackendEndpoint::fromBuildSettings())
-{
-}
+BackendClient::BackendClient() : BackendClient (BackendEndpoint::fromBuildSettings()) {}
 
 BackendClient::BackendClient (juce::String address, juce::String key)
     : BackendClient (BackendEndpoint (std::move (address), std::move (key)))
 {
 }
 
-BackendClient::BackendClient (BackendEndpoint endpointToUse)
-    : endpoint (std::move (endpointToUse))
-{
-}
+BackendClient::BackendClient (BackendEndpoint endpointToUse) : endpoint (std::move (endpointToUse)) {}
 
 BackendResponse BackendClient::postJson (const juce::String& path, const juce::var& body)
 {

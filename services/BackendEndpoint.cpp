@@ -25,7 +25,8 @@ juce::String hostWithoutPort (const juce::String& authority)
         if (close < 0)
             return {};
         const auto rest = authority.substring (close + 1);
-        const bool plainPort = rest.startsWithChar (':') && rest.length() > 1 && rest.substring (1).containsOnly ("0123456789");
+        const bool plainPort = rest.startsWithChar (':') && rest.length() > 1
+                               && rest.substring (1).containsOnly ("0123456789");
         if (rest.isNotEmpty() && ! plainPort)
             return {};
         return authority.substring (0, close + 1);

@@ -29,8 +29,9 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
                 // valid UTF-8) as escapes; everything else as UTF-8.
                 if (c < 0x20 || c == 0x7f || (c >= 0xd800 && c <= 0xdfff))
                 {
-                    const char escape[] = { '\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15],
-                                            hex[(c >> 4) & 15], hex[c & 15], 0 };
+                    const char escape[] = {
+                        '\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15], hex[c & 15], 0
+                    };
                     out << escape;
                 }
                 else if (c < 0x110000)
@@ -141,9 +142,7 @@ bool isSafeToParse (const juce::String& text, int maxDepth)
         {
             // The parser takes single quotes for strings as well.
             case '"':
-            case '\'':
-                quote = c;
-                break;
+            case '\'': quote = c; break;
 
             case '{':
             case '[':
@@ -167,8 +166,7 @@ bool isSafeToParse (const juce::String& text, int maxDepth)
                 ++p;
                 break;
 
-            default:
-                break;
+            default: break;
         }
     }
     return true;

@@ -84,10 +84,7 @@ private:
     BackendClient client;
 };
 
-CrashReporter::CrashReporter()
-    : CrashReporter (BackendEndpoint::fromBuildSettings(), ActivityLog::getInstance())
-{
-}
+CrashReporter::CrashReporter() : CrashReporter (BackendEndpoint::fromBuildSettings(), ActivityLog::getInstance()) {}
 
 CrashReporter::CrashReporter (BackendEndpoint endpointToUse, ActivityLog& activityLog)
     : endpoint (std::move (endpointToUse))
@@ -137,10 +134,7 @@ int CrashReporter::getStatus() const
     return context != nullptr ? context->status.load (std::memory_order_acquire) : idle;
 }
 
-juce::String CrashReporter::getReference() const
-{
-    return getStatus() == sent ? context->reference : juce::String();
-}
+juce::String CrashReporter::getReference() const { return getStatus() == sent ? context->reference : juce::String(); }
 
 std::optional<CrashReportStatusChange> CrashReporter::takeStatusChange()
 {

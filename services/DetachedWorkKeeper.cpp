@@ -92,7 +92,8 @@ bool isNonZeroSwitchValue (const juce::String& value) { return parseSaturatingDe
 
 bool isTeardownForceTimeoutSet()
 {
-    static const bool set = isNonZeroSwitchValue (Platform::getEnvironmentVariable ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT"));
+    static const bool set = isNonZeroSwitchValue (
+        Platform::getEnvironmentVariable ("LANTERNMOTH_TEARDOWN_FORCE_TIMEOUT"));
     return set;
 }
 } // namespace Lanternmoth

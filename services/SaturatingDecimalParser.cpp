@@ -7,10 +7,7 @@ namespace Lanternmoth
 {
 namespace
 {
-bool isBlank (char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 } // namespace
 
 DecimalReading readSaturatingDecimal (const char* text, size_t length) noexcept

@@ -36,7 +36,7 @@ public:
 
 private:
     std::atomic<bool> ready { false }; // worker sets (release), owner reads (acquire) and clears
-    UpdateCheckResult published;      // written before ready, read after it
+    UpdateCheckResult published;       // written before ready, read after it
 };
 
 // The result of a version reply's body for the installed version: a status

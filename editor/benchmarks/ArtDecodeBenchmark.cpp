@@ -9,8 +9,8 @@ namespace
 {
 using namespace Lanternmoth::Art;
 
-const char* const stackLayers[] { "background_jpg",   "driveon_png",      "driveoff_png",     "tapeon_png",
-                                  "tapeoff_png",      "boomon_png",       "boomoff_png",      "resampleron_png",
+const char* const stackLayers[] { "background_jpg",   "driveon_png",      "driveoff_png",      "tapeon_png",
+                                  "tapeoff_png",      "boomon_png",       "boomoff_png",       "resampleron_png",
                                   "resampleroff_png", "compressoron_png", "compressoroff_png", "VU_png",
                                   "IO_png",           "IOoff_png",        "topbar_new_png" };
 

@@ -20,10 +20,21 @@ using Lanternmoth::StaticLayerCache;
 
 std::vector<Lanternmoth::Art::Sprite*> stackOf (EditorArt& art)
 {
-    return { &art.editorBackgroundSprite, &art.driveOnSprite,      &art.driveOffSprite,   &art.tapeOnSprite,
-             &art.tapeOffSprite,          &art.boomOnSprite,       &art.boomOffSprite,    &art.resamplerOnSprite,
-             &art.resamplerOffSprite,     &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
-             &art.ioSprite,               &art.ioOffSprite,        &art.topBarSprite };
+    return { &art.editorBackgroundSprite,
+             &art.driveOnSprite,
+             &art.driveOffSprite,
+             &art.tapeOnSprite,
+             &art.tapeOffSprite,
+             &art.boomOnSprite,
+             &art.boomOffSprite,
+             &art.resamplerOnSprite,
+             &art.resamplerOffSprite,
+             &art.compressorOnSprite,
+             &art.compressorOffSprite,
+             &art.vuSprite,
+             &art.ioSprite,
+             &art.ioOffSprite,
+             &art.topBarSprite };
 }
 
 void dropStack (EditorArt& art)
@@ -115,9 +126,8 @@ void loadStackGroupCold (benchmark::State& state)
     const float tier = (float) state.range (1) / 100.0f;
     std::vector<Lanternmoth::Art::ArtSource> sources;
     for (const auto* name : { "background_jpg", "driveon_png", "driveoff_png", "tapeon_png", "tapeoff_png",
-                              "boomon_png", "boomoff_png", "resampleron_png", "resampleroff_png",
-                              "compressoron_png", "compressoroff_png", "VU_png", "IO_png", "IOoff_png",
-                              "topbar_new_png" })
+                              "boomon_png", "boomoff_png", "resampleron_png", "resampleroff_png", "compressoron_png",
+                              "compressoroff_png", "VU_png", "IO_png", "IOoff_png", "topbar_new_png" })
         sources.push_back (Lanternmoth::Art::makeArtSource (name));
     juce::ImageCache::releaseUnusedImages();
 
@@ -184,8 +194,7 @@ void repaintFromCache (benchmark::State& state)
     const auto key = PaintKey::make (width, height, scale, 0.0f, 100.0f, 0x1f);
     const juce::Rectangle<int> repainted (juce::roundToInt ((float) width * scale),
                                           juce::roundToInt ((float) height * scale));
-    juce::Image window (juce::Image::ARGB, (repainted.getWidth() + 31) & ~31, (repainted.getHeight() + 31) & ~31,
-                        true);
+    juce::Image window (juce::Image::ARGB, (repainted.getWidth() + 31) & ~31, (repainted.getHeight() + 31) & ~31, true);
 
     const auto paint = [&]
     {
@@ -227,7 +236,11 @@ BENCHMARK (loadStackGroupCold)
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 
-BENCHMARK (openArtCold)->Args ({ 600, 10 })->ArgNames ({ "width", "scale10" })->UseRealTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (openArtCold)
+    ->Args ({ 600, 10 })
+    ->ArgNames ({ "width", "scale10" })
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (repaintFromCache)
     ->Args ({ 1200, 10 })

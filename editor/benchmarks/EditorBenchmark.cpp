@@ -37,8 +37,8 @@ struct TempHome
         setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     }
     ~TempHome() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("lanternmoth-bench", "");
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lanternmoth-bench", "");
 };
 
 void setPlain (LanternmothAudioProcessor& processor, const char* id, float value)
@@ -106,7 +106,8 @@ void repaintFromCache (benchmark::State& state)
     editor.setSize (width, height);
     juce::Image target (juce::Image::ARGB, juce::roundToInt (width * scale), juce::roundToInt (height * scale), true);
 
-    auto paintOnce = [&] {
+    auto paintOnce = [&]
+    {
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
         editor.paintEntireComponent (g, true);
@@ -183,23 +184,26 @@ void liveEditorLoad (benchmark::State& state)
     for (auto _ : state)
     {
         std::atomic<bool> stop { false };
-        std::thread audio ([&] {
-            juce::AudioBuffer<float> buffer (2, block);
-            juce::MidiBuffer midi;
-            juce::Random random (1);
-            auto next = std::chrono::steady_clock::now();
-            int n = 0;
-            while (! stop.load())
+        std::thread audio (
+            [&]
             {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < block; ++i)
-                        buffer.setSample (c, i, ((n + i) % 24000) < 2400 ? (random.nextFloat() * 1.6f - 0.8f) : 0.0f);
-                n += block;
-                processor.processBlock (buffer, midi);
-                next += std::chrono::microseconds ((long) (1.0e6 * block / rate));
-                std::this_thread::sleep_until (next);
-            }
-        });
+                juce::AudioBuffer<float> buffer (2, block);
+                juce::MidiBuffer midi;
+                juce::Random random (1);
+                auto next = std::chrono::steady_clock::now();
+                int n = 0;
+                while (! stop.load())
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < block; ++i)
+                            buffer.setSample (c, i,
+                                              ((n + i) % 24000) < 2400 ? (random.nextFloat() * 1.6f - 0.8f) : 0.0f);
+                    n += block;
+                    processor.processBlock (buffer, midi);
+                    next += std::chrono::microseconds ((long) (1.0e6 * block / rate));
+                    std::this_thread::sleep_until (next);
+                }
+            });
 
         // The opening's first paint and the reels' first turn are the
         // opening's cost, not the steady state's.
@@ -218,8 +222,11 @@ void liveEditorLoad (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (editorOpen)->ArgsProduct ({ { 600, 1200 }, { 1, 0 } })->ArgNames ({ "width", "cold" })
-    ->Unit (benchmark::kMillisecond)->Iterations (8);
+BENCHMARK (editorOpen)
+    ->ArgsProduct ({ { 600, 1200 }, { 1, 0 } })
+    ->ArgNames ({ "width", "cold" })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (8);
 BENCHMARK (repaintFromCache)->Arg (1)->Arg (2)->ArgName ("scale")->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTick)->Arg (0)->Arg (1)->ArgName ("animate")->Unit (benchmark::kMicrosecond);
 BENCHMARK (liveEditorLoad)->Arg (10)->ArgName ("seconds")->Iterations (1)->Unit (benchmark::kMillisecond);

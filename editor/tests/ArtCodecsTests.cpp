@@ -39,7 +39,8 @@ juce::MemoryBlock writePng (int colourType, int bitDepth, int width, int height)
     auto* png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     auto* info = png_create_info_struct (png);
     png_set_write_fn (
-        png, &out, [] (png_structp p, png_bytep d, png_size_t n)
+        png, &out,
+        [] (png_structp p, png_bytep d, png_size_t n)
         { static_cast<juce::MemoryBlock*> (png_get_io_ptr (p))->append (d, n); },
         [] (png_structp) {});
     png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth, colourType, PNG_INTERLACE_NONE,
@@ -62,7 +63,7 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
             sum += std::abs ((int) p.getRed() - (int) q.getRed()) + std::abs ((int) p.getGreen() - (int) q.getGreen())
-                 + std::abs ((int) p.getBlue() - (int) q.getBlue());
+                   + std::abs ((int) p.getBlue() - (int) q.getBlue());
         }
     return sum / (3.0 * a.getWidth() * a.getHeight());
 }
@@ -77,8 +78,8 @@ TEST (ArtCodecs, DecodesAtTheSmallestFastSizeThatReachesTheFactor)
     {
         float factor;
         int eighths;
-    } cases[] { { 0.05f, 1 }, { 0.125f, 1 }, { 0.2f, 2 }, { 0.25f, 2 }, { 0.35f, 4 }, { 0.5f, 4 },
-                { 0.55f, 8 }, { 0.7f, 8 },   { 1.0f, 8 }, { 3.0f, 8 } };
+    } cases[] { { 0.05f, 1 }, { 0.125f, 1 }, { 0.2f, 2 }, { 0.25f, 2 }, { 0.35f, 4 },
+                { 0.5f, 4 },  { 0.55f, 8 },  { 0.7f, 8 }, { 1.0f, 8 },  { 3.0f, 8 } };
 
     for (const auto& c : cases)
     {
@@ -102,7 +103,8 @@ TEST (ArtCodecs, FullSizeEqualsTheFrameworksDecoding)
     const auto theirs = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
     ASSERT_EQ (ours.getBounds(), theirs.getBounds());
 
-    const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly), b (theirs, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData a (ours, juce::Image::BitmapData::readOnly),
+        b (theirs, juce::Image::BitmapData::readOnly);
     int differing = 0;
     for (int y = 0; y < ours.getHeight(); ++y)
         if (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) ours.getWidth() * 3) != 0)
@@ -193,8 +195,8 @@ TEST (ArtCodecs, PngEqualsTheFrameworksDecoding)
 // bytes give nothing rather than a crash.
 TEST (ArtCodecs, PngOfOtherKindsOrBrokenGivesNothing)
 {
-    for (const auto& [type, depth] : { std::pair { PNG_COLOR_TYPE_GRAY, 8 }, { PNG_COLOR_TYPE_RGB_ALPHA, 16 },
-                                       { PNG_COLOR_TYPE_GRAY_ALPHA, 8 } })
+    for (const auto& [type, depth] :
+         { std::pair { PNG_COLOR_TYPE_GRAY, 8 }, { PNG_COLOR_TYPE_RGB_ALPHA, 16 }, { PNG_COLOR_TYPE_GRAY_ALPHA, 8 } })
     {
         SCOPED_TRACE (juce::String (type) + "/" + juce::String (depth));
         const auto bytes = writePng (type, depth, 5, 4);

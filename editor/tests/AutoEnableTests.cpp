@@ -19,7 +19,7 @@ struct AutoEnableCase
 {
     const char* touched;
     float value;
-    const char* enable;       // the module switch expected on afterwards (null: none)
+    const char* enable; // the module switch expected on afterwards (null: none)
     bool startBypassed;
     bool expectBypassAfter;
 };
@@ -48,7 +48,8 @@ TEST (EditorAutoEnable, AChangeFromTheHostSwitchesItsModuleOnAtTheNextTickInOneG
     {
         SCOPED_TRACE (c.touched);
         EditorHarness harness (600, false);
-        for (const auto* enable : { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
+        for (const auto* enable :
+             { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
             harness.setPlain (enable, 0.0f);
         harness.editor->runTimerStep();
         // Switching bypass on is not a change that ends the bypass.
@@ -68,7 +69,8 @@ TEST (EditorAutoEnable, AChangeFromTheHostSwitchesItsModuleOnAtTheNextTickInOneG
         }
 
         harness.editor->runTimerStep();
-        for (const auto* enable : { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
+        for (const auto* enable :
+             { ID::tapeEnabled, ID::distEnabled, ID::boomEnabled, ID::resEnabled, ID::compEnabled })
             EXPECT_EQ (harness.raw (enable), c.enable != nullptr && juce::String (enable) == c.enable ? 1.0f : 0.0f)
                 << enable;
         EXPECT_EQ (harness.raw (ID::bypass) >= 0.5f, c.expectBypassAfter);
@@ -144,7 +146,8 @@ TEST (EditorAutoEnable, APresetLoadAndAStateRestoreSwitchNothingOn)
 {
     EditorHarness harness (600, false);
     auto& manager = harness.processor.presetManager;
-    auto set = [&] (const char* id, float value) {
+    auto set = [&] (const char* id, float value)
+    {
         harness.setPlain (id, value);
         harness.editor->runTimerStep();
     };
@@ -161,7 +164,8 @@ TEST (EditorAutoEnable, APresetLoadAndAStateRestoreSwitchNothingOn)
     juce::MemoryBlock state;
     harness.processor.getStateInformation (state);
 
-    auto moveAway = [&] {
+    auto moveAway = [&]
+    {
         set (ID::tapeWow, 0.0f);
         set (ID::tapeFlutter, 0.0f);
         set (ID::tapeEnabled, 0.0f);
@@ -209,14 +213,16 @@ TEST (EditorAutoEnableConcurrency, ChangesFromManyThreadsWhileTheTimerRuns)
     const char* touched[] { ID::tapeWow, ID::distDrive, ID::compBoomDecay };
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t)
-        threads.emplace_back ([&, t] {
-            while (! go.load())
-                std::this_thread::yield();
-            auto* parameter = harness.processor.parameters.getParameter (touched[t]);
-            for (int i = 0; i < 2000; ++i)
-                parameter->setValueNotifyingHost ((float) (i % 100) / 100.0f);
-            ++finished;
-        });
+        threads.emplace_back (
+            [&, t]
+            {
+                while (! go.load())
+                    std::this_thread::yield();
+                auto* parameter = harness.processor.parameters.getParameter (touched[t]);
+                for (int i = 0; i < 2000; ++i)
+                    parameter->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+                ++finished;
+            });
 
     go.store (true);
     while (finished.load() < 3)

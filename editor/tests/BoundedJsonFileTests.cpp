@@ -67,7 +67,7 @@ TEST_F (BoundedJsonFileTest, ReadsJsonTextAndNothingElse)
         const char* expected;
     } cases[] {
         { "{\"a\": 1, \"b\": [true, \"x\"]}", "{\"a\": 1, \"b\": [true, \"x\"]}" },
-        { "[1, 2]", "[1, 2]" }, // any root; the callers want objects
+        { "[1, 2]", "[1, 2]" },                     // any root; the callers want objects
         { "\xef\xbb\xbf{\"a\": 1}", "{\"a\": 1}" }, // a byte-order mark is skipped
         { "", "void" },
         { "   ", "void" },
@@ -128,7 +128,7 @@ TEST_F (BoundedJsonFileTest, RefusesTextThatIsNotCleanUtf8)
         "\xf4\x90\x80\x80", // above U+10FFFF
         "\xf8\x88\x80\x80\x80",
         "\xff",
-        "\xe2\x82",         // cut short inside the text
+        "\xe2\x82", // cut short inside the text
     };
     for (const auto* bytes : invalid)
         EXPECT_EQ (readAsText (std::string ("{\"a\": \"") + bytes + "\"}"), "void")

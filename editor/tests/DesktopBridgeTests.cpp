@@ -14,11 +14,13 @@ struct CapturingBridge
 {
     CapturingBridge()
     {
-        bridge.launch = [this] (const juce::StringArray& arguments) {
+        bridge.launch = [this] (const juce::StringArray& arguments)
+        {
             launched.push_back (arguments);
             return true;
         };
-        bridge.showMessageBox = [this] (const juce::MessageBoxOptions& options, std::function<void (int)> callback) {
+        bridge.showMessageBox = [this] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+        {
             shown.push_back (options);
             callbacks.push_back (std::move (callback));
         };
@@ -104,9 +106,9 @@ TEST (DesktopBridge, AQuestionActsOnlyOnOk)
     EXPECT_EQ (options.getButtonText (0), "OK");
     EXPECT_EQ (options.getButtonText (1), "Cancel");
 
-    capture.callbacks[0] (0);
+    capture.callbacks[0](0);
     EXPECT_EQ (acted, 0);
-    capture.callbacks[0] (1);
+    capture.callbacks[0](1);
     EXPECT_EQ (acted, 1);
 
     capture.bridge.showWarning (nullptr, "Preset could not be saved", "The folder is not writable.");
@@ -124,8 +126,8 @@ TEST (DesktopBridge, TheRealOpenerGetsItsArgumentsWithoutAShell)
     ASSERT_TRUE (bin.createDirectory());
     const auto record = home.getHome().getChildFile ("arguments.txt");
     const auto opener = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.getFullPathName() + "'\n", false,
-                                         false, "\n"));
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.getFullPathName() + "'\n",
+                                         false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
     const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);

@@ -17,10 +17,7 @@ const juce::Colour capColour (0xff2050e0);
 const juce::Colour offKnobColour (0xff30c040);
 const juce::Colour markColour (0xffffffff);
 
-juce::Image blank (int w, int h)
-{
-    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-}
+juce::Image blank (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType()); }
 
 juce::Image solid (int w, int h, juce::Colour colour)
 {
@@ -60,7 +57,8 @@ int maxChannelDifference (juce::Colour a, juce::Colour b)
 // angle measured clockwise from straight up.
 juce::Point<int> polar (double centre, double radius, double angle)
 {
-    return { (int) std::floor (centre + radius * std::sin (angle)), (int) std::floor (centre - radius * std::cos (angle)) };
+    return { (int) std::floor (centre + radius * std::sin (angle)),
+             (int) std::floor (centre - radius * std::cos (angle)) };
 }
 
 // What an editor answers about a knob's brightness.
@@ -271,7 +269,8 @@ TEST (DialLookAndFeel, ConstructorSetsThePaletteColours)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (lookAndFeel.findColour (c.id).getARGB(), c.argb) << "colour id 0x" << juce::String::toHexString (c.id);
+        EXPECT_EQ (lookAndFeel.findColour (c.id).getARGB(), c.argb)
+            << "colour id 0x" << juce::String::toHexString (c.id);
 }
 
 TEST (DialLookAndFeel, FontsAreTheDefaultTypefaceAtTheirHeights)
@@ -424,7 +423,8 @@ TEST (DialLookAndFeel, PopupMenuBackgroundIsRoundedWithAnUmberOutline)
         lookAndFeel.drawPopupMenuBackground (g, 150, 80);
     }
     EXPECT_EQ (image.getPixelAt (75, 40).getARGB(), 0xfff5e6c8u);
-    EXPECT_TRUE (colourNear (image.getPixelAt (0, 40), juce::Colour (0xff3d2614), 2)) << "2-pixel outline centred on 0.5";
+    EXPECT_TRUE (colourNear (image.getPixelAt (0, 40), juce::Colour (0xff3d2614), 2))
+        << "2-pixel outline centred on 0.5";
     EXPECT_TRUE (colourNear (image.getPixelAt (149, 40), juce::Colour (0xff3d2614), 2));
     EXPECT_TRUE (colourNear (image.getPixelAt (75, 0), juce::Colour (0xff3d2614), 2));
     EXPECT_TRUE (colourNear (image.getPixelAt (75, 79), juce::Colour (0xff3d2614), 2));
@@ -462,7 +462,8 @@ TEST (DialLookAndFeel, PopupSeparatorIsAOnePixelLineInsetTenPixels)
     auto image = blank (220, 40);
     {
         juce::Graphics g (image);
-        lookAndFeel.drawPopupMenuItem (g, { 5, 20, 200, 10 }, true, true, true, true, true, "text", {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { 5, 20, 200, 10 }, true, true, true, true, true, "text", {}, nullptr,
+                                       nullptr);
     }
 
     // The line: row 20 + (10 - 1) / 2 = 24, from x 15 to 194.
@@ -501,9 +502,7 @@ TEST (DialLookAndFeel, PopupItemTickRunsThroughItsThreePoints)
         return std::hypot (px - (ax + t * dx), py - (ay + t * dy));
     };
     const auto distanceToTick = [&] (double px, double py)
-    {
-        return juce::jmin (distanceToSegment (px, py, 8, 14, 11, 18), distanceToSegment (px, py, 11, 18, 17, 10));
-    };
+    { return juce::jmin (distanceToSegment (px, py, 8, 14, 11, 18), distanceToSegment (px, py, 11, 18, 17, 10)); };
 
     int onTick = 0;
     for (int y = 0; y < 28; ++y)
@@ -516,7 +515,8 @@ TEST (DialLookAndFeel, PopupItemTickRunsThroughItsThreePoints)
             {
                 ++onTick;
                 EXPECT_GT (pixel.getAlpha(), 150) << x << ", " << y;
-                EXPECT_TRUE (colourNear (pixel.withAlpha ((juce::uint8) 0xff), juce::Colour (0xffaa2818), 4)) << x << ", " << y;
+                EXPECT_TRUE (colourNear (pixel.withAlpha ((juce::uint8) 0xff), juce::Colour (0xffaa2818), 4))
+                    << x << ", " << y;
             }
             else if (distance > 2.0)
             {

@@ -70,10 +70,21 @@ const char* const stackNames[] { "background_jpg",   "driveon_png",      "driveo
 
 std::vector<const Art::Sprite*> stackSprites (const EditorArt& art)
 {
-    return { &art.editorBackgroundSprite, &art.driveOnSprite,      &art.driveOffSprite,   &art.tapeOnSprite,
-             &art.tapeOffSprite,          &art.boomOnSprite,       &art.boomOffSprite,    &art.resamplerOnSprite,
-             &art.resamplerOffSprite,     &art.compressorOnSprite, &art.compressorOffSprite, &art.vuSprite,
-             &art.ioSprite,               &art.ioOffSprite,        &art.topBarSprite };
+    return { &art.editorBackgroundSprite,
+             &art.driveOnSprite,
+             &art.driveOffSprite,
+             &art.tapeOnSprite,
+             &art.tapeOffSprite,
+             &art.boomOnSprite,
+             &art.boomOffSprite,
+             &art.resamplerOnSprite,
+             &art.resamplerOffSprite,
+             &art.compressorOnSprite,
+             &art.compressorOffSprite,
+             &art.vuSprite,
+             &art.ioSprite,
+             &art.ioOffSprite,
+             &art.topBarSprite };
 }
 
 // Log lines in one string, so that a failure shows them.
@@ -121,10 +132,10 @@ TEST (EditorArtTier, FollowsThePhysicalWidthInFivePercentSteps)
         float scale;
         float tier;
     } cases[] {
-        { 900, 1.0f, 0.5f },   { 1000, 1.0f, 0.6f },  { 600, 1.0f, 0.35f }, { 360, 1.0f, 0.35f }, { 1200, 1.5f, 1.0f },
-        { 1800, 1.0f, 1.0f },  { 1790, 1.0f, 1.0f },  { 1200, 1.0f, 0.7f }, { 600, 2.0f, 0.7f },  { 900, 2.0f, 1.0f },
-        { 1080, 1.0f, 0.6f },  { 1081, 1.0f, 0.65f }, { 720, 1.0f, 0.4f },  { 0, 1.0f, 0.35f },   { -600, 1.0f, 0.35f },
-        { 4000, 4.0f, 1.0f },
+        { 900, 1.0f, 0.5f },  { 1000, 1.0f, 0.6f }, { 600, 1.0f, 0.35f },  { 360, 1.0f, 0.35f },
+        { 1200, 1.5f, 1.0f }, { 1800, 1.0f, 1.0f }, { 1790, 1.0f, 1.0f },  { 1200, 1.0f, 0.7f },
+        { 600, 2.0f, 0.7f },  { 900, 2.0f, 1.0f },  { 1080, 1.0f, 0.6f },  { 1081, 1.0f, 0.65f },
+        { 720, 1.0f, 0.4f },  { 0, 1.0f, 0.35f },   { -600, 1.0f, 0.35f }, { 4000, 4.0f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -144,9 +155,18 @@ TEST (EditorArtTier, SwitchFixesTheTierOnlyWhenItHoldsAPercentage)
     const struct
     {
         const char* value;
-        int percent;  // what the switch reads as
-    } cases[] { { "0", 0 },    { "-20", -20 }, { "abc", 0 },  { "", 0 },      { "50", 50 },  { "200", 200 },
-                { " 73 ", 73 }, { "1", 1 },    { "35x", 35 }, { "100", 100 }, { "99999999999999999999", 2147483647 } };
+        int percent; // what the switch reads as
+    } cases[] { { "0", 0 },
+                { "-20", -20 },
+                { "abc", 0 },
+                { "", 0 },
+                { "50", 50 },
+                { "200", 200 },
+                { " 73 ", 73 },
+                { "1", 1 },
+                { "35x", 35 },
+                { "100", 100 },
+                { "99999999999999999999", 2147483647 } };
 
     const std::pair<int, float> windows[] { { 360, 1.0f }, { 900, 1.0f }, { 1200, 2.0f }, { 1000, 1.0f } };
     for (const auto& c : cases)
@@ -183,11 +203,12 @@ using EditorArtLoading = ArtFixture;
 TEST_F (EditorArtLoading, ConstructorDecodesTheFiveLongLivedImagesInOrder)
 {
     std::vector<std::string> order;
-    EditorArt art ([&order] (const char* name)
-                   {
-                       order.push_back (name);
-                       return Art::makeArtSource (name);
-                   });
+    EditorArt art (
+        [&order] (const char* name)
+        {
+            order.push_back (name);
+            return Art::makeArtSource (name);
+        });
 
     EXPECT_EQ (order, (std::vector<std::string> { "dial_png", "offknob_png", "switch_png", "switchoff_png",
                                                   "buttons_glow_png" }));
@@ -525,8 +546,8 @@ TEST_F (EditorArtLoading, CroppedStripIsAnIndependentSectionAtTheScale)
 
     // Ties at the half pixel round to even: at 50 % the crop's x is 160.5.
     const auto half = art.loadCroppedArtImage ("select_png", crop, 0.5f);
-    EXPECT_EQ (half.getWidth(), 520);   // 520.5
-    EXPECT_EQ (half.getHeight(), 104);  // 103.5
+    EXPECT_EQ (half.getWidth(), 520);  // 520.5
+    EXPECT_EQ (half.getHeight(), 104); // 103.5
 }
 
 TEST_F (EditorArtLoading, CroppedStripEdgeCases)

@@ -23,7 +23,8 @@ namespace ID = Lanternmoth::ParameterIDs;
 
 int largestChannelDifference (juce::Colour a, juce::Colour b)
 {
-    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
+    return juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()),
                        std::abs ((int) a.getBlue() - (int) b.getBlue()));
 }
 
@@ -35,7 +36,6 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
             largest = juce::jmax (largest, largestChannelDifference (a.getPixelAt (x, y), b.getPixelAt (x, y)));
     return largest;
 }
-
 
 TEST (EditorPaint, TheCacheServesTheSecondPaintOnAndDrawsWhatTheDirectPathDraws)
 {

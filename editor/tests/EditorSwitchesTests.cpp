@@ -38,9 +38,18 @@ using EditorSwitchesReading = RereadFixture;
 TEST_F (EditorSwitchesReading, IntegerSwitchesReadThroughTheSaturatingParser)
 {
     const Reading readings[] {
-        { std::nullopt, 0 },  { "", 0 },          { "   ", 0 },      { "7", 7 },
-        { " \t 7 \n", 7 },    { "12abc", 12 },    { "abc", 0 },      { "-3", -3 },
-        { "+4", 4 },          { "4.9", 4 },       { "0x10", 0 },     { "99999999999999999999", intMax },
+        { std::nullopt, 0 },
+        { "", 0 },
+        { "   ", 0 },
+        { "7", 7 },
+        { " \t 7 \n", 7 },
+        { "12abc", 12 },
+        { "abc", 0 },
+        { "-3", -3 },
+        { "+4", 4 },
+        { "4.9", 4 },
+        { "0x10", 0 },
+        { "99999999999999999999", intMax },
         { "-99999999999999999999", intMin },
     };
 

@@ -103,9 +103,9 @@ TEST (EditorTimer, TheVuAreaCoversTheNeedleAtEveryLevelAndThePeakLight)
     const auto area = harness.editor->getVuRepaintArea();
     const auto light = harness.editor->getMainLayout().getRect ("vu_peak_light");
     const float sx = 900.0f / 1800.0f, sy = 1200.0f / 2400.0f;
-    EXPECT_TRUE (area.contains (juce::Rectangle<float> (light.getX() * sx, light.getY() * sy, light.getWidth() * sx,
-                                                        light.getHeight() * sy)
-                                    .getSmallestIntegerContainer()));
+    EXPECT_TRUE (area.contains (
+        juce::Rectangle<float> (light.getX() * sx, light.getY() * sy, light.getWidth() * sx, light.getHeight() * sy)
+            .getSmallestIntegerContainer()));
 
     // Every needle position lies inside it: rest, peak and between.
     const auto pivot = harness.editor->getMainLayout().getRect ("vu_pivot").getCentre() * juce::Point<float> (sx, sy);
@@ -303,7 +303,8 @@ TEST (EditorTimer, AudioWithTheEditorOpenAndTickingAllocatesNothingAndTakesNoLoc
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (7);
-    auto fill = [&] {
+    auto fill = [&]
+    {
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
                 block.setSample (c, i, random.nextFloat() * 1.6f - 0.8f);

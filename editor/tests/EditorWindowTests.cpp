@@ -73,8 +73,9 @@ TEST (EditorWindow, TheHostCanOnlyResizeWithinTheLimitsAtThreeToFour)
                                juce::Rectangle<int> (0, 0, 100, 900) })
     {
         auto bounds = asked;
-        constrainer->checkBounds (bounds, harness.editor->getBounds(), juce::Desktop::getInstance().getDisplays()
-                                                                           .getTotalBounds (true), false, false, true, true);
+        constrainer->checkBounds (bounds, harness.editor->getBounds(),
+                                  juce::Desktop::getInstance().getDisplays().getTotalBounds (true), false, false, true,
+                                  true);
         EXPECT_GE (bounds.getWidth(), 360);
         EXPECT_LE (bounds.getWidth(), 1200);
         EXPECT_NEAR ((double) bounds.getWidth() / bounds.getHeight(), 0.75, 0.01);

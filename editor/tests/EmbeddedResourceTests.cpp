@@ -62,8 +62,10 @@ double meanDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < da.width; ++x)
         {
             const auto pa = da.getPixelColour (x, y), pb = db.getPixelColour (x, y);
-            sum += std::abs ((int) pa.getRed() - (int) pb.getRed()) + std::abs ((int) pa.getGreen() - (int) pb.getGreen())
-                   + std::abs ((int) pa.getBlue() - (int) pb.getBlue()) + std::abs ((int) pa.getAlpha() - (int) pb.getAlpha());
+            sum += std::abs ((int) pa.getRed() - (int) pb.getRed())
+                   + std::abs ((int) pa.getGreen() - (int) pb.getGreen())
+                   + std::abs ((int) pa.getBlue() - (int) pb.getBlue())
+                   + std::abs ((int) pa.getAlpha() - (int) pb.getAlpha());
         }
     return sum / (double) (da.width * da.height);
 }
@@ -126,7 +128,8 @@ TEST (EmbeddedResources, TableHoldsTheSetInBuildOrderWithDistinctHashes)
 
 TEST (EmbeddedResources, UnknownEmptyNullAndHashCollidingNamesGiveNothing)
 {
-    const char* misses[] { nullptr, "", "nope_png", "dial_png ", "DIAL_PNG", "dial", "dial_pn", "reel_61_png", "Bangers.ttf" };
+    const char* misses[] { nullptr, "",        "nope_png",    "dial_png ",  "DIAL_PNG",
+                           "dial",  "dial_pn", "reel_61_png", "Bangers.ttf" };
     for (const auto* name : misses)
     {
         SCOPED_TRACE (name == nullptr ? "(null)" : name);
@@ -179,8 +182,8 @@ TEST (EmbeddedResources, EverySpriteIsItsBoundsSizeWithVisiblePixelsOnlyInsideIt
         EXPECT_EQ (image.getWidth(), juce::roundToInt (spec.w));
         EXPECT_EQ (image.getHeight(), juce::roundToInt (spec.h));
 
-        const juce::Rectangle<int> content (spec.contentX - juce::roundToInt (spec.x), spec.contentY - juce::roundToInt (spec.y),
-                                            spec.contentW, spec.contentH);
+        const juce::Rectangle<int> content (spec.contentX - juce::roundToInt (spec.x),
+                                            spec.contentY - juce::roundToInt (spec.y), spec.contentW, spec.contentH);
         const auto visible = visibleBounds (image);
         ASSERT_FALSE (visible.isEmpty()) << "the layer shows something";
         EXPECT_TRUE (content.contains (visible)) << visible.toString() << " outside " << content.toString();
@@ -209,8 +212,8 @@ TEST (EmbeddedResources, PresetWindowStripsAreTransparentOutsideTheirCrop)
 
 TEST (EmbeddedResources, GlowAtlasHasALitKeyAtEveryGlowSource)
 {
-    const juce::Rectangle<int> glows[] { { 6, 55, 100, 100 },   { 109, 56, 100, 100 }, { 212, 55, 100, 103 },
-                                         { 316, 55, 104, 103 }, { 424, 55, 112, 105 }, { 17, 231, 125, 103 },
+    const juce::Rectangle<int> glows[] { { 6, 55, 100, 100 },    { 109, 56, 100, 100 },  { 212, 55, 100, 103 },
+                                         { 316, 55, 104, 103 },  { 424, 55, 112, 105 },  { 17, 231, 125, 103 },
                                          { 147, 231, 124, 103 }, { 275, 231, 123, 103 }, { 402, 230, 125, 106 } };
     const auto atlas = decode ("buttons_glow_png");
     ASSERT_TRUE (atlas.isValid());
@@ -266,11 +269,16 @@ TEST (EmbeddedResources, OnAndOffPanelsDifferAsLitAndUnlit)
 {
     // The lit layer of each module is brighter than its unlit one, over the
     // same picture.
-    const std::pair<const char*, const char*> pairs[] { { "driveon_png", "driveoff_png" },       { "tapeon_png", "tapeoff_png" },
-                                                        { "boomon_png", "boomoff_png" },         { "resampleron_png", "resampleroff_png" },
-                                                        { "compressoron_png", "compressoroff_png" }, { "IO_png", "IOoff_png" },
-                                                        { "dial_png", "offknob_png" },           { "EQfill_png", "EQfilloff_png" } };
-    auto brightness = [] (const juce::Image& image) {
+    const std::pair<const char*, const char*> pairs[] { { "driveon_png", "driveoff_png" },
+                                                        { "tapeon_png", "tapeoff_png" },
+                                                        { "boomon_png", "boomoff_png" },
+                                                        { "resampleron_png", "resampleroff_png" },
+                                                        { "compressoron_png", "compressoroff_png" },
+                                                        { "IO_png", "IOoff_png" },
+                                                        { "dial_png", "offknob_png" },
+                                                        { "EQfill_png", "EQfilloff_png" } };
+    auto brightness = [] (const juce::Image& image)
+    {
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
         double sum = 0.0, weight = 0.0;
         for (int y = 0; y < data.height; y += 2)

@@ -64,10 +64,7 @@ struct LinearSlider
     void press (float x) { slider.mouseDown (mouseEventAt (slider, { x, 10.0f }, { x, 10.0f })); }
 };
 
-juce::Point<float> at (float x)
-{
-    return { x, 20.0f };
-}
+juce::Point<float> at (float x) { return { x, 20.0f }; }
 } // namespace
 
 TEST (EqRangeSlider, PointerMapsThroughTheTrackBetweenTheInsets)
@@ -78,17 +75,15 @@ TEST (EqRangeSlider, PointerMapsThroughTheTrackBetweenTheInsets)
         float x;
         double proportion;
     } cases[] = {
-        { 406, 39, 38, 39.0f, 0.0 },      // start of the track
-        { 406, 39, 38, 368.0f, 1.0 },     // its end: 39 + 329
-        { 406, 39, 38, 203.5f, 0.5 },     // its middle
-        { 406, 39, 38, 121.25f, 0.25 },
-        { 406, 39, 38, 10.0f, 0.0 },      // grab area left of the track
-        { 406, 39, 38, 400.0f, 1.0 },     // grab area right of it
-        { 406, 39, 38, -50.0f, 0.0 },     // outside the component
-        { 400, 0, 0, 100.0f, 0.25 },      // no insets
-        { 150, 100, 100, 100.0f, 0.0 },   // insets wider than the control: a 1-pixel track
-        { 150, 100, 100, 100.5f, 0.5 },
-        { 150, 100, 100, 140.0f, 1.0 },
+        { 406, 39, 38, 39.0f, 0.0 },                                 // start of the track
+        { 406, 39, 38, 368.0f, 1.0 },                                // its end: 39 + 329
+        { 406, 39, 38, 203.5f, 0.5 },                                // its middle
+        { 406, 39, 38, 121.25f, 0.25 }, { 406, 39, 38, 10.0f, 0.0 }, // grab area left of the track
+        { 406, 39, 38, 400.0f, 1.0 },                                // grab area right of it
+        { 406, 39, 38, -50.0f, 0.0 },                                // outside the component
+        { 400, 0, 0, 100.0f, 0.25 },                                 // no insets
+        { 150, 100, 100, 100.0f, 0.0 },                              // insets wider than the control: a 1-pixel track
+        { 150, 100, 100, 100.5f, 0.5 }, { 150, 100, 100, 140.0f, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -213,13 +208,14 @@ TEST (EqRangeSlider, EveryValueOfADragArrivesWhileTheThumbIsHeld)
     {
         std::vector<Event>& events;
         explicit Recorder (std::vector<Event>& e) : events (e) {}
-        void sliderValueChanged (juce::Slider* s) override { events.push_back ({ "value", s->getMinValue(), s->getMaxValue() }); }
+        void sliderValueChanged (juce::Slider* s) override
+        {
+            events.push_back ({ "value", s->getMinValue(), s->getMaxValue() });
+        }
     } recorder (events);
     slider.addListener (&recorder);
     slider.onThumbDrag = [&] (bool isMax, bool isDown)
-    {
-        events.push_back ({ juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min") });
-    };
+    { events.push_back ({ juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min") }); };
 
     dragThrough (slider, { at (300.0f), at (280.0f), at (250.5f), at (250.5f) });
 

@@ -63,7 +63,10 @@ protected:
     void SetUp() override { GuiPrefs::resetLastSavedWidth(); }
     void TearDown() override { GuiPrefs::resetLastSavedWidth(); }
 
-    juce::File userFolder() const { return home.getConfigFolder().getChildFile ("Lanternmoth Audio").getChildFile ("Lanternmoth"); }
+    juce::File userFolder() const
+    {
+        return home.getConfigFolder().getChildFile ("Lanternmoth Audio").getChildFile ("Lanternmoth");
+    }
     juce::File prefsFile() const { return userFolder().getChildFile ("gui-prefs.json"); }
 
     static juce::String fileText (int width)
@@ -77,7 +80,7 @@ protected:
 
 TEST (GuiPrefs, HeightFollowsTheWidthAtThreeToFour)
 {
-    const std::pair<int, int> cases[] { { 360, 480 }, { 450, 600 }, { 546, 728 },   { 560, 747 },   { 600, 800 },
+    const std::pair<int, int> cases[] { { 360, 480 },  { 450, 600 },  { 546, 728 },  { 560, 747 },   { 600, 800 },
                                         { 750, 1000 }, { 754, 1005 }, { 900, 1200 }, { 1113, 1484 }, { 1200, 1600 } };
     for (const auto& [width, height] : cases)
         EXPECT_EQ (GuiPrefs::heightForWidth (width), height) << width;
@@ -99,7 +102,7 @@ TEST (GuiPrefs, TheInitialSizeComesFromTheWorkAreaAndTheStoredWidth)
         { area (3840, 2120), 0, { 1113, 1484 } },
         { area (3840, 2400), 0, { 1200, 1600 } },
         { juce::Rectangle<int> (1920, 24, 1920, 1040), 0, { 546, 728 } }, // only the size counts
-        { area (600, 1200), 0, { 560, 747 } },                           // too narrow for 3:4 of the height
+        { area (600, 1200), 0, { 560, 747 } },                            // too narrow for 3:4 of the height
         { area (300, 400), 0, { 360, 480 } },
         // Single-precision products with ties to even: 0.7 x 695 = 486.5 -> 486,
         // 0.75 x 486 = 364.5 -> 364; 0.7f x 705 rounds up to 493.5 -> 494.
@@ -123,13 +126,15 @@ TEST (GuiPrefs, TheInitialSizeComesFromTheWorkAreaAndTheStoredWidth)
     {
         const auto where = c.workArea ? c.workArea->toString() : juce::String ("no display");
         EXPECT_EQ (GuiPrefs::computeInitialSize (c.workArea, c.stored), c.expected) << where << ", stored " << c.stored;
-        EXPECT_EQ (modelInitialSize (c.workArea, c.stored), c.expected) << "model: " << where << ", stored " << c.stored;
+        EXPECT_EQ (modelInitialSize (c.workArea, c.stored), c.expected)
+            << "model: " << where << ", stored " << c.stored;
     }
 
     for (const int width : { 300, 400, 800, 1366, 1920, 3840 })
         for (int height = 300; height <= 2600; height += 1)
             for (const int stored : { 0, 450, 750, 1200 })
-                ASSERT_EQ (GuiPrefs::computeInitialSize (area (width, height), stored), modelInitialSize (area (width, height), stored))
+                ASSERT_EQ (GuiPrefs::computeInitialSize (area (width, height), stored),
+                           modelInitialSize (area (width, height), stored))
                     << width << " x " << height << ", stored " << stored;
 }
 
@@ -239,7 +244,10 @@ TEST_F (GuiPrefsTest, ChoosingAScaleWritesItsWidthOnce)
     EXPECT_EQ (GuiPrefs::loadWidth(), 750);
 
     // Only the file remains in the folder: no temporary files left over.
-    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+    EXPECT_EQ (userFolder()
+                   .findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no)
+                   .size(),
+               1);
 }
 
 TEST_F (GuiPrefsTest, NoWidthIsWrittenForZeroOrLess)
@@ -273,7 +281,10 @@ TEST_F (GuiPrefsTest, AFailedWriteKeepsTheOldFileAndIsTriedAgain)
     EXPECT_EQ (prefsFile().loadFileAsString(), fileText (600));
     EXPECT_TRUE (GuiPrefs::saveWidth (750)) << "not remembered as saved: written now";
     EXPECT_EQ (GuiPrefs::loadWidth(), 750);
-    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+    EXPECT_EQ (userFolder()
+                   .findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no)
+                   .size(),
+               1);
 }
 
 TEST_F (GuiPrefsTest, AFolderInThePlaceOfTheFileIsLeftAlone)

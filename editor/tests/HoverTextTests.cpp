@@ -24,19 +24,32 @@ TEST (HoverText, FormattersRoundAsTheReadOutPromises)
         const char* text;
     };
     const Case cases[] {
-        { ID::eqHpfFreq, 999.4f, "999 Hz" },        { ID::eqLpfFreq, 999.6f, "1000 Hz" },
-        { ID::compBoomFreq, 1000.0f, "1.0 kHz" },    { ID::resSampleRate, 20000.0f, "20.0 kHz" },
-        { ID::distDamp, 12345.0f, "12.3 kHz" },      { ID::distDamp, 12350.0f, "12.4 kHz" },
-        { ID::eqHpfFreq, 20.5f, "20 Hz" },           { ID::eqHpfFreq, 21.5f, "22 Hz" },
-        { ID::inputGain, 0.0f, "+0.0 dB" },          { ID::inputGain, -3.25f, "-3.3 dB" },
-        { ID::outputGain, 3.25f, "+3.3 dB" },        { ID::outputGain, -0.04f, "-0.0 dB" },
-        { ID::outputGain, -12.0f, "-12.0 dB" },      { ID::compAttack, 0.25f, "0.3 ms" },
-        { ID::compRelease, 250.0f, "250.0 ms" },     { ID::resBitDepth, 12.0f, "12-bit" },
-        { ID::resBitDepth, 4.5f, "4-bit" },          { ID::compTransients, -0.4f, "0%" },
-        { ID::compTransients, 0.0f, "+0%" },         { ID::compTransients, 37.6f, "+38%" },
-        { ID::compTransients, 12.5f, "+12%" },       { ID::compTransients, -37.6f, "-38%" },
-        { ID::magnitude, 100.0f, "100%" },           { ID::masterDryWet, 49.5f, "50%" },
-        { ID::tapeWow, 0.4f, "0%" },                 { ID::resMix, 66.6f, "67%" },
+        { ID::eqHpfFreq, 999.4f, "999 Hz" },
+        { ID::eqLpfFreq, 999.6f, "1000 Hz" },
+        { ID::compBoomFreq, 1000.0f, "1.0 kHz" },
+        { ID::resSampleRate, 20000.0f, "20.0 kHz" },
+        { ID::distDamp, 12345.0f, "12.3 kHz" },
+        { ID::distDamp, 12350.0f, "12.4 kHz" },
+        { ID::eqHpfFreq, 20.5f, "20 Hz" },
+        { ID::eqHpfFreq, 21.5f, "22 Hz" },
+        { ID::inputGain, 0.0f, "+0.0 dB" },
+        { ID::inputGain, -3.25f, "-3.3 dB" },
+        { ID::outputGain, 3.25f, "+3.3 dB" },
+        { ID::outputGain, -0.04f, "-0.0 dB" },
+        { ID::outputGain, -12.0f, "-12.0 dB" },
+        { ID::compAttack, 0.25f, "0.3 ms" },
+        { ID::compRelease, 250.0f, "250.0 ms" },
+        { ID::resBitDepth, 12.0f, "12-bit" },
+        { ID::resBitDepth, 4.5f, "4-bit" },
+        { ID::compTransients, -0.4f, "0%" },
+        { ID::compTransients, 0.0f, "+0%" },
+        { ID::compTransients, 37.6f, "+38%" },
+        { ID::compTransients, 12.5f, "+12%" },
+        { ID::compTransients, -37.6f, "-38%" },
+        { ID::magnitude, 100.0f, "100%" },
+        { ID::masterDryWet, 49.5f, "50%" },
+        { ID::tapeWow, 0.4f, "0%" },
+        { ID::resMix, 66.6f, "67%" },
     };
 
     const auto formatters = HoverText::makeValueFormatters();
@@ -123,8 +136,8 @@ TEST (HoverText, TheBarFollowsThePointerAndALateExitClearsNothing)
     harness.moveTo (harness.centreOf (ID::distCrunch));
     EXPECT_EQ (editor.getHoverText(), descriptions.at (ID::distCrunch));
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::MouseEvent lateExit (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, drive, drive, juce::Time::getCurrentTime(),
-                                     {}, juce::Time::getCurrentTime(), 0, false);
+    const juce::MouseEvent lateExit (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, drive, drive,
+                                     juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
     editor.mouseExit (lateExit);
     EXPECT_EQ (editor.getHoverText(), descriptions.at (ID::distCrunch));
 

@@ -24,7 +24,10 @@ class LayoutStoreTest : public ::testing::Test
 protected:
     TempHome home;
 
-    juce::File userFolder() const { return home.getConfigFolder().getChildFile ("Lanternmoth Audio").getChildFile ("Lanternmoth"); }
+    juce::File userFolder() const
+    {
+        return home.getConfigFolder().getChildFile ("Lanternmoth Audio").getChildFile ("Lanternmoth");
+    }
 
     // A main-window store with one knob and another entry, loaded from the
     // given file content.
@@ -129,10 +132,12 @@ TEST_F (LayoutStoreTest, TheFileAsAWholeDecidesWhetherAnythingApplies)
     EXPECT_EQ (loadKnobWith ("{" + member + "}"), applied);
     EXPECT_EQ (loadKnobWith (jsonObjectOfSize (member, 1048576)), applied) << "exactly 1 MiB";
     EXPECT_EQ (loadKnobWith ("\xef\xbb\xbf{" + member + "}"), applied) << "byte-order mark";
-    EXPECT_EQ (loadKnobWith ("{\"other\": 5, " + member + ", \"unknown\": {\"x\": 1, \"y\": 1, \"w\": 1, \"h\": 1}}"), applied);
+    EXPECT_EQ (loadKnobWith ("{\"other\": 5, " + member + ", \"unknown\": {\"x\": 1, \"y\": 1, \"w\": 1, \"h\": 1}}"),
+               applied);
     EXPECT_EQ (loadKnobWith ("{\"knob\": {\"x\": 9, \"y\": 9, \"w\": 9, \"h\": 9}, " + member + "}"), applied)
         << "a repeated key: the last one";
-    EXPECT_EQ (loadKnobWith ("{" + member + ", \"deep\": " + std::string (31, '[') + std::string (31, ']') + "}"), applied)
+    EXPECT_EQ (loadKnobWith ("{" + member + ", \"deep\": " + std::string (31, '[') + std::string (31, ']') + "}"),
+               applied)
         << "32 levels";
     EXPECT_EQ (loadKnobWith (""), knobDefault);
 
@@ -156,8 +161,7 @@ TEST_F (LayoutStoreTest, EachStoreMeasuresRectanglesAgainstItsOwnCanvas)
         bool applies;
     } cases[] {
         { 300.0f, 162.0f, 600.0f, 324.0f, true }, // the save popup's card
-        { 300.0f, 162.0f, 601.0f, 30.0f, false },
-        { 300.0f, 162.0f, 30.0f, 325.0f, false },
+        { 300.0f, 162.0f, 601.0f, 30.0f, false },     { 300.0f, 162.0f, 30.0f, 325.0f, false },
         { 1800.0f, 1355.0f, 3600.0f, 2710.0f, true }, // the preset window
         { 1800.0f, 1355.0f, 30.0f, 2711.0f, false },
     };
@@ -168,7 +172,7 @@ TEST_F (LayoutStoreTest, EachStoreMeasuresRectanglesAgainstItsOwnCanvas)
         store.applyOverrides (juce::JSON::parse (juce::String ("{\"popup_nameField\": {\"x\": 5, \"y\": 6, \"w\": ")
                                                  + juce::String (c.w) + ", \"h\": " + juce::String (c.h) + "}}"));
         const auto expected = c.applies ? Rect (5.0f, 6.0f, c.w, c.h) : Rect (20.0f, 49.0f, 260.0f, 36.0f);
-        EXPECT_EQ (store.getRect ("popup_nameField"), expected) << c.canvasWidth << " x " << c.canvasHeight << ": " << c.w
-                                                                << " x " << c.h;
+        EXPECT_EQ (store.getRect ("popup_nameField"), expected)
+            << c.canvasWidth << " x " << c.canvasHeight << ": " << c.w << " x " << c.h;
     }
 }

@@ -86,7 +86,8 @@ TEST (PopupArt, CloseCrossGrowsWhenHoveredAndShrinksWhenPressed)
 TEST (PopupArt, FramedButtonShowsPrimaryFocusAndDisabledStates)
 {
     const auto art = loadedPopupArt();
-    auto render = [&art] (bool primary, bool enabled, bool focused) {
+    auto render = [&art] (bool primary, bool enabled, bool focused)
+    {
         auto image = blank (200, 60);
         juce::Graphics g (image);
         drawPopupButton (art, g, { 0.0f, 0.0f, 200.0f, 50.0f }, primary, false, false, enabled, focused);

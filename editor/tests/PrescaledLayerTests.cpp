@@ -52,13 +52,14 @@ TEST (PrescaledLayer, LooksLikeTheDirectDrawingAtEveryScale)
                                  juce::Rectangle<float> (7.0f, 11.0f, 40.0f, 31.0f) })
         {
             SCOPED_TRACE (juce::String (scale) + " " + area.toString());
-            auto draw = [&art, area] (juce::Graphics& g) {
-                g.drawImage (art, area, juce::RectanglePlacement::stretchToFit);
-            };
+            auto draw = [&art, area] (juce::Graphics& g)
+            { g.drawImage (art, area, juce::RectanglePlacement::stretchToFit); };
             PrescaledLayer layer;
             const auto direct = paintAt (scale, draw);
-            const auto first = paintAt (scale, [&] (juce::Graphics& g) { layer.draw (g, area, art.getPixelData(), draw); });
-            const auto second = paintAt (scale, [&] (juce::Graphics& g) { layer.draw (g, area, art.getPixelData(), draw); });
+            const auto first = paintAt (scale,
+                                        [&] (juce::Graphics& g) { layer.draw (g, area, art.getPixelData(), draw); });
+            const auto second = paintAt (scale,
+                                         [&] (juce::Graphics& g) { layer.draw (g, area, art.getPixelData(), draw); });
             EXPECT_LE (largestDifference (direct, first), 1);
             EXPECT_LE (largestDifference (direct, second), 1);
         }
@@ -70,15 +71,15 @@ TEST (PrescaledLayer, RendersAgainOnlyWhenTheArtThePlaceOrTheScaleChanges)
     int renders = 0;
     const juce::Image* shown = &orange;
     juce::Rectangle<float> area (10.0f, 10.0f, 120.0f, 80.0f);
-    auto draw = [&] (juce::Graphics& g) {
+    auto draw = [&] (juce::Graphics& g)
+    {
         ++renders;
         g.drawImage (*shown, area, juce::RectanglePlacement::stretchToFit);
     };
 
     PrescaledLayer layer;
-    auto paint = [&] (float scale) {
-        return paintAt (scale, [&] (juce::Graphics& g) { layer.draw (g, area, shown->getPixelData(), draw); });
-    };
+    auto paint = [&] (float scale)
+    { return paintAt (scale, [&] (juce::Graphics& g) { layer.draw (g, area, shown->getPixelData(), draw); }); };
     paint (1.0f);
     paint (1.0f);
     EXPECT_EQ (renders, 1);
@@ -86,10 +87,10 @@ TEST (PrescaledLayer, RendersAgainOnlyWhenTheArtThePlaceOrTheScaleChanges)
     shown = &blue;
     const auto withBlue = paint (1.0f);
     EXPECT_EQ (renders, 2);
-    EXPECT_LE (largestDifference (withBlue, paintAt (1.0f, [&] (juce::Graphics& g) {
-                                      g.drawImage (blue, area, juce::RectanglePlacement::stretchToFit);
-                                  })),
-               1);
+    EXPECT_LE (
+        largestDifference (withBlue, paintAt (1.0f, [&] (juce::Graphics& g)
+                                              { g.drawImage (blue, area, juce::RectanglePlacement::stretchToFit); })),
+        1);
 
     area = area.translated (5.0f, 0.0f);
     paint (1.0f);

@@ -32,7 +32,10 @@ void expectNear (juce::Rectangle<float> actual, juce::Rectangle<float> expected)
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 0.01f);
 }
 
-juce::Image canvasImage (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType()); }
+juce::Image canvasImage (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
 } // namespace
 
 TEST (Sprite, MakeSpriteTakesTheTableRectangles)

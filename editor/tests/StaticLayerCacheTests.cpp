@@ -23,16 +23,16 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-PaintKey keyOf (int width, int height, float scale = 1.0f) { return PaintKey::make (width, height, scale, 0.0f, 100.0f, 0x1f); }
+PaintKey keyOf (int width, int height, float scale = 1.0f)
+{
+    return PaintKey::make (width, height, scale, 0.0f, 100.0f, 0x1f);
+}
 
 // A cache with a recorded paint: what the art callback was told and how often
 // the stack was drawn.
 struct RecordingPainter
 {
-    explicit RecordingPainter (juce::int64 budget, bool enabled = true)
-        : cache (enabled, budget)
-    {
-    }
+    explicit RecordingPainter (juce::int64 budget, bool enabled = true) : cache (enabled, budget) {}
 
     Outcome paint (const PaintKey& key)
     {
@@ -82,10 +82,14 @@ TEST (PaintKey, MakeSanitisesEachField)
         bool expectedBypass;
         float expectedMagnitude;
     } cases[] {
-        { 1.0f, 0.0f, 100.0f, 1.0f, false, 1.0f },     { 2.0f, 1.0f, 50.0f, 2.0f, true, 0.5f },
-        { 0.2f, 0.5f, 0.0f, 0.5f, true, 0.0f },        { 10.0f, 0.49f, 150.0f, 4.0f, false, 1.0f },
-        { 0.0f, notANumber, -5.0f, 1.0f, false, 0.0f },       { -1.0f, 0.0f, notANumber, 1.0f, false, 0.0f },
-        { notANumber, 0.0f, infinity, 1.0f, false, 0.0f },         { infinity, 0.0f, -infinity, 1.0f, false, 0.0f },
+        { 1.0f, 0.0f, 100.0f, 1.0f, false, 1.0f },
+        { 2.0f, 1.0f, 50.0f, 2.0f, true, 0.5f },
+        { 0.2f, 0.5f, 0.0f, 0.5f, true, 0.0f },
+        { 10.0f, 0.49f, 150.0f, 4.0f, false, 1.0f },
+        { 0.0f, notANumber, -5.0f, 1.0f, false, 0.0f },
+        { -1.0f, 0.0f, notANumber, 1.0f, false, 0.0f },
+        { notANumber, 0.0f, infinity, 1.0f, false, 0.0f },
+        { infinity, 0.0f, -infinity, 1.0f, false, 0.0f },
         { 1.25f, 0.0f, 37.5f, 1.25f, false, 0.375f },
     };
 
@@ -117,8 +121,8 @@ TEST (PaintKey, EveryFieldTakesPartInEquality)
     EXPECT_NE (base, invalid);
 
     const PaintKey others[] {
-        PaintKey::make (601, 800, 1.0f, 0.0f, 50.0f, 3), PaintKey::make (600, 801, 1.0f, 0.0f, 50.0f, 3),
-        PaintKey::make (600, 800, 1.5f, 0.0f, 50.0f, 3), PaintKey::make (600, 800, 1.0f, 1.0f, 50.0f, 3),
+        PaintKey::make (601, 800, 1.0f, 0.0f, 50.0f, 3),   PaintKey::make (600, 801, 1.0f, 0.0f, 50.0f, 3),
+        PaintKey::make (600, 800, 1.5f, 0.0f, 50.0f, 3),   PaintKey::make (600, 800, 1.0f, 1.0f, 50.0f, 3),
         PaintKey::make (600, 800, 1.0f, 0.0f, 50.001f, 3), PaintKey::make (600, 800, 1.0f, 0.0f, 50.0f, 2),
     };
     for (const auto& other : others)
@@ -235,8 +239,8 @@ TEST_F (CacheFixture, BudgetExactlyTheImageSizeBuilds)
     {
         int width, height;
         float scale;
-    } cases[] { { 600, 800, 1.0f }, { 600, 800, 2.0f }, { 335, 447, 1.5f }, { 333, 444, 1.5f }, { 601, 801, 1.25f },
-                { 1200, 1600, 1.0f } };
+    } cases[] { { 600, 800, 1.0f }, { 600, 800, 2.0f },  { 335, 447, 1.5f },
+                { 333, 444, 1.5f }, { 601, 801, 1.25f }, { 1200, 1600, 1.0f } };
 
     for (const auto& c : cases)
     {
@@ -340,8 +344,9 @@ juce::Image paintWindow (StaticLayerCache& cache, const PaintKey& key, const Edi
     juce::Graphics g (window);
     g.addTransform (juce::AffineTransform::scale (key.scale));
     cache.paint (g, key, {},
-                 [&] (juce::Graphics& sg)
-                 { drawStack (sg, art, { 0.0f, 0.0f, (float) key.width, (float) key.height }, key.magnitude); });
+                 [&] (juce::Graphics& sg) {
+                     drawStack (sg, art, { 0.0f, 0.0f, (float) key.width, (float) key.height }, key.magnitude);
+                 });
     return window;
 }
 

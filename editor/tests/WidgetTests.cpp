@@ -69,8 +69,9 @@ TEST (SwitchButton, LeverTransformCentresScalesAndFlips)
         for (const bool on : { true, false })
         {
             const auto transform = SwitchButton::leverTransform (image, size.width, size.height, on);
-            for (const auto corner : { juce::Point<float> (0, 0), juce::Point<float> (20, 0), juce::Point<float> (0, 40),
-                                       juce::Point<float> (20, 40), juce::Point<float> (10, 20) })
+            for (const auto corner :
+                 { juce::Point<float> (0, 0), juce::Point<float> (20, 0), juce::Point<float> (0, 40),
+                   juce::Point<float> (20, 40), juce::Point<float> (10, 20) })
             {
                 const double expectedX = (corner.x - 10.0) * size.scale + size.width / 2.0;
                 const double expectedY = on ? (corner.y - 20.0) * size.scale + size.height / 2.0 + 4.5

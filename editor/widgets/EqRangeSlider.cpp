@@ -4,10 +4,7 @@
 
 namespace Lanternmoth
 {
-EqRangeSlider::EqRangeSlider()
-    : juce::Slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox)
-{
-}
+EqRangeSlider::EqRangeSlider() : juce::Slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox) {}
 
 void EqRangeSlider::setInsets (int left, int right) noexcept
 {
@@ -15,10 +12,7 @@ void EqRangeSlider::setInsets (int left, int right) noexcept
     insetRight = right;
 }
 
-int EqRangeSlider::trackLength() const noexcept
-{
-    return juce::jmax (1, getWidth() - insetRight - insetLeft);
-}
+int EqRangeSlider::trackLength() const noexcept { return juce::jmax (1, getWidth() - insetRight - insetLeft); }
 
 double EqRangeSlider::valueAtX (float x) const
 {
@@ -57,10 +51,7 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
     moveGrabbedThumb (value);
 }
 
-void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
-{
-    moveGrabbedThumb (valueAtX (e.position.x));
-}
+void EqRangeSlider::mouseDrag (const juce::MouseEvent& e) { moveGrabbedThumb (valueAtX (e.position.x)); }
 
 void EqRangeSlider::mouseUp (const juce::MouseEvent&)
 {

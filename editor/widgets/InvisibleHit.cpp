@@ -2,8 +2,7 @@
 
 namespace Lanternmoth
 {
-InvisibleHit::InvisibleHit (const juce::String& name)
-    : juce::Button (name)
+InvisibleHit::InvisibleHit (const juce::String& name) : juce::Button (name)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

@@ -2,8 +2,7 @@
 
 namespace Lanternmoth
 {
-InvisibleHitButton::InvisibleHitButton (const juce::String& name)
-    : juce::Button (name)
+InvisibleHitButton::InvisibleHitButton (const juce::String& name) : juce::Button (name)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

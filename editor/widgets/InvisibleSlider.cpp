@@ -2,8 +2,5 @@
 
 namespace Lanternmoth
 {
-InvisibleSlider::InvisibleSlider()
-    : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox)
-{
-}
+InvisibleSlider::InvisibleSlider() : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox) {}
 } // namespace Lanternmoth

@@ -2,8 +2,7 @@
 
 namespace Lanternmoth
 {
-ModeHit::ModeHit (const juce::String& name, int index)
-    : juce::Button (name), modeIndex (index)
+ModeHit::ModeHit (const juce::String& name, int index) : juce::Button (name), modeIndex (index)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }

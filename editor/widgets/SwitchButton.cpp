@@ -9,7 +9,9 @@ constexpr float leverOffset = 4.5f;
 } // namespace
 
 SwitchButton::SwitchButton (juce::Image onImage, juce::Image offImage, std::function<bool()> disabled)
-    : switchImage (std::move (onImage)), switchOffImage (std::move (offImage)), isDisabled (std::move (disabled))
+    : switchImage (std::move (onImage))
+    , switchOffImage (std::move (offImage))
+    , isDisabled (std::move (disabled))
 {
 }
 
@@ -23,9 +25,11 @@ const juce::Image& SwitchButton::currentImage() const noexcept
 
 juce::AffineTransform SwitchButton::leverTransform (const juce::Image& image, int width, int height, bool on)
 {
-    const float scale = juce::jmin ((float) height / (float) image.getHeight(), (float) width / (float) image.getWidth());
+    const float scale = juce::jmin ((float) height / (float) image.getHeight(),
+                                    (float) width / (float) image.getWidth());
 
-    auto transform = juce::AffineTransform::translation (-(float) image.getWidth() * 0.5f, -(float) image.getHeight() * 0.5f);
+    auto transform = juce::AffineTransform::translation (-(float) image.getWidth() * 0.5f,
+                                                         -(float) image.getHeight() * 0.5f);
 
     if (! on)
         transform = transform.scaled (1.0f, -1.0f);

@@ -24,21 +24,22 @@ void apply (LanternmothAudioProcessor& processor, const Settings& settings)
     }
 }
 
-const Settings compressor { { ID::compEnabled, 1 }, { ID::compAmount, 70 }, { ID::compAttack, 5 }, { ID::compRelease, 120 } };
-const Settings bandSection { { ID::compEnabled, 1 }, { ID::compTransients, 60 }, { ID::boomEnabled, 1 },
-                             { ID::compBoomAmount, 70 }, { ID::distEnabled, 1 }, { ID::distCrunch, 70 } };
-const Settings drumBussFull { { ID::compEnabled, 1 },     { ID::compAmount, 100 },   { ID::compTransients, 100 },
-                              { ID::boomEnabled, 1 },     { ID::compBoomAmount, 100 }, { ID::distEnabled, 1 },
-                              { ID::distDrive, 100 },     { ID::distCrunch, 100 },   { ID::distDamp, 6000 } };
+const Settings compressor {
+    { ID::compEnabled, 1 }, { ID::compAmount, 70 }, { ID::compAttack, 5 }, { ID::compRelease, 120 }
+};
+const Settings bandSection { { ID::compEnabled, 1 },     { ID::compTransients, 60 }, { ID::boomEnabled, 1 },
+                             { ID::compBoomAmount, 70 }, { ID::distEnabled, 1 },     { ID::distCrunch, 70 } };
+const Settings drumBussFull { { ID::compEnabled, 1 }, { ID::compAmount, 100 },     { ID::compTransients, 100 },
+                              { ID::boomEnabled, 1 }, { ID::compBoomAmount, 100 }, { ID::distEnabled, 1 },
+                              { ID::distDrive, 100 }, { ID::distCrunch, 100 },     { ID::distDamp, 6000 } };
 const Settings eq { { ID::eqHpfFreq, 80 }, { ID::eqLpfFreq, 9000 }, { ID::eqLowMode, 0 }, { ID::eqHighMode, 1 } };
-const Settings tapeHalf { { ID::tapeEnabled, 1 }, { ID::tapeSat, 50 },  { ID::tapeWow, 50 },
+const Settings tapeHalf { { ID::tapeEnabled, 1 },  { ID::tapeSat, 50 },  { ID::tapeWow, 50 },
                           { ID::tapeFlutter, 50 }, { ID::tapeWear, 50 }, { ID::tapeFlux, 50 } };
-const Settings resampler { { ID::resEnabled, 1 }, { ID::resSampleRate, 11025 }, { ID::resBitDepth, 8 }, { ID::resMix, 60 } };
+const Settings resampler {
+    { ID::resEnabled, 1 }, { ID::resSampleRate, 11025 }, { ID::resBitDepth, 8 }, { ID::resMix, 60 }
+};
 
-Settings drive (int mode)
-{
-    return { { ID::distEnabled, 1 }, { ID::distDrive, 70 }, { ID::distMode, (float) mode } };
-}
+Settings drive (int mode) { return { { ID::distEnabled, 1 }, { ID::distDrive, 70 }, { ID::distMode, (float) mode } }; }
 
 Settings everyStage()
 {

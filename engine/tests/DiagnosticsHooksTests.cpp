@@ -64,7 +64,7 @@ TEST (EngineDiagnosticsHooks, TwoInstancesReportTheirLivesInOneSession)
     first.reset();
     EXPECT_EQ (LanternmothAudioProcessor::getLiveInstanceCount(), 0);
 
-    const auto tag = "[pid " + juce::String ((juce::int64) ::getpid()) + "]";
+    const auto tag = "[pid " + juce::String ((juce::int64)::getpid()) + "]";
     const auto bodies = bodiesOf (logFile);
     ASSERT_EQ (bodies.size(), 12) << bodies.joinIntoString ("\n");
     EXPECT_TRUE (bodies[0].startsWith ("SESSION OPEN  " + tag + "  Lanternmoth 1.1.4 | host: "));

@@ -52,7 +52,8 @@ TEST (DrumBussCrunch, MonoSamplesInBetweenLeaveTheSecondChannelWhereItWas)
     reference->beginStereo();
     int mismatches = 0;
     for (int i = 0; i < n; ++i)
-        mismatches += crunch->processStereo (last[(size_t) i])[1] != reference->processStereo (last[(size_t) i])[1] ? 1 : 0;
+        mismatches += crunch->processStereo (last[(size_t) i])[1] != reference->processStereo (last[(size_t) i])[1] ? 1
+                                                                                                                    : 0;
     EXPECT_EQ (mismatches, 0);
 
     // And channel 0 of a mono run is channel 0 of a stereo one.

@@ -20,8 +20,8 @@ TEST (HalfBandOversampler, GivesTheFrameworksSamplesAndLatencyUpAndDown)
         constexpr int maxBlock = 256;
         juce::dsp::Oversampling<float> reference ((size_t) channels);
         reference.clearOversamplingStages();
-        reference.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, upTransition, upStopBand,
-                                        downTransition, downStopBand);
+        reference.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, upTransition,
+                                        upStopBand, downTransition, downStopBand);
         reference.setUsingIntegerLatency (true);
         reference.initProcessing (maxBlock);
 
@@ -30,7 +30,8 @@ TEST (HalfBandOversampler, GivesTheFrameworksSamplesAndLatencyUpAndDown)
         EXPECT_EQ (ours.getLatencyInSamples(), reference.getLatencyInSamples());
 
         juce::Random random (3);
-        juce::AudioBuffer<float> input (channels, maxBlock), viaReference (channels, maxBlock), viaOurs (channels, maxBlock);
+        juce::AudioBuffer<float> input (channels, maxBlock), viaReference (channels, maxBlock),
+            viaOurs (channels, maxBlock);
         juce::AudioBuffer<float> twice (channels, 2 * maxBlock);
         int upMismatches = 0, downMismatches = 0;
         for (int block = 0; block < 40; ++block)
@@ -38,7 +39,8 @@ TEST (HalfBandOversampler, GivesTheFrameworksSamplesAndLatencyUpAndDown)
             const int n = 1 + (block * 37) % maxBlock;
             for (int c = 0; c < channels; ++c)
                 for (int i = 0; i < n; ++i)
-                    input.setSample (c, i, block % 7 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f); // some silence: tiny states
+                    input.setSample (
+                        c, i, block % 7 == 3 ? 0.0f : random.nextFloat() * 2.0f - 1.0f); // some silence: tiny states
 
             juce::dsp::AudioBlock<float> in (input.getArrayOfWritePointers(), (size_t) channels, (size_t) n);
             auto up = reference.processSamplesUp (in);

@@ -141,9 +141,12 @@ TEST_F (ParameterLayoutTest, SkewedRangesPutTheirCentreWhereTheControlTravelIsHa
         float centre, tolerance, skew;
     };
     const Case cases[] = {
-        { ID::eqHpfFreq, 632.456f, 0.01f, 0.198894f },   { ID::eqLpfFreq, 632.456f, 0.01f, 0.198894f },
-        { ID::compBoomFreq, 67.08f, 0.01f, 0.590235f },  { ID::distDamp, 6324.56f, 0.01f, 0.486057f },
-        { ID::resSampleRate, 13856.4f, 0.01f, 0.463313f }, { ID::compAttack, 0.0f, -1.0f, 0.3f },
+        { ID::eqHpfFreq, 632.456f, 0.01f, 0.198894f },
+        { ID::eqLpfFreq, 632.456f, 0.01f, 0.198894f },
+        { ID::compBoomFreq, 67.08f, 0.01f, 0.590235f },
+        { ID::distDamp, 6324.56f, 0.01f, 0.486057f },
+        { ID::resSampleRate, 13856.4f, 0.01f, 0.463313f },
+        { ID::compAttack, 0.0f, -1.0f, 0.3f },
         { ID::compRelease, 0.0f, -1.0f, 0.4f },
     };
     for (const auto& c : cases)

@@ -37,9 +37,9 @@ TEST (ResamplerModule, HoldPeriodFollowsTheTargetRate)
         double rate;
         float target;
     };
-    const Case cases[] = { { 48000.0, 4000.0f },  { 48000.0, 12000.0f }, { 96000.0, 8000.0f },
+    const Case cases[] = { { 48000.0, 4000.0f },  { 48000.0, 12000.0f },  { 96000.0, 8000.0f },
                            { 44100.0, 11025.0f }, { 384000.0, 48000.0f }, { 22050.0, 4000.0f },
-                           { 48000.0, 7000.0f },  { 48000.0, 48000.0f }, { 44100.0, 48000.0f } };
+                           { 48000.0, 7000.0f },  { 48000.0, 48000.0f },  { 44100.0, 48000.0f } };
 
     for (const auto& c : cases)
     {
@@ -109,9 +109,9 @@ TEST (ResamplerModule, QuantisesToTheStepsOfTheBitDepth)
         float bits;
         float step;
     };
-    const Case cases[] = { { 16.0f, 1.0f / 32768.0f }, { 12.0f, 1.0f / 2048.0f }, { 8.0f, 1.0f / 128.0f },
-                           { 4.5f, 1.0f / std::pow (2.0f, 3.5f) }, { 4.0f, 1.0f / 8.0f },
-                           { 2.0f, 1.0f / 8.0f } }; // below the range: limited to 4 bits
+    const Case cases[] = { { 16.0f, 1.0f / 32768.0f }, { 12.0f, 1.0f / 2048.0f },
+                           { 8.0f, 1.0f / 128.0f },    { 4.5f, 1.0f / std::pow (2.0f, 3.5f) },
+                           { 4.0f, 1.0f / 8.0f },      { 2.0f, 1.0f / 8.0f } }; // below the range: limited to 4 bits
 
     for (const auto& c : cases)
     {

@@ -156,8 +156,8 @@ TEST_F (SavedStateTest, ANameSharedWithAUserPresetSelectsTheBuiltIn)
 
 TEST_F (SavedStateTest, ForeignRootAttributesAreNotCarriedIntoTheNextSave)
 {
-    restore (processor, blockOf ("<Lanternmoth foreign=\"" + juce::String::repeatedString ("x", 300000) +
-                                 "\" lanternmothPresetName=\"\" other=\"1\"/>")); // over the limit: refused
+    restore (processor, blockOf ("<Lanternmoth foreign=\"" + juce::String::repeatedString ("x", 300000)
+                                 + "\" lanternmothPresetName=\"\" other=\"1\"/>")); // over the limit: refused
     restore (processor, blockOf ("<Lanternmoth foreign=\"x\" lanternmothPresetName=\"\" other=\"1\">"
                                  "<PARAM id=\"outputGain\" value=\"-3\"/></Lanternmoth>"));
     EXPECT_EQ (plain (processor, ID::outputGain), -3.0f);

@@ -20,10 +20,7 @@ std::string repeat (const std::string& s, int times)
     return out;
 }
 
-juce::String fromBytes (const std::string& s)
-{
-    return juce::String::fromUTF8 (s.data(), (int) s.size());
-}
+juce::String fromBytes (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); }
 
 // Loader functions read the processor's parameters.
 class StateLoaderTest : public ::testing::Test

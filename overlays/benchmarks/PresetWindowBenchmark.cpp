@@ -57,9 +57,9 @@ struct Browser
     explicit Browser (int width)
     {
         host.setSize (width, width * 4 / 3);
-        overlays = std::make_unique<PresetOverlays> (processor.presetManager, desktop, host, art,
-                                                     [width] { return EditorArt::computeArtTier (width, 1.0f); },
-                                                     popupLayout, windowLayout);
+        overlays = std::make_unique<PresetOverlays> (
+            processor.presetManager, desktop, host, art, [width] { return EditorArt::computeArtTier (width, 1.0f); },
+            popupLayout, windowLayout);
         overlays->addOverlaysTo (overlayList);
         for (auto* overlay : overlayList)
             overlay->setBounds (host.getLocalBounds());

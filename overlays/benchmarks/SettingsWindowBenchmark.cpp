@@ -44,7 +44,7 @@ struct Scene
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    Diagnostics::ActivityLog log;   // no file: nothing written
+    Diagnostics::ActivityLog log; // no file: nothing written
     juce::Component editor;
     DesktopBridge desktop;
     SettingsOverlays overlays;

@@ -187,14 +187,10 @@ TEST_F (CrashReportPromptTest, OnlyAPressAndReleaseOnTheSameControlOrBothOnTheBa
         const char* expected;
     };
     const Case cases[] {
-        { send, send, "send []" },
-        { send, notNow, nullptr },
-        { send, backdrop, nullptr },
-        { backdrop, otherBackdrop, "not now" },
-        { backdrop, cardText, nullptr },
-        { backdrop, send, nullptr },
-        { cardText, backdrop, nullptr },
-        { cardText, cardText, nullptr },
+        { send, send, "send []" },       { send, notNow, nullptr },
+        { send, backdrop, nullptr },     { backdrop, otherBackdrop, "not now" },
+        { backdrop, cardText, nullptr }, { backdrop, send, nullptr },
+        { cardText, backdrop, nullptr }, { cardText, cardText, nullptr },
     };
     for (const auto& c : cases)
     {
@@ -217,16 +213,23 @@ TEST_F (CrashReportPromptTest, TheTextsFollowTheStateAndTheUse)
         const char* expectedTitle;
         juce::String expectedBody;
     };
-    const juce::String thanks ("The report is on its way. It genuinely helps - this is how the crash gets tracked down.");
+    const juce::String thanks (
+        "The report is on its way. It genuinely helps - this is how the crash gets tracked down.");
     const Case cases[] {
-        { State::Offer, {}, {}, "UNEXPECTED SHUTDOWN",
+        { State::Offer,
+          {},
+          {},
+          "UNEXPECTED SHUTDOWN",
           "Lanternmoth didn't shut down cleanly last time. You can send the activity log so it gets fixed. Nothing is "
           "sent unless you press SEND." },
         { State::Offer, "SEND DIAGNOSTICS", {}, "SEND DIAGNOSTICS", "custom body" },
         { State::Sending, "SEND DIAGNOSTICS", {}, "SENDING...", "Uploading the report. This takes a moment." },
         { State::Sent, {}, {}, "THANKS!", thanks },
         { State::Sent, {}, "LM-42", "THANKS!", thanks + "  Reference: LM-42" },
-        { State::Failed, {}, "LM-42", "COULDN'T SEND",
+        { State::Failed,
+          {},
+          "LM-42",
+          "COULDN'T SEND",
           "The report didn't upload - you're probably offline. Nothing was sent, and nothing is stored anywhere but on "
           "this machine." },
     };

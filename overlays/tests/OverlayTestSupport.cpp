@@ -35,7 +35,8 @@ void OverlayHost::send (juce::Point<float> position, juce::ModifierKeys modifier
     // Far apart in time, so that no two clicks make a double click.
     clockMs += 1000;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, modifiers,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clockMs);
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            clockMs);
 }
 
 void OverlayHost::moveTo (juce::Point<float> position) { send (position, {}); }
@@ -122,7 +123,8 @@ bool answerAlert (const juce::String& buttonText)
         return false;
 
     for (auto* child : alert->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == buttonText)
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == buttonText)
         {
             button->triggerClick();
             // The click and the alert's callback both arrive as messages.

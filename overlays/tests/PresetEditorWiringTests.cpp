@@ -78,10 +78,12 @@ TEST (PresetEditorWiring, TheTimerShowsAFinishedImportAndReleasesArtLeftHidden)
     source.createDirectory();
     source.getChildFile ("Crack.preset").replaceWithText (Testing::validPresetText);
     harness.processor.presetManager.startImport (source);
-    ASSERT_TRUE (Testing::OverlayHost::pumpUntil ([&] {
-        harness.editor->runTimerStep();
-        return window->getGroupNamesShown()[window->getSelectedGroup()] == "Snares";
-    }));
+    ASSERT_TRUE (Testing::OverlayHost::pumpUntil (
+        [&]
+        {
+            harness.editor->runTimerStep();
+            return window->getGroupNamesShown()[window->getSelectedGroup()] == "Snares";
+        }));
     EXPECT_EQ (window->getVisibleIndices().size(), 1u);
     EXPECT_TRUE (presetRoot (harness.home).getChildFile ("Packs/Snares/Crack.preset").existsAsFile());
 

@@ -43,10 +43,11 @@ protected:
     {
         processor = std::make_unique<LanternmothAudioProcessor>();
         manager().addListener (this);
-        overlays = std::make_unique<PresetOverlays> (manager(), desktop, host, art, [] { return 0.35f; }, popupLayout,
-                                                     windowLayout);
+        overlays = std::make_unique<PresetOverlays> (
+            manager(), desktop, host, art, [] { return 0.35f; }, popupLayout, windowLayout);
         overlays->addOverlaysTo (overlayList);
-        desktop.launch = [this] (const juce::StringArray& arguments) {
+        desktop.launch = [this] (const juce::StringArray& arguments)
+        {
             launched.add (arguments.joinIntoString (" | "));
             return true;
         };
@@ -208,7 +209,8 @@ TEST_F (PresetFlows, PreviousAndNextWrapAroundTheList)
         int from;
         bool next;
         int to;
-    } cases[] { { -1, false, last }, { -1, true, 0 }, { 0, false, last }, { last, true, 0 }, { 3, true, 4 }, { 3, false, 2 } };
+    } cases[] { { -1, false, last }, { -1, true, 0 }, { 0, false, last },
+                { last, true, 0 },   { 3, true, 4 },  { 3, false, 2 } };
 
     for (const auto& c : cases)
     {
@@ -301,7 +303,8 @@ TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
     {
         ScopedFileSizeLimit full (16);
         overlays->saveCurrentPreset();
-        EXPECT_EQ (alertText(), "Preset could not be saved: The preset couldn't be written. The saved preset is unchanged.");
+        EXPECT_EQ (alertText(),
+                   "Preset could not be saved: The preset couldn't be written. The saved preset is unchanged.");
         answerAlert ("OK");
 
         overlays->showSavePresetPopup();
@@ -319,7 +322,8 @@ TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
         host.key (juce::KeyPress (juce::KeyPress::escapeKey));
         showGroup ("Drum Bus");
         host.click (presetPoint ("Boom-Bap Bus", 0));
-        EXPECT_EQ (alertText(), "Favourite could not be saved: The favourites list couldn't be written. Nothing was changed.");
+        EXPECT_EQ (alertText(),
+                   "Favourite could not be saved: The favourites list couldn't be written. Nothing was changed.");
         answerAlert ("OK");
         EXPECT_FALSE (manager().isFavourite ("Boom-Bap Bus")) << "the set follows the file";
         EXPECT_TRUE (manager().isFavourite ("Warm"));
@@ -415,7 +419,8 @@ TEST_F (PresetFlows, TheRenameActsOnThePresetItWasOpenedForWhenTheListChanges)
     manager().rebuildPresetList();
     typeName ("Clap");
     pressReturn();
-    EXPECT_EQ (alertText(), "Preset could not be renamed: The preset changed while its name was being typed. Nothing was renamed.");
+    EXPECT_EQ (alertText(),
+               "Preset could not be renamed: The preset changed while its name was being typed. Nothing was renamed.");
     answerAlert ("OK");
     EXPECT_FALSE (root().getChildFile ("Clap.preset").exists());
     EXPECT_FALSE (popup().isVisible());
@@ -532,7 +537,8 @@ TEST_F (PresetFlows, TheDeleteActsOnThePresetNamedInTheQuestion)
     manager().rescanUserPresets();
     manager().rebuildPresetList();
     answerAlert ("OK");
-    EXPECT_EQ (alertText(), "Preset could not be removed: The preset changed while you were asked. Nothing was removed.");
+    EXPECT_EQ (alertText(),
+               "Preset could not be removed: The preset changed while you were asked. Nothing was removed.");
     answerAlert ("OK");
     EXPECT_TRUE (root().getChildFile ("Beaver.preset").existsAsFile());
 }
@@ -596,8 +602,9 @@ TEST_F (PresetFlows, TickedPresetsAreRemovedTogetherAfterOneQuestion)
     ride.deleteFile();
     ride.createDirectory();
     answerAlert ("OK");
-    EXPECT_EQ (alertText(),
-               "Presets could not be removed: 1 of the 2 presets couldn't be removed from disk. The others were removed.");
+    EXPECT_EQ (
+        alertText(),
+        "Presets could not be removed: 1 of the 2 presets couldn't be removed from disk. The others were removed.");
     answerAlert ("OK");
     EXPECT_FALSE (root().getChildFile ("Clap.preset").exists());
     EXPECT_TRUE (ride.isDirectory());
@@ -626,8 +633,8 @@ TEST_F (PresetFlows, AFailedLoadIsShownAndTheListStillRebuilt)
     root().getChildFile ("Broken.preset").replaceWithText ("not a preset");
 
     host.click (presetPoint ("Broken"));
-    EXPECT_EQ (alertText(),
-               "Preset could not be loaded: The preset is invalid, too large, or unavailable. Your current sound is unchanged.");
+    EXPECT_EQ (alertText(), "Preset could not be loaded: The preset is invalid, too large, or unavailable. Your "
+                            "current sound is unchanged.");
     EXPECT_EQ (currentName(), "Init");
 }
 
@@ -656,7 +663,8 @@ bool chooseInFileBrowser (const juce::File& choice, const juce::String& buttonTe
     browser->setFileName (choice.getFileName());
 
     juce::TextButton* button = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& parent) {
+    std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
+    {
         for (auto* child : parent.getChildren())
         {
             if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == buttonText)
@@ -691,8 +699,8 @@ TEST_F (PresetFlows, ImportingAPackThroughTheFileBrowserShowsItsGroup)
     const auto sources = home.getHome().getChildFile ("sources");
     sources.createDirectory();
     const auto zip = makeZip (sources.getChildFile ("Bundle.zip"), { { "Packs/Drums/Kick.preset", presetText (-1.0f) },
-                                                                    { "Packs/Drums/Snare.preset", presetText (-2.0f) },
-                                                                    { "readme.txt", "hello" } });
+                                                                     { "Packs/Drums/Snare.preset", presetText (-2.0f) },
+                                                                     { "readme.txt", "hello" } });
 
     overlays->openPresetWindow();
     clickStrip (0);
@@ -734,9 +742,11 @@ TEST_F (PresetFlows, ExportWritesWhatItCanAndCountsWhatThePackHolds)
     // test can drive it; the flags are the ones asked for.
     std::unique_ptr<juce::FileChooser> shown;
     int flagsAsked = 0;
-    desktop.launchChooser = [&] (juce::FileChooser&, int flags, std::function<void (const juce::FileChooser&)> done) {
+    desktop.launchChooser = [&] (juce::FileChooser&, int flags, std::function<void (const juce::FileChooser&)> done)
+    {
         flagsAsked = flags;
-        shown = std::make_unique<juce::FileChooser> ("Export preset pack", PresetOverlays::getDefaultExportTarget(), "*.zip", false);
+        shown = std::make_unique<juce::FileChooser> ("Export preset pack", PresetOverlays::getDefaultExportTarget(),
+                                                     "*.zip", false);
         shown->launchAsync (flags, [done] (const juce::FileChooser& chooser) { done (chooser); });
     };
 
@@ -797,8 +807,8 @@ TEST_F (PresetFlows, AnExportedPackImportsAgainAsTheSamePresets)
     start();
     const auto target = home.getHome().getChildFile ("Out.zip");
 
-    overlays->writeExportedPresets (target, { root().getChildFile ("Packs/Drums/Kick.preset"),
-                                              root().getChildFile ("Packs/Drums/Snare.preset") });
+    overlays->writeExportedPresets (
+        target, { root().getChildFile ("Packs/Drums/Kick.preset"), root().getChildFile ("Packs/Drums/Snare.preset") });
     EXPECT_EQ (alertText(), "Export complete: Saved Out.zip (2 presets)");
     answerAlert ("OK");
 
@@ -811,12 +821,14 @@ TEST_F (PresetFlows, AnExportedPackImportsAgainAsTheSamePresets)
             << name;
 
     // A name in capitals keeps them; one that cannot be written says so.
-    overlays->writeExportedPresets (home.getHome().getChildFile ("Loud.ZIP"), { root().getChildFile ("Packs/Drums/Kick.preset") });
+    overlays->writeExportedPresets (home.getHome().getChildFile ("Loud.ZIP"),
+                                    { root().getChildFile ("Packs/Drums/Kick.preset") });
     EXPECT_EQ (alertText(), "Export complete: Saved Loud.ZIP (1 presets)");
     answerAlert ("OK");
     EXPECT_EQ (archiveNames (home.getHome().getChildFile ("Loud.ZIP")), juce::StringArray ("Kick.preset"));
 
-    overlays->writeExportedPresets (home.getHome().getChildFile ("missing/folder/Out"), { root().getChildFile ("Packs/Drums/Kick.preset") });
+    overlays->writeExportedPresets (home.getHome().getChildFile ("missing/folder/Out"),
+                                    { root().getChildFile ("Packs/Drums/Kick.preset") });
     EXPECT_EQ (alertText(), "Export failed: Couldn't write the pack.");
 }
 
@@ -837,9 +849,8 @@ TEST_F (PresetFlows, ThePresetWindowArtLoadsOnceAndGoesAfterItStaysHidden)
     EXPECT_EQ (overlays->getPresetWindowHiddenTicks(), 0) << "visible";
 
     const auto panel = window().getPanelBounds();
-    auto panelCentre = [this, panel] {
-        return window().createComponentSnapshot (panel.withSizeKeepingCentre (4, 4)).getPixelAt (1, 1).getAlpha();
-    };
+    auto panelCentre = [this, panel]
+    { return window().createComponentSnapshot (panel.withSizeKeepingCentre (4, 4)).getPixelAt (1, 1).getAlpha(); };
     EXPECT_EQ (panelCentre(), 255) << "the panel art";
 
     window().setVisible (false);

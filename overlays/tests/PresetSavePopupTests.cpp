@@ -18,7 +18,8 @@ using Lanternmoth::Testing::OverlayHost;
 juce::Rectangle<int> modelCard (int w, int h)
 {
     const auto round = [] (double v) { return (int) std::nearbyint (v); };
-    const int cardW = std::min (round (h * 0.9 * 300.0 / 162.0), std::max (round (w * 0.56), std::min (round (w * 0.8), 240)));
+    const int cardW = std::min (round (h * 0.9 * 300.0 / 162.0),
+                                std::max (round (w * 0.56), std::min (round (w * 0.8), 240)));
     const int cardH = round (cardW * 162.0 / 300.0);
     return { w / 2 - cardW / 2, h / 2 - cardH / 2, cardW, cardH };
 }
@@ -75,9 +76,9 @@ TEST (PresetSavePopupGeometry, TheCardFollowsTheWindowSize)
         int w, h;
         juce::Rectangle<int> card;
     } cases[] {
-        { 360, 480, { 60, 175, 240, 130 } },     { 1200, 1600, { 264, 619, 672, 363 } },
-        { 600, 800, { 132, 310, 336, 181 } },    { 491, 655, { 108, 253, 275, 148 } },
-        { 1000, 300, { 250, 15, 500, 270 } },    { 100, 100, { 10, 29, 80, 43 } },
+        { 360, 480, { 60, 175, 240, 130 } },  { 1200, 1600, { 264, 619, 672, 363 } },
+        { 600, 800, { 132, 310, 336, 181 } }, { 491, 655, { 108, 253, 275, 148 } },
+        { 1000, 300, { 250, 15, 500, 270 } }, { 100, 100, { 10, 29, 80, 43 } },
     };
 
     PresetSavePopup popup;
@@ -93,7 +94,7 @@ TEST (PresetSavePopupGeometry, FieldAndButtonsFollowTheLayoutKeysWithTheirDefaul
 {
     LayoutStore store ("save-popup-layout.json", 300.0f, 162.0f);
     store.add ("popup_nameField", nullptr, { 30.0f, 40.0f, 200.0f, 30.0f });
-    store.add ("popup_saveBtn", nullptr, { 150.0f, 100.0f, 0.0f, 34.0f }); // no width: the default applies
+    store.add ("popup_saveBtn", nullptr, { 150.0f, 100.0f, 0.0f, 34.0f });    // no width: the default applies
     store.add ("popup_cancelBtn", nullptr, { 10.0f, 112.0f, 100.0f, -5.0f }); // no height either
 
     for (const auto size : { juce::Point<int> (360, 480), juce::Point<int> (1200, 1600) })
@@ -163,9 +164,8 @@ TEST_F (PresetSavePopupInteraction, TakenAndEmptyNamesCannotBeSaved)
         const char* text;
         bool canSave, exists;
     } cases[] {
-        { "Warm", false, true },  { "  warm  ", false, true }, { "Warm2", true, false },
-        { "", false, false },     { "   ", false, false },      { "Init", false, true },
-        { " Fresh ", true, false },
+        { "Warm", false, true }, { "  warm  ", false, true }, { "Warm2", true, false },   { "", false, false },
+        { "   ", false, false }, { "Init", false, true },     { " Fresh ", true, false },
     };
 
     popup.openWithName ({}, false);
@@ -193,7 +193,8 @@ TEST_F (PresetSavePopupInteraction, TypingATakenNameShowsTheLineAndOneMoreCharac
 
     const auto card = popup.getCardBounds();
     const auto lineArea = modelPlace (card, { 20, 88, 260, 16 });
-    auto redIn = [&] {
+    auto redIn = [&]
+    {
         const auto image = popup.createComponentSnapshot (lineArea);
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -228,10 +229,10 @@ TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
         bool shift, saveEnabled;
         Where to;
     } cases[] {
-        { field, false, true, cancelButton },  { cancelButton, false, true, saveButton },
-        { saveButton, false, true, field },    { field, true, true, saveButton },
-        { field, true, false, cancelButton },  { cancelButton, false, false, field },
-        { cancelButton, true, true, field },   { saveButton, true, true, cancelButton },
+        { field, false, true, cancelButton }, { cancelButton, false, true, saveButton },
+        { saveButton, false, true, field },   { field, true, true, saveButton },
+        { field, true, false, cancelButton }, { cancelButton, false, false, field },
+        { cancelButton, true, true, field },  { saveButton, true, true, cancelButton },
     };
 
     juce::Component* components[] { &popup.getNameEditor(), &popup.getCancelButton(), &popup.getSaveButton() };
@@ -241,7 +242,8 @@ TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
         components[c.from]->grabKeyboardFocus();
         ASSERT_EQ (focused(), components[c.from]);
 
-        EXPECT_TRUE (host.key (juce::KeyPress (juce::KeyPress::tabKey, c.shift ? juce::ModifierKeys::shiftModifier : 0, 0)));
+        EXPECT_TRUE (
+            host.key (juce::KeyPress (juce::KeyPress::tabKey, c.shift ? juce::ModifierKeys::shiftModifier : 0, 0)));
         EXPECT_EQ (focused(), components[c.to]) << "from " << c.from << (c.shift ? " with Shift" : "");
     }
 }
@@ -297,7 +299,8 @@ TEST_F (PresetSavePopupInteraction, APressOutsideTheCardCancelsAtOnceAndOneInsid
 TEST_F (PresetSavePopupInteraction, ButtonsCommitAndCancelAndTheCallbackMayReplaceItself)
 {
     int renames = 0;
-    popup.onSave = [this, &renames] (juce::String) {
+    popup.onSave = [this, &renames] (juce::String)
+    {
         ++renames;
         popup.onSave = [this] (juce::String name) { saved.add (name); };
     };

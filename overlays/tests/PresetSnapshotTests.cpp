@@ -14,8 +14,9 @@ using namespace Lanternmoth::Testing;
 
 juce::File snapshotFolder()
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("snapshots");
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getChildFile ("snapshots");
     folder.createDirectory();
     return folder;
 }
@@ -48,7 +49,8 @@ protected:
         const auto pack = root.getChildFile ("Packs/Imported Kits");
         pack.createDirectory();
         for (int i = 0; i < 1024; ++i)
-            pack.getChildFile ("Kit " + juce::String (i).paddedLeft ('0', 4) + ".preset").replaceWithText (validPresetText);
+            pack.getChildFile ("Kit " + juce::String (i).paddedLeft ('0', 4) + ".preset")
+                .replaceWithText (validPresetText);
         root.getChildFile ("My Warm Kick.preset").replaceWithText (validPresetText);
         root.getChildFile ("favorites.txt").replaceWithText ("Kit 0002\nHard Hitter");
         root.getChildFile ("startup.txt").replaceWithText ("Kit 0001");
@@ -57,8 +59,8 @@ protected:
         const int width = GetParam();
         host.setSize (width, width * 4 / 3);
         overlays = std::make_unique<PresetOverlays> (
-            processor->presetManager, desktop, host, art,
-            [width] { return EditorArt::computeArtTier (width, 1.0f); }, popupLayout, windowLayout);
+            processor->presetManager, desktop, host, art, [width] { return EditorArt::computeArtTier (width, 1.0f); },
+            popupLayout, windowLayout);
         overlays->addOverlaysTo (overlayList);
         host.resized();
     }
@@ -86,12 +88,14 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
 
     ASSERT_TRUE (manager.loadPresetAt ((int) manager.presets.size() - 3));
     overlays->openPresetWindow();
-    host.moveTo (window.getRowRects ("pw_presetList", (int) window.getVisibleIndices().size(), 0.0f)[2].getCentre().toFloat());
+    host.moveTo (
+        window.getRowRects ("pw_presetList", (int) window.getVisibleIndices().size(), 0.0f)[2].getCentre().toFloat());
     window.runTimerStep();
     auto image = shoot();
     writePng (image, "browser-" + size);
     EXPECT_EQ (window.getGroupNamesShown()[window.getSelectedGroup()], "Imported Kits");
-    EXPECT_GT (opaquePixels (image, window.getPanelBounds()), window.getPanelBounds().getWidth() * window.getPanelBounds().getHeight() / 8)
+    EXPECT_GT (opaquePixels (image, window.getPanelBounds()),
+               window.getPanelBounds().getWidth() * window.getPanelBounds().getHeight() / 8)
         << "the panel art";
 
     host.click (window.getStripBoxBounds (1).getCentre().toFloat());

@@ -36,7 +36,8 @@ TEST (PresetWindowArtConcurrency, EveryPictureArrivesWholeAtEachOpening)
     LayoutStore windowLayout ("preset-window-layout.json", 1800.0f, 1355.0f);
     DesktopBridge desktop;
     const float tier = 0.45f;
-    PresetOverlays overlays (processor.presetManager, desktop, owner, art, [tier] { return tier; }, popupLayout, windowLayout);
+    PresetOverlays overlays (
+        processor.presetManager, desktop, owner, art, [tier] { return tier; }, popupLayout, windowLayout);
     auto& window = overlays.getPresetWindow();
 
     const char* strips[] { "import_png", "select_png", "export_png", "delete_png", "cancel_png" };

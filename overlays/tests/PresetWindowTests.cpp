@@ -79,7 +79,10 @@ struct PresetWindowInteraction : public ::testing::Test
     juce::Rectangle<int> groupRow (int i) const { return model.row (model.groupList(), i, window.getGroupScroll()); }
     static juce::Point<float> centre (juce::Rectangle<int> r) { return r.getCentre().toFloat(); }
     // Inside the row but in none of its boxes.
-    static juce::Point<float> textPart (juce::Rectangle<int> r) { return { (float) r.getX() + 20.0f, (float) r.getCentreY() }; }
+    static juce::Point<float> textPart (juce::Rectangle<int> r)
+    {
+        return { (float) r.getX() + 20.0f, (float) r.getCentreY() };
+    }
 
     int groupIndex (const juce::String& name) const { return window.getGroupNamesShown().indexOf (name); }
 
@@ -230,7 +233,10 @@ TEST_F (PresetWindowInteraction, EachPressActsThroughItsHook)
     } cases[] {
         { "outside the panel", { 2.0f, 2.0f }, false, "close" },
         { "the panel's margin", { (float) panel.getX() + 3.0f, (float) inner.getCentreY() }, false, "close" },
-        { "the margin in selection mode", { (float) inner.getCentreX(), (float) inner.getBottom() + 1.0f }, true, "close" },
+        { "the margin in selection mode",
+          { (float) inner.getCentreX(), (float) inner.getBottom() + 1.0f },
+          true,
+          "close" },
         { "the import box", centre (model.stripBox (false, 0)), false, "import" },
         { "a user row", textPart (presetRow (3)), false, "load 3" },
         { "a user row's delete mark, not painted", centre (model.box (presetRow (4), 1)), false, "confirm delete 4" },
@@ -265,7 +271,8 @@ TEST_F (PresetWindowInteraction, TheStripEntersAndLeavesSelectionModeAndHandsOve
     host.click (textPart (presetRow (3)));
     host.click (textPart (presetRow (4)));
     host.click (textPart (presetRow (4))); // ticked again: off
-    EXPECT_EQ (window.getTickedFiles(), (std::vector<juce::File> { rootFile ("Kick A.preset"), rootFile ("Packs/Pack1/Hat.preset") }));
+    EXPECT_EQ (window.getTickedFiles(),
+               (std::vector<juce::File> { rootFile ("Kick A.preset"), rootFile ("Packs/Pack1/Hat.preset") }));
 
     // Where export and delete overlap, export wins.
     const auto exportBox = model.stripBox (true, 0), deleteBox = model.stripBox (true, 1);
@@ -384,7 +391,8 @@ TEST_F (PresetWindowInteraction, EscapeLeavesSelectionModeThenClosesAndIgnoresMo
 TEST_F (PresetWindowInteraction, TheWheelScrollsTheListUnderThePointerByRows)
 {
     for (int i = 0; i < 30; ++i)
-        presets.push_back ({ "Extra " + juce::String (i), 1, rootFile ("Extra " + juce::String (i) + ".preset"), {}, "User Presets" });
+        presets.push_back (
+            { "Extra " + juce::String (i), 1, rootFile ("Extra " + juce::String (i) + ".preset"), {}, "User Presets" });
     window.open();
     const int rowHeight = model.rowHeight();
     const int listHeight = model.presetList().getHeight();
@@ -428,7 +436,8 @@ TEST_F (PresetWindowInteraction, HoverFollowsThePointerOverRowsAndStripBoxes)
 TEST_F (PresetWindowInteraction, ButtonsActOnTheCurrentPresetAndTheTimerEnablesRenameAndDeleteForUserPresets)
 {
     window.open();
-    auto clickButton = [this] (int button) {
+    auto clickButton = [this] (int button)
+    {
         host.click (window.getActionButton (button).getBounds().getCentre().toFloat());
         return takeLog();
     };
@@ -449,7 +458,8 @@ TEST_F (PresetWindowInteraction, ButtonsActOnTheCurrentPresetAndTheTimerEnablesR
     EXPECT_EQ (clickButton (PresetWindow::startupAction), "startup 1");
 
     current = 5; // a user preset; the 33 ms timer notices by itself while visible
-    EXPECT_TRUE (OverlayHost::pumpUntil ([this] { return window.getActionButton (PresetWindow::renameAction).isEnabled(); }));
+    EXPECT_TRUE (
+        OverlayHost::pumpUntil ([this] { return window.getActionButton (PresetWindow::renameAction).isEnabled(); }));
     EXPECT_EQ (clickButton (PresetWindow::renameAction), "rename 5");
     EXPECT_EQ (clickButton (PresetWindow::deleteAction), "delete 5");
 
@@ -540,7 +550,8 @@ TEST_F (PresetWindowInteraction, RowsShowTheCurrentPresetStarsMarksAndTicksAsSha
 
 TEST_F (PresetWindowInteraction, TheHeaderNamesTheCurrentPresetOrInit)
 {
-    auto inkInHeader = [this] {
+    auto inkInHeader = [this]
+    {
         window.repaint();
         const auto image = window.createComponentSnapshot (model.header());
         return pixelsNear (image, image.getBounds(), ink);

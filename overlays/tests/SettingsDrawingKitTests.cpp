@@ -13,7 +13,8 @@ using Lanternmoth::ClickRegion;
 // Independent models in plain arithmetic.
 juce::uint32 lightenModel (juce::uint32 argb, float factor)
 {
-    auto channel = [&] (int shift) {
+    auto channel = [&] (int shift)
+    {
         // Single precision, as the look was tuned.
         const float c = (float) ((argb >> shift) & 0xff);
         return (juce::uint32) (int) std::trunc (255.0f - (255.0f - c) * factor) << shift;
@@ -53,7 +54,10 @@ TEST (SettingsDrawingKit, StackRowsCentresTheBlockButNeverAboveTheArea)
     };
     const Case cases[] {
         // 32 + 7 + 32 + 7 + 24 = 102 > 100: starts at the top and runs past.
-        { { 0, 0, 50, 100 }, { 0.32f, 0.32f, 0.24f }, 0.07f, { { 0, 0, 50, 32 }, { 0, 39, 50, 32 }, { 0, 78, 50, 24 } } },
+        { { 0, 0, 50, 100 },
+          { 0.32f, 0.32f, 0.24f },
+          0.07f,
+          { { 0, 0, 50, 32 }, { 0, 39, 50, 32 }, { 0, 78, 50, 24 } } },
         // 20 + 10 + 20 = 50 of 100: centred, offset 25.
         { { 10, 5, 40, 100 }, { 0.2f, 0.2f }, 0.1f, { { 10, 30, 40, 20 }, { 10, 60, 40, 20 } } },
         // 30.5 rounds to even (30); the odd remainder truncates: (61 - 30) / 2 = 15.
@@ -132,7 +136,8 @@ TEST (SettingsDrawingKit, AnEmptyLabelChangesNeitherColourNorFont)
 TEST (SettingsDrawingKit, ThePillsHighlightStrengthIsClampedToTransparentAndOpaque)
 {
     // A 200 x 100 pill in dark fill: the highlight runs at 18 % of the height.
-    auto highlightPixel = [] (float strength) {
+    auto highlightPixel = [] (float strength)
+    {
         juce::Image image (juce::Image::ARGB, 220, 120, true);
         juce::Graphics g (image);
         Kit::drawPill (g, { 10.0f, 10.0f, 200.0f, 100.0f }, 20.0f, juce::Colour (0xff000000), 2.0f, strength);
@@ -152,7 +157,8 @@ TEST (SettingsDrawingKit, ThePillsHighlightStrengthIsClampedToTransparentAndOpaq
 TEST (SettingsDrawingKit, APressedTextButtonSitsLowerByThreePercentOfItsHeight)
 {
     // The outline's top edge in the middle column, at rest and pressed.
-    auto topEdge = [] (bool pressed) {
+    auto topEdge = [] (bool pressed)
+    {
         juce::Image image (juce::Image::ARGB, 400, 300, true);
         juce::Graphics g (image);
         Kit::drawTextButton (g, { 50, 50, 300, 200 }, {}, false, false, pressed, Kit::makeFont (nullptr));
@@ -170,7 +176,7 @@ TEST (ClickRegions, TheNewestRegionWithAnActionThatHoldsThePointWins)
     std::vector<ClickRegion> regions {
         { { 0, 0, 100, 100 }, [&] { fired.push_back (0); } },
         { { 10, 10, 20, 20 }, [&] { fired.push_back (1); } },
-        { { 10, 10, 20, 20 }, {} },   // newer but inert: never wins
+        { { 10, 10, 20, 20 }, {} }, // newer but inert: never wins
         { { 50, 50, 10, 10 }, [&] { fired.push_back (3); } },
     };
 
@@ -179,9 +185,9 @@ TEST (ClickRegions, TheNewestRegionWithAnActionThatHoldsThePointWins)
         juce::Point<int> at;
         int expected; // -1: none
     };
-    const Case cases[] { { { 15, 15 }, 1 }, { { 10, 10 }, 1 }, { { 30, 30 }, 0 }, { { 29, 29 }, 1 },
-                         { { 59, 59 }, 3 }, { { 60, 60 }, 0 }, { { 100, 50 }, -1 }, { { -1, 5 }, -1 },
-                         { ClickRegion::nonePoint(), -1 } };
+    const Case cases[] { { { 15, 15 }, 1 },   { { 10, 10 }, 1 }, { { 30, 30 }, 0 },
+                         { { 29, 29 }, 1 },   { { 59, 59 }, 3 }, { { 60, 60 }, 0 },
+                         { { 100, 50 }, -1 }, { { -1, 5 }, -1 }, { ClickRegion::nonePoint(), -1 } };
     for (const auto& c : cases)
     {
         fired.clear();

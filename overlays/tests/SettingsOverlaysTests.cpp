@@ -53,11 +53,13 @@ std::string versionReply (const juce::String& version, const juce::String& url, 
 // One editor's worth of overlays over a stand-in editor window.
 struct Editor
 {
-    Editor (const juce::String& backendUrl, ActivityLog& log, std::function<Art::ArtSource (const char*)> lookup = Art::makeArtSource)
+    Editor (const juce::String& backendUrl, ActivityLog& log,
+            std::function<Art::ArtSource (const char*)> lookup = Art::makeArtSource)
         : overlays (host, desktop, makeHooks (*this), makeServices (backendUrl, log, std::move (lookup)))
     {
         host.resized();
-        desktop.launch = [this] (const juce::StringArray& arguments) {
+        desktop.launch = [this] (const juce::StringArray& arguments)
+        {
             launched.add (arguments.joinIntoString ("|"));
             return true;
         };
@@ -96,11 +98,14 @@ struct Editor
     template <typename Condition>
     bool tickUntil (Condition&& condition, int timeoutMs = 10000)
     {
-        return waitUntil ([&] {
-            tick();
-            SettingsTestHost::pump (2);
-            return condition();
-        }, timeoutMs);
+        return waitUntil (
+            [&]
+            {
+                tick();
+                SettingsTestHost::pump (2);
+                return condition();
+            },
+            timeoutMs);
     }
 
     bool finishCheck()
@@ -185,8 +190,14 @@ TEST_F (SettingsOverlaysTest, TheUpdatePromptShowsOnlyForANewerUnskippedVersionW
         { "crash prompt open", "1.2.0", trustedLink, {}, false, Cover::crashPrompt, false, true },
         { "shown by another editor", "1.2.0", trustedLink, {}, false, Cover::none, true, false },
         // A version outside the grammar (here one that would forge a log line) is no update at all.
-        { "forged version", "1.2.0\n2024-05-01T10:00:00.000Z  SESSION CLOSE  [pid 1]", trustedLink, {}, false,
-          Cover::none, false, false },
+        { "forged version",
+          "1.2.0\n2024-05-01T10:00:00.000Z  SESSION CLOSE  [pid 1]",
+          trustedLink,
+          {},
+          false,
+          Cover::none,
+          false,
+          false },
     };
 
     for (const auto& c : cases)
@@ -481,7 +492,8 @@ TEST_F (SettingsOverlaysTest, AReportWithTheUsersNoteReachesTheServerAndItsRefer
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].method, "POST");
     EXPECT_EQ (requests[0].path, "/functions/v1/crash-report");
-    const auto json = juce::JSON::parse (juce::String::fromUTF8 (requests[0].body.data(), (int) requests[0].body.size()));
+    const auto json = juce::JSON::parse (
+        juce::String::fromUTF8 (requests[0].body.data(), (int) requests[0].body.size()));
     EXPECT_EQ (json["user_note"].toString(), "it crackled on bar 12");
     EXPECT_EQ ((bool) json["after_crash"], false);
     EXPECT_EQ (json["app_version"].toString(), "1.1.4");
@@ -535,10 +547,12 @@ TEST_F (SettingsOverlaysTest, LinksOpenWithoutAShellAndOnlyHttpsOrMailto)
 
     const juce::String accepted[] { "https://example.com/manual", "HTTPS://EXAMPLE.COM/A?b=1&c=$(reboot)",
                                     "mailto:help@example.com?subject=x%20y", "https://example.com/`id`;rm" };
-    const juce::String refused[] { "http://example.com", "file:///etc/passwd", "javascript:alert(1)", "ftp://x",
-                                   "https://example.com/a b", "https://example.com/\n--help", " https://example.com",
-                                   "-https://example.com", "mailto:a@b.c?body=x\ny", "", "https://x.com/\x7f",
-                                   "smb://host/share" };
+    const juce::String refused[] { "http://example.com",      "file:///etc/passwd",
+                                   "javascript:alert(1)",     "ftp://x",
+                                   "https://example.com/a b", "https://example.com/\n--help",
+                                   " https://example.com",    "-https://example.com",
+                                   "mailto:a@b.c?body=x\ny",  "",
+                                   "https://x.com/\x7f",      "smb://host/share" };
     for (const auto& link : accepted)
         open (link);
     for (const auto& link : refused)
@@ -551,7 +565,8 @@ TEST_F (SettingsOverlaysTest, LinksOpenWithoutAShellAndOnlyHttpsOrMailto)
 
     // Exactly two arguments each: the opener and the whole link.
     editor.launched.clear();
-    editor.desktop.launch = [&] (const juce::StringArray& arguments) {
+    editor.desktop.launch = [&] (const juce::StringArray& arguments)
+    {
         EXPECT_EQ (arguments.size(), 2);
         EXPECT_EQ (arguments[0], "xdg-open");
         EXPECT_EQ (arguments[1], accepted[1]);
@@ -569,15 +584,18 @@ TEST_F (SettingsOverlaysTest, ContactSupportComposesTheMailThroughTheOpener)
     editor.host.click (window.getClickRegions()[8].bounds.getCentre()); // Contact Support
 
     const auto facts = SupportEmail::describeRunningPlugin (2);
-    EXPECT_EQ (editor.launched, juce::StringArray ({ "xdg-open|" + SupportEmail::makeLink ("support@example.com", facts) }));
-    EXPECT_TRUE (editor.launched[0].startsWith ("xdg-open|mailto:support@example.com?subject=Lanternmoth%20support%20(1.1.4)&body="));
+    EXPECT_EQ (editor.launched,
+               juce::StringArray ({ "xdg-open|" + SupportEmail::makeLink ("support@example.com", facts) }));
+    EXPECT_TRUE (editor.launched[0].startsWith (
+        "xdg-open|mailto:support@example.com?subject=Lanternmoth%20support%20(1.1.4)&body="));
 
     // Manual and web site open their links.
     editor.launched.clear();
     editor.host.snapshot();
     editor.host.click (window.getClickRegions()[9].bounds.getCentre());
     editor.host.click (window.getClickRegions()[10].bounds.getCentre());
-    EXPECT_EQ (editor.launched, juce::StringArray ({ "xdg-open|https://example.com/manual", "xdg-open|https://example.com" }));
+    EXPECT_EQ (editor.launched,
+               juce::StringArray ({ "xdg-open|https://example.com/manual", "xdg-open|https://example.com" }));
 }
 
 TEST_F (SettingsOverlaysTest, WithoutASupportAddressContactSupportIsSwitchedOff)
@@ -608,7 +626,8 @@ TEST_F (SettingsOverlaysTest, CopyLogPutsTheReportPreviewOnTheClipboard)
     const auto regions = editor.overlays.getSettingsWindow().getClickRegions();
     editor.host.click (regions[regions.size() - 2].bounds.getCentre()); // COPY LOG
 
-    const auto expected = Diagnostics::formatCrashReportPreview (Diagnostics::buildCrashReportContent ("1.1.4", false, *log));
+    const auto expected = Diagnostics::formatCrashReportPreview (
+        Diagnostics::buildCrashReportContent ("1.1.4", false, *log));
     const auto copied = juce::SystemClipboard::getTextFromClipboard();
     EXPECT_EQ (copied, expected);
     EXPECT_TRUE (copied.startsWith ("Version: 1.1.4\nHost: "));
@@ -624,7 +643,8 @@ TEST_F (SettingsOverlaysTest, TheCrashReportSwitchStoresTheConsentAndTheLabelFol
     auto& window = editor.overlays.getSettingsWindow();
     EXPECT_TRUE (window.getState().crashReportsOn);
 
-    auto clickSwitch = [&] {
+    auto clickSwitch = [&]
+    {
         editor.host.snapshot();
         const auto regions = window.getClickRegions();
         editor.host.click (regions[regions.size() - 3].bounds.getCentre());
@@ -651,8 +671,9 @@ TEST_F (SettingsOverlaysTest, TheGuiScaleShownIsTheNearestWidthAndAChoiceAsksFor
     {
         int width, expected;
     };
-    for (const auto c : { Case { 600, 100 }, Case { 675, 100 }, Case { 676, 125 }, Case { 360, 75 }, Case { 1200, 200 },
-                          Case { 825, 125 }, Case { 826, 150 }, Case { 1050, 150 }, Case { 1051, 200 }, Case { 0, 75 } })
+    for (const auto c :
+         { Case { 600, 100 }, Case { 675, 100 }, Case { 676, 125 }, Case { 360, 75 }, Case { 1200, 200 },
+           Case { 825, 125 }, Case { 826, 150 }, Case { 1050, 150 }, Case { 1051, 200 }, Case { 0, 75 } })
         EXPECT_EQ (SettingsOverlays::nearestGuiScale (c.width), c.expected) << c.width;
 
     Editor editor (server.getBaseUrl(), *log);
@@ -729,11 +750,13 @@ TEST_F (SettingsOverlaysTest, TheForcedOpeningAtFirstShowOpensAndWithTwoReleases
 TEST_F (SettingsOverlaysTest, RunningOutOfMemoryForTheArtLeavesTheDrawnWindowAndTheNextOpeningTriesAgain)
 {
     bool failing = true;
-    Editor editor (server.getBaseUrl(), *log, [&failing] (const char* name) -> Art::ArtSource {
-        if (failing && juce::String (name) == "_150_png")
-            throw std::bad_alloc();
-        return Art::makeArtSource (name);
-    });
+    Editor editor (server.getBaseUrl(), *log,
+                   [&failing] (const char* name) -> Art::ArtSource
+                   {
+                       if (failing && juce::String (name) == "_150_png")
+                           throw std::bad_alloc();
+                       return Art::makeArtSource (name);
+                   });
     auto& window = editor.overlays.getSettingsWindow();
 
     editor.overlays.showSettings();

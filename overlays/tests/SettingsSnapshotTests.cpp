@@ -21,13 +21,17 @@ const juce::Point<int> sizes[] { { 360, 480 }, { 600, 800 }, { 1200, 1600 } };
 
 juce::String sizeName (juce::Point<int> size) { return juce::String (size.x) + "x" + juce::String (size.y); }
 
-float tierFor (int width) { return juce::jlimit (0.35f, 1.0f, std::ceil (20.0f * (float) width / 1800.0f - 0.0001f) / 20.0f); }
+float tierFor (int width)
+{
+    return juce::jlimit (0.35f, 1.0f, std::ceil (20.0f * (float) width / 1800.0f - 0.0001f) / 20.0f);
+}
 
 struct Scene
 {
     explicit Scene (juce::Point<int> size)
-        : host (size.x, size.y), log (home.getHome().getChildFile ("test.log")),
-          overlays (host, desktop, hooksFor (size.x), servicesFor (log))
+        : host (size.x, size.y)
+        , log (home.getHome().getChildFile ("test.log"))
+        , overlays (host, desktop, hooksFor (size.x), servicesFor (log))
     {
         host.resized();
         desktop.launch = [] (const juce::StringArray&) { return true; };
@@ -138,14 +142,16 @@ TEST (SettingsSnapshots, TheCrashPromptInEveryState)
     {
         Scene scene (size);
         auto& prompt = scene.overlays.getCrashPrompt();
-        prompt.setArt ([&] {
-            Art::PopupArt art;
-            art.background = Art::makeSpriteAtScale (Art::makeArtSource ("settings_bg_png"),
-                                                     *Art::findSpriteSpec ("settings_bg_png"), tierFor (size.x));
-            art.close = Art::makeSpriteAtScale (Art::makeArtSource ("closebutton_png"),
-                                                *Art::findSpriteSpec ("closebutton_png"), tierFor (size.x));
-            return art;
-        }());
+        prompt.setArt (
+            [&]
+            {
+                Art::PopupArt art;
+                art.background = Art::makeSpriteAtScale (Art::makeArtSource ("settings_bg_png"),
+                                                         *Art::findSpriteSpec ("settings_bg_png"), tierFor (size.x));
+                art.close = Art::makeSpriteAtScale (Art::makeArtSource ("closebutton_png"),
+                                                    *Art::findSpriteSpec ("closebutton_png"), tierFor (size.x));
+                return art;
+            }());
         prompt.setPreviewText ("Version: 1.1.4\nHost: Unknown\nSystem: Linux  AMD\nReason: sent manually by you\n\n"
                                "Activity log (120 characters):\n2024-05-01T10:00:00.000Z  SESSION OPEN  [pid 4242]\n"
                                "2024-05-01T10:00:01.000Z  editor opened  600x800");

@@ -43,7 +43,8 @@ void SettingsTestHost::send (juce::Point<int> position, juce::ModifierKeys modif
     // Far apart in time, so that no two clicks make a double click.
     clockMs += 1000;
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), modifiers,
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, clockMs);
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            clockMs);
 }
 
 void SettingsTestHost::moveTo (juce::Point<int> position) { send (position, {}); }

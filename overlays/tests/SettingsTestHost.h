@@ -11,11 +11,20 @@
 namespace juce
 {
 inline void PrintTo (const String& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo (const StringArray& a, std::ostream* os) { *os << "{ \"" << a.joinIntoString ("\", \"").toStdString() << "\" }"; }
+inline void PrintTo (const StringArray& a, std::ostream* os)
+{
+    *os << "{ \"" << a.joinIntoString ("\", \"").toStdString() << "\" }";
+}
 template <typename T>
-void PrintTo (const Rectangle<T>& r, std::ostream* os) { *os << r.toString().toStdString(); }
+void PrintTo (const Rectangle<T>& r, std::ostream* os)
+{
+    *os << r.toString().toStdString();
+}
 template <typename T>
-void PrintTo (const Point<T>& p, std::ostream* os) { *os << p.toString().toStdString(); }
+void PrintTo (const Point<T>& p, std::ostream* os)
+{
+    *os << p.toString().toStdString();
+}
 } // namespace juce
 
 namespace Lanternmoth::Testing

@@ -37,8 +37,8 @@ class SettingsWindowTest : public ::testing::Test
 {
 protected:
     SettingsWindowTest()
-        : log (home.getHome().getChildFile ("test.log")),
-          overlays (host, desktop, makeHooks(), makeServices (log))
+        : log (home.getHome().getChildFile ("test.log"))
+        , overlays (host, desktop, makeHooks(), makeServices (log))
     {
         host.resized();
         window.setCallbacks (recordingCallbacks());
@@ -101,9 +101,9 @@ protected:
             calls.clear();
             host.click (region.bounds.getCentre());
             if (calls.isEmpty())
-                done.add (window.getCurrentTab() == tab ? "nothing"
-                                                        : (window.getCurrentTab() == Tab::General ? "tab General"
-                                                                                                  : "tab About"));
+                done.add (window.getCurrentTab() == tab
+                              ? "nothing"
+                              : (window.getCurrentTab() == Tab::General ? "tab General" : "tab About"));
             else
                 done.add (calls.joinIntoString (", "));
         }
@@ -136,15 +136,17 @@ TEST (SettingsWindowGeometry, TheCardKeepsItsAspectAtNinetyTwoPercentOfTheWindow
         // Without art: the card inset by 7 % at the sides, 16 % at the top, 5 % at the bottom.
         const int top = juce::roundToInt (card.getHeight() * 0.16f), side = juce::roundToInt (card.getWidth() * 0.07f),
                   bottom = juce::roundToInt (card.getHeight() * 0.05f);
-        EXPECT_EQ (window.getContentBounds(),
-                   juce::Rectangle<int> (card.getX() + side, card.getY() + top, std::max (0, card.getWidth() - 2 * side),
-                                         std::max (0, card.getHeight() - top - bottom)));
+        EXPECT_EQ (window.getContentBounds(), juce::Rectangle<int> (card.getX() + side, card.getY() + top,
+                                                                    std::max (0, card.getWidth() - 2 * side),
+                                                                    std::max (0, card.getHeight() - top - bottom)));
 
         const auto box = window.getDiagnosticsBox();
-        const int offset = juce::roundToInt (box.getHeight() * 0.42f * 0.62f), inset = juce::roundToInt (box.getHeight() * 0.13f);
-        EXPECT_EQ (window.getDiagnosticsButtonRow(),
-                   juce::Rectangle<int> (box.getX() + inset, box.getY() + offset, std::max (0, box.getWidth() - 2 * inset),
-                                         std::max (0, box.getHeight() - offset - juce::roundToInt (box.getHeight() * 0.11f))));
+        const int offset = juce::roundToInt (box.getHeight() * 0.42f * 0.62f),
+                  inset = juce::roundToInt (box.getHeight() * 0.13f);
+        EXPECT_EQ (
+            window.getDiagnosticsButtonRow(),
+            juce::Rectangle<int> (box.getX() + inset, box.getY() + offset, std::max (0, box.getWidth() - 2 * inset),
+                                  std::max (0, box.getHeight() - offset - juce::roundToInt (box.getHeight() * 0.11f))));
     }
     // 1200 x 1600: the width limits the card.
     window.setSize (1200, 1600);
@@ -163,18 +165,18 @@ TEST_F (SettingsWindowTest, EveryRegionOfTheGeneralTabWithArtDoesWhatItShows)
     loadArt();
     EXPECT_EQ (clickEveryRegion(),
                juce::StringArray ({ "nothing", "tab About", "close", "scale 75", "scale 100", "scale 125", "scale 150",
-                                    "scale 200", "support", "link https://example.com/manual", "link https://example.com",
-                                    "check", "reports off", "copy log", "diagnostics" }));
+                                    "scale 200", "support", "link https://example.com/manual",
+                                    "link https://example.com", "check", "reports off", "copy log", "diagnostics" }));
 
     auto state = window.getState();
     state.updateUrl = "https://greyfernhall.com/get";
     state.crashReportsOn = false;
     window.setState (state);
-    EXPECT_EQ (clickEveryRegion(),
-               juce::StringArray ({ "nothing", "tab About", "close", "scale 75", "scale 100", "scale 125", "scale 150",
-                                    "scale 200", "support", "link https://example.com/manual", "link https://example.com",
-                                    "check", "link https://greyfernhall.com/get", "reports on", "copy log",
-                                    "diagnostics" }));
+    EXPECT_EQ (
+        clickEveryRegion(),
+        juce::StringArray ({ "nothing", "tab About", "close", "scale 75", "scale 100", "scale 125", "scale 150",
+                             "scale 200", "support", "link https://example.com/manual", "link https://example.com",
+                             "check", "link https://greyfernhall.com/get", "reports on", "copy log", "diagnostics" }));
 }
 
 TEST_F (SettingsWindowTest, EveryRegionOfTheDrawnGeneralTabDoesWhatItShows)
@@ -188,11 +190,13 @@ TEST_F (SettingsWindowTest, EveryRegionOfTheDrawnGeneralTabDoesWhatItShows)
     auto state = window.getState();
     state.updateUrl = "https://greyfernhall.com/get";
     window.setState (state);
-    window.setCallbacks ([this] {
-        auto c = recordingCallbacks();
-        c.onContactSupport = nullptr; // falls back to the address
-        return c;
-    }());
+    window.setCallbacks (
+        [this]
+        {
+            auto c = recordingCallbacks();
+            c.onContactSupport = nullptr; // falls back to the address
+            return c;
+        }());
     EXPECT_EQ (clickEveryRegion(),
                juce::StringArray ({ "nothing", "tab About", "scale 75", "scale 100", "scale 125", "scale 150",
                                     "scale 200", "link mailto:help@example.com", "link mailto:help@example.com",
@@ -262,7 +266,8 @@ TEST_F (SettingsWindowTest, ARegionWhoseActionHidesTheWindowStillCompletes)
 {
     loadArt();
     auto callbacks = recordingCallbacks();
-    callbacks.onClose = [this] {
+    callbacks.onClose = [this]
+    {
         calls.add ("close");
         window.setVisible (false);
     };
@@ -336,7 +341,8 @@ TEST_F (SettingsWindowTest, HoveringTheInactiveTabLightsItAndTheCurrentTabStaysA
     const auto regions = window.getClickRegions();
     const auto generalTab = regions[0].bounds, aboutTab = regions[1].bounds;
 
-    auto pixelsOf = [this] (juce::Rectangle<int> area) {
+    auto pixelsOf = [this] (juce::Rectangle<int> area)
+    {
         const auto image = host.snapshot();
         juce::Array<juce::uint32> pixels;
         for (int y = area.getY(); y < area.getBottom(); y += 2)
@@ -389,7 +395,8 @@ TEST_F (SettingsWindowTest, AHoveredScaleButtonGrowsWithATintAndLeavesTheSelecte
     const auto regions = window.getClickRegions();
     const auto button75 = regions[3].bounds, button125 = regions[5].bounds;
 
-    auto pixelsOf = [this] (juce::Rectangle<int> area) {
+    auto pixelsOf = [this] (juce::Rectangle<int> area)
+    {
         const auto image = host.snapshot();
         juce::Array<juce::uint32> pixels;
         for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -421,13 +428,15 @@ TEST_F (SettingsWindowTest, TheComposedLayersLookExactlyLikeTheLayersDrawnOneByO
     state.updateUrl = "https://greyfernhall.com/get";
     window.setState (state);
 
-    auto shoot = [this] (bool cached, float scale) {
+    auto shoot = [this] (bool cached, float scale)
+    {
         window.setLayerCacheEnabled (cached);
         return host.createComponentSnapshot (host.getLocalBounds(), true, scale);
     };
     // Compositing in two steps rounds differently from one: a channel may
     // differ by a step or two, never more.
-    auto sameImages = [] (const juce::Image& a, const juce::Image& b) {
+    auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+    {
         if (a.getBounds() != b.getBounds())
             return false;
         int worst = 0;

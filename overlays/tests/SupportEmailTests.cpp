@@ -43,8 +43,8 @@ TEST (SupportEmail, TheLinkCarriesTheSubjectAndTheFactsEscapedByteByByte)
     EXPECT_EQ (SupportEmail::makeSubject ("1.1.4"), "Lanternmoth support (1.1.4)");
 
     const auto link = SupportEmail::makeLink ("support@greyfernhall.com", facts);
-    EXPECT_EQ (link, "mailto:support@greyfernhall.com?subject=" + escapeModel ("Lanternmoth support (1.1.4)") + "&body="
-                         + escapeModel (body));
+    EXPECT_EQ (link, "mailto:support@greyfernhall.com?subject=" + escapeModel ("Lanternmoth support (1.1.4)")
+                         + "&body=" + escapeModel (body));
     EXPECT_TRUE (link.startsWith ("mailto:support@greyfernhall.com?subject=Lanternmoth%20support%20(1.1.4)&body="
                                   "Describe%20the%20problem%20here%3A%0A%0A%0A---%20please%20keep"));
     EXPECT_TRUE (link.contains ("Host%3A%20%20%20%20%20%20St%C3%BCdio%20%26%20Co%3A%20%22Live%22%0A"));

@@ -97,8 +97,9 @@ TEST (UpdatePromptLayout, TheCardFollowsTheWindowAndTheNotes)
             prompt.setSize (size.x, size.y);
             expectSameMetrics (prompt.getMetrics(), metricsModel (size.x, size.y, notes));
             const auto m = prompt.getMetrics();
-            EXPECT_EQ (prompt.getCardBounds(), juce::Rectangle<int> (size.x / 2 - m.cardWidth / 2, size.y / 2 - m.cardHeight / 2,
-                                                                     m.cardWidth, m.cardHeight));
+            EXPECT_EQ (prompt.getCardBounds(),
+                       juce::Rectangle<int> (size.x / 2 - m.cardWidth / 2, size.y / 2 - m.cardHeight / 2, m.cardWidth,
+                                             m.cardHeight));
         }
     }
 
@@ -111,7 +112,8 @@ TEST (UpdatePromptLayout, TheCardFollowsTheWindowAndTheNotes)
     EXPECT_EQ (prompt.getMetrics().cardWidth, 0);
     EXPECT_FLOAT_EQ (prompt.getMetrics().scale, 1.0f);
     EXPECT_TRUE (prompt.getCardBounds().isEmpty());
-    EXPECT_TRUE (prompt.getLaterBounds().isEmpty() && prompt.getDownloadBounds().isEmpty() && prompt.getSkipBounds().isEmpty());
+    EXPECT_TRUE (prompt.getLaterBounds().isEmpty() && prompt.getDownloadBounds().isEmpty()
+                 && prompt.getSkipBounds().isEmpty());
 }
 
 TEST (UpdatePromptLayout, TheButtonsSitAboveTheSkipLinkAtTheCardsBottom)
@@ -208,8 +210,8 @@ TEST_F (UpdatePromptTest, WithoutNotesThereIsNoNotesRow)
     const auto withoutNotes = prompt.getCardBounds();
     prompt.setNotes ("A better Boom.");
     host.snapshot();
-    EXPECT_EQ (prompt.getCardBounds().getHeight(), withoutNotes.getHeight() + prompt.getMetrics().notesHeight
-                                                                                 + prompt.getMetrics().gap);
+    EXPECT_EQ (prompt.getCardBounds().getHeight(),
+               withoutNotes.getHeight() + prompt.getMetrics().notesHeight + prompt.getMetrics().gap);
     prompt.setNotes ("  \n\t ");
     EXPECT_EQ (prompt.getNotes(), "");
     EXPECT_EQ (prompt.getCardBounds(), withoutNotes);

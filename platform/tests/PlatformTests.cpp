@@ -29,7 +29,7 @@ using namespace Lanternmoth::Platform;
 TEST (ProcessInfo, ThisProcessIsAliveAndImpossibleIdsAreNot)
 {
     const auto self = getCurrentProcessId();
-    EXPECT_EQ (self, (juce::int64) ::getpid());
+    EXPECT_EQ (self, (juce::int64)::getpid());
     EXPECT_TRUE (isProcessAlive (self));
     EXPECT_TRUE (isProcessAlive (1)); // init exists in every container and belongs to root
 

@@ -16,7 +16,8 @@ std::map<juce::String, juce::String> readArchive (const juce::File& archive)
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
         const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        entries[zip.getEntry (i)->filename] = in != nullptr ? in->readEntireStreamAsString() : juce::String ("<unreadable>");
+        entries[zip.getEntry (i)->filename] = in != nullptr ? in->readEntireStreamAsString()
+                                                            : juce::String ("<unreadable>");
     }
     return entries;
 }
@@ -35,14 +36,14 @@ TEST_F (PackExport, EntriesAreFlatUniqueAndHoldTheFilesTexts)
     const auto huge = writePreset ("Huge.preset", paddedPreset (262145));
     const auto target = sources().getChildFile ("Lanternmoth Presets.zip");
 
-    ASSERT_TRUE (PresetManager::exportPresetsToZip (
-        { kick, packKick, lowerKick, odd1, odd2, dotted, broken, huge, juce::File(), root(), root().getChildFile ("none.preset") },
-        target));
+    ASSERT_TRUE (PresetManager::exportPresetsToZip ({ kick, packKick, lowerKick, odd1, odd2, dotted, broken, huge,
+                                                      juce::File(), root(), root().getChildFile ("none.preset") },
+                                                    target));
 
     const auto entries = readArchive (target);
     const std::map<juce::String, juce::String> expected {
-        { "Kick.preset", presetText (-1.0f) },   { "Kick 2.preset", presetText (-2.0f) },
-        { "kick 3.preset", presetText (-3.0f) }, { "Preset.preset", presetText (-4.0f) },
+        { "Kick.preset", presetText (-1.0f) },     { "Kick 2.preset", presetText (-2.0f) },
+        { "kick 3.preset", presetText (-3.0f) },   { "Preset.preset", presetText (-4.0f) },
         { "Preset 2.preset", presetText (-5.0f) }, { "Kick 4.preset", presetText (-6.0f) },
     };
     EXPECT_EQ (entries, expected);

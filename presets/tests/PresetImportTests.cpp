@@ -73,7 +73,8 @@ const std::string validText = juce::String (validPresetText).toStdString();
 // Entries that point at the data of entry 0 instead of data of their own.
 std::vector<RawZipEntry> sharingData (int entries, bool slow)
 {
-    std::vector<RawZipEntry> all { slow ? slowPresetEntry ("p0.preset", validText, 1 << 20) : presetEntry ("p0.preset") };
+    std::vector<RawZipEntry> all { slow ? slowPresetEntry ("p0.preset", validText, 1 << 20)
+                                        : presetEntry ("p0.preset") };
     for (int i = 1; i < entries; ++i)
     {
         RawZipEntry e;
@@ -122,17 +123,37 @@ std::vector<ArchiveCase> hostileArchives()
         { "delete character", [] { return oneEachOf ({ "del\x7f.preset" }); }, 0 },
         { "line break", [] { return oneEachOf ({ "line\nbreak.preset" }); }, 0 },
         { "escape in a pack name", [] { return oneEachOf ({ "Packs/Dr\x1bums/kick.preset" }); }, 0 },
-        { "duplicates differing in case", [] { return oneEachOf ({ "Kick.preset", "kick.PRESET" }); }, 0 },
-        { "same file in two folders", [] { return oneEachOf ({ "a/x.preset", "b/x.preset" }); }, 0 },
-        { "packs differing in case", [] { return oneEachOf ({ "Packs/Drums/a.preset", "packs/drums/b.preset" }); }, 0 },
-        { "mixed layouts", [] { return oneEachOf ({ "Packs/Drums/kick.preset", "extra.preset" }); }, 0 },
+        { "duplicates differing in case",
+          [] {
+              return oneEachOf ({ "Kick.preset", "kick.PRESET" });
+          },
+          0 },
+        { "same file in two folders",
+          [] {
+              return oneEachOf ({ "a/x.preset", "b/x.preset" });
+          },
+          0 },
+        { "packs differing in case",
+          [] {
+              return oneEachOf ({ "Packs/Drums/a.preset", "packs/drums/b.preset" });
+          },
+          0 },
+        { "mixed layouts",
+          [] {
+              return oneEachOf ({ "Packs/Drums/kick.preset", "extra.preset" });
+          },
+          0 },
         { "pack layout too deep", [] { return oneEachOf ({ "Packs/Drums/deep/kick.preset" }); }, 0 },
         { "Packs without a pack", [] { return oneEachOf ({ "Packs/kick.preset" }); }, 0 },
         { "tilde as a pack", [] { return oneEachOf ({ "Packs/~/kick.preset" }); }, 0 },
         { "tilde in front of a pack", [] { return oneEachOf ({ "Packs/~Kit/kick.preset" }); }, 0 },
         { "tilde as a folder", [] { return oneEachOf ({ "~/kick.preset" }); }, 0 },
         { "tilde in front of a file", [] { return oneEachOf ({ "~kick.preset" }); }, 0 },
-        { "one tilde entry in a flat zip", [] { return oneEachOf ({ "a.preset", "~b.preset", "c.preset" }); }, 0 },
+        { "one tilde entry in a flat zip",
+          [] {
+              return oneEachOf ({ "a.preset", "~b.preset", "c.preset" });
+          },
+          0 },
         { "a flat zip named with a tilde", [] { return oneEachOf ({ "kick.preset" }); }, 0, "~Kit.zip" },
         { "a flat zip named only a tilde", [] { return oneEachOf ({ "kick.preset" }); }, 0, "~.zip" },
         { "two entries sharing one data", [] { return sharingData (2, false); }, 0 },
@@ -241,10 +262,15 @@ std::vector<ArchiveCase> hostileArchives()
           },
           0 },
         { "unknown compression method",
-          [] { return std::vector<RawZipEntry> { withRaw ("kick.preset", validText, 12, (juce::int64) validText.size()) }; },
+          [] {
+              return std::vector<RawZipEntry> { withRaw ("kick.preset", validText, 12,
+                                                         (juce::int64) validText.size()) };
+          },
           0 },
-        { "not a preset inside", [] { return std::vector<RawZipEntry> { presetEntry ("bad.preset", "<State/>") }; }, 0 },
-        { "a preset over the limit", [] { return std::vector<RawZipEntry> { presetEntry ("big.preset", paddedPreset (262145)) }; }, 0 },
+        { "not a preset inside", [] { return std::vector<RawZipEntry> { presetEntry ("bad.preset", "<State/>") }; },
+          0 },
+        { "a preset over the limit",
+          [] { return std::vector<RawZipEntry> { presetEntry ("big.preset", paddedPreset (262145)) }; }, 0 },
         { "no preset at all",
           []
           {
@@ -276,8 +302,10 @@ std::vector<ArchiveCase> hostileArchives()
         { "253 bytes", [euroName] { return std::vector<RawZipEntry> { presetEntry (euroName (82)) }; }, 1 },
         { "pack layout with backslashes", [] { return oneEachOf ({ "Packs\\Drums\\kick.preset" }); }, 1 },
         { "tildes inside names", [] { return oneEachOf ({ "Packs/Kit~2/a~b.preset" }); }, 1 },
-        { "pack layout in a zip named with a tilde", [] { return oneEachOf ({ "Packs/Kit/a.preset" }); }, 1, "~Kit.zip" },
-        { "slow but separate data", [] { return std::vector<RawZipEntry> { slowPresetEntry ("slow.preset", validText, 1 << 20) }; }, 1 },
+        { "pack layout in a zip named with a tilde", [] { return oneEachOf ({ "Packs/Kit/a.preset" }); }, 1,
+          "~Kit.zip" },
+        { "slow but separate data",
+          [] { return std::vector<RawZipEntry> { slowPresetEntry ("slow.preset", validText, 1 << 20) }; }, 1 },
         { "folder entries and a readme beside a pack",
           []
           {
@@ -462,7 +490,8 @@ TEST_F (PresetImport, AFolderWithFifosDevicesAndOutsideLinksImportsOnlyItsRegula
     const auto folder = sources().getChildFile ("Odd Kit");
     writeFile (folder.getChildFile ("kick.preset"), presetText (-1.0f));
     writeFile (folder.getChildFile ("sub/real.preset"), presetText (-2.0f));
-    ASSERT_TRUE (folder.getChildFile ("sub/real.preset").createSymbolicLink (folder.getChildFile ("inside.preset"), true));
+    ASSERT_TRUE (
+        folder.getChildFile ("sub/real.preset").createSymbolicLink (folder.getChildFile ("inside.preset"), true));
     ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.preset").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("zero.preset"), true));
     ASSERT_TRUE (juce::File ("/dev/tty").createSymbolicLink (folder.getChildFile ("tty.preset"), true));

@@ -115,10 +115,10 @@ TEST_F (PresetOperations, AvailabilityCountsBuiltInsUserEntriesAndAnythingInTheR
         bool available;
     };
     const Case cases[] = {
-        { "Fresh", true },     { " Fresh ", true },  { "glue bus", false }, { "GLUE BUS", false },
-        { "Init", false },     { "init", false },    { "MINE", false },     { "kick", false },
-        { "Folder", false },   { "a/b", true },      { "Glue/ Bus", false }, { "", false },
-        { "con", false },      { ".x", false },      { "~Pad", false },    { "Pad~", true },
+        { "Fresh", true },   { " Fresh ", true }, { "glue bus", false },  { "GLUE BUS", false },
+        { "Init", false },   { "init", false },   { "MINE", false },      { "kick", false },
+        { "Folder", false }, { "a/b", true },     { "Glue/ Bus", false }, { "", false },
+        { "con", false },    { ".x", false },     { "~Pad", false },      { "Pad~", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (m.isPresetNameAvailable (c.name), c.available) << '"' << c.name << '"';
@@ -351,8 +351,11 @@ TEST_F (PresetOperations, DeletePresetFilesTouchesOnlyFilesInsideTheRoot)
     CountingListener listener;
     m.addListener (&listener);
 
-    const std::vector<juce::File> nothing { {}, outside, root().getChildFile ("../../outside.preset"),
-                                            root().getChildFile ("Packs"), root().getChildFile ("missing.preset") };
+    const std::vector<juce::File> nothing { {},
+                                            outside,
+                                            root().getChildFile ("../../outside.preset"),
+                                            root().getChildFile ("Packs"),
+                                            root().getChildFile ("missing.preset") };
     EXPECT_EQ (m.deletePresetFiles (nothing), 0);
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_EQ (listener.listChanges, 0);

@@ -32,8 +32,8 @@ inline const char* const validPresetText = "<?xml version=\"1.0\" encoding=\"UTF
 inline juce::String presetText (float inputGain, const juce::String& comment = {})
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Lanternmoth>\r\n  <PARAM id=\"inputGain\" value=\""
-           + juce::String (inputGain) + "\"/>\r\n" + (comment.isEmpty() ? juce::String() : "  <!--" + comment + "-->\r\n")
-           + "</Lanternmoth>\r\n";
+           + juce::String (inputGain) + "\"/>\r\n"
+           + (comment.isEmpty() ? juce::String() : "  <!--" + comment + "-->\r\n") + "</Lanternmoth>\r\n";
 }
 
 // A valid preset of exactly the given size in bytes.
@@ -50,8 +50,8 @@ inline juce::String paddedPreset (int size)
 inline std::map<juce::String, std::string> listTree (const juce::File& folder)
 {
     std::map<juce::String, std::string> listing;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                juce::File::FollowSymlinks::no))
+    for (const auto& f :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
     {
         const auto path = f.getRelativePathFrom (folder);
         if (f.isSymbolicLink())

@@ -66,7 +66,8 @@ juce::String fileNameFor (const juce::String& identifier)
 // The resource builder's identifier rule.
 juce::String identifierFor (const juce::File& file)
 {
-    auto keep = [] (const juce::String& text) {
+    auto keep = [] (const juce::String& text)
+    {
         juce::String out;
         for (auto c : text)
             if (juce::CharacterFunctions::isLetterOrDigit (c) || c == '_')
@@ -145,7 +146,8 @@ juce::String makeTable (const std::vector<Embedded>& entries)
                 << "    \"" << symbol << ":\\n\"\n"
                 << "    \".incbin \\\"" << e.file.getFullPathName() << "\\\"\\n\"\n"
                 << "    \".byte 0\\n\"\n"
-                << "    \"# " << e.identifier << " " << juce::String::toHexString ((juce::int64) contentHash (e.bytes)) << "\\n\"\n";
+                << "    \"# " << e.identifier << " " << juce::String::toHexString ((juce::int64) contentHash (e.bytes))
+                << "\\n\"\n";
         declarations << "extern \"C\" __attribute__ ((visibility (\"hidden\"))) const char " << symbol << "[];\n";
         rows << "    { \"" << e.identifier << "\", " << nameHash (e.identifier.toRawUTF8()) << ", " << symbol << ", "
              << (int) e.bytes.getSize() << " },\n";
@@ -161,7 +163,8 @@ juce::String makeTable (const std::vector<Embedded>& entries)
          << asmText << "    \".popsection\\n\");\n\n"
          << declarations << "\n"
          << "namespace Lanternmoth::BinaryData\n{\n"
-         << "const Resource resources[] {\n" << rows << "};\n\n"
+         << "const Resource resources[] {\n"
+         << rows << "};\n\n"
          << "const int numResources = " << (int) entries.size() << ";\n"
          << "} // namespace Lanternmoth::BinaryData\n";
     return text;
@@ -239,8 +242,9 @@ int run (const Options& options)
 
         // Nothing outside a layer's content, nothing outside a strip's crop.
         if (const auto* spec = Art::findSpriteSpec (info.name); spec != nullptr && identifier != "background_jpg")
-            ArtGen::clearOutside (image, juce::Rectangle<int> (spec->contentX, spec->contentY, spec->contentW, spec->contentH)
-                                             .translated (-juce::roundToInt (spec->x), -juce::roundToInt (spec->y)));
+            ArtGen::clearOutside (image,
+                                  juce::Rectangle<int> (spec->contentX, spec->contentY, spec->contentW, spec->contentH)
+                                      .translated (-juce::roundToInt (spec->x), -juce::roundToInt (spec->y)));
         if (info.width == Art::stripWidth && info.height == Art::stripHeight)
             ArtGen::clearOutside (image, { Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH });
         drawSeconds += secondsSince (t0);
@@ -281,9 +285,8 @@ int run (const Options& options)
 
     if (options.reviewFolder != juce::File() && options.reviewFolder.createDirectory())
     {
-        auto save = [&options] (const char* name, const juce::Image& image) {
-            writeIfChanged (options.reviewFolder.getChildFile (name), encode (image, false));
-        };
+        auto save = [&options] (const char* name, const juce::Image& image)
+        { writeIfChanged (options.reviewFolder.getChildFile (name), encode (image, false)); };
         save ("contact-sheet.png", ArtGen::makeContactSheet (images, displayFace));
         const auto on = ArtGen::makeMainComposite (images, false);
         const auto off = ArtGen::makeMainComposite (images, true);

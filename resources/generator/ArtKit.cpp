@@ -133,7 +133,9 @@ void drawBlurredPath (juce::Graphics& g, const Layer& layer, const juce::Path& s
                       juce::Point<float> offset)
 {
     juce::ignoreUnused (layer);
-    const auto area = shape.getBounds().translated (offset.x, offset.y).expanded ((float) radius * 3.0f + 2.0f)
+    const auto area = shape.getBounds()
+                          .translated (offset.x, offset.y)
+                          .expanded ((float) radius * 3.0f + 2.0f)
                           .getSmallestIntegerContainer();
     if (area.isEmpty())
         return;
@@ -142,8 +144,8 @@ void drawBlurredPath (juce::Graphics& g, const Layer& layer, const juce::Path& s
     {
         juce::Graphics tg (temp);
         tg.setColour (juce::Colours::white);
-        tg.fillPath (shape, juce::AffineTransform::translation (offset.x - (float) area.getX(),
-                                                                offset.y - (float) area.getY()));
+        tg.fillPath (
+            shape, juce::AffineTransform::translation (offset.x - (float) area.getX(), offset.y - (float) area.getY()));
     }
     blur (temp, radius);
 
@@ -269,9 +271,8 @@ juce::Path textPath (const juce::String& text, juce::Rectangle<float> area, juce
     else if (justification.testFlags (juce::Justification::bottom))
         y = area.getBottom() - h;
 
-    path.applyTransform (juce::AffineTransform::translation (-box.getX(), -box.getY())
-                             .scaled (scale)
-                             .translated (x, y));
+    path.applyTransform (
+        juce::AffineTransform::translation (-box.getX(), -box.getY()).scaled (scale).translated (x, y));
     return path;
 }
 
@@ -305,8 +306,8 @@ void drawPlate (juce::Graphics& g, const Layer& layer, juce::Rectangle<float> ar
     const auto face = area.reduced (3.5f);
     juce::Path facePath;
     facePath.addRoundedRectangle (face, corner - 3.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff8ecd2), face.getY(), juce::Colour (0xffe4cf9f),
-                                                       face.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff8ecd2), face.getY(),
+                                                       juce::Colour (0xffe4cf9f), face.getBottom()));
     g.fillPath (facePath);
 
     // Enamel grain and a faint mottling, so the face does not read as flat.
@@ -319,9 +320,10 @@ void drawPlate (juce::Graphics& g, const Layer& layer, juce::Rectangle<float> ar
     if (isLit)
     {
         // Lantern light: a warm pool from the top of the plate.
-        juce::ColourGradient wash (Palette::amber.withAlpha (0.30f), face.getCentreX(), face.getY() + face.getHeight() * 0.2f,
-                                   Palette::amber.withAlpha (0.0f), face.getCentreX() + face.getWidth() * 0.62f,
-                                   face.getY() + face.getHeight() * 0.9f, true);
+        juce::ColourGradient wash (Palette::amber.withAlpha (0.30f), face.getCentreX(),
+                                   face.getY() + face.getHeight() * 0.2f, Palette::amber.withAlpha (0.0f),
+                                   face.getCentreX() + face.getWidth() * 0.62f, face.getY() + face.getHeight() * 0.9f,
+                                   true);
         g.setGradientFill (wash);
         g.fillPath (facePath);
     }
@@ -406,9 +408,11 @@ void drawKnobScale (juce::Graphics& g, juce::Rectangle<float> knob, bool isLit, 
 
     if (bipolar)
     {
-        drawLegend (g, "-", juce::Rectangle<float> (22.0f, 22.0f).withCentre (c + juce::Point<float> (-s * 0.47f, s * 0.45f)),
+        drawLegend (g, "-",
+                    juce::Rectangle<float> (22.0f, 22.0f).withCentre (c + juce::Point<float> (-s * 0.47f, s * 0.45f)),
                     22.0f, Palette::ink);
-        drawLegend (g, "+", juce::Rectangle<float> (22.0f, 22.0f).withCentre (c + juce::Point<float> (s * 0.47f, s * 0.45f)),
+        drawLegend (g, "+",
+                    juce::Rectangle<float> (22.0f, 22.0f).withCentre (c + juce::Point<float> (s * 0.47f, s * 0.45f)),
                     22.0f, Palette::ink);
     }
 }
@@ -418,9 +422,10 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> knob, const juce::Strin
 {
     drawKnobScale (g, knob, isLit, bipolar);
     const float labelHeight = juce::jlimit (24.0f, 34.0f, knob.getWidth() * 0.2f);
-    const auto label = labelAbove
-                           ? juce::Rectangle<float> (knob.getCentreX() - 140.0f, knob.getY() - labelHeight - 6.0f, 280.0f, labelHeight)
-                           : juce::Rectangle<float> (knob.getCentreX() - 140.0f, knob.getBottom() + 5.0f, 280.0f, labelHeight);
+    const auto label = labelAbove ? juce::Rectangle<float> (knob.getCentreX() - 140.0f,
+                                                            knob.getY() - labelHeight - 6.0f, 280.0f, labelHeight)
+                                  : juce::Rectangle<float> (knob.getCentreX() - 140.0f, knob.getBottom() + 5.0f, 280.0f,
+                                                            labelHeight);
     drawLegend (g, name, label, labelHeight, Palette::ink);
 }
 
@@ -461,20 +466,22 @@ void drawKey (juce::Graphics& g, juce::Rectangle<float> key, const juce::String&
 
     if (pressedGlow)
     {
-        juce::ColourGradient fill (juce::Colour (0xfffff1b0), key.getCentreX(), key.getCentreY(), juce::Colour (0xffe89a1e),
-                                   key.getRight(), key.getBottom(), true);
+        juce::ColourGradient fill (juce::Colour (0xfffff1b0), key.getCentreX(), key.getCentreY(),
+                                   juce::Colour (0xffe89a1e), key.getRight(), key.getBottom(), true);
         fill.addColour (0.55, Palette::amber);
         g.setGradientFill (fill);
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient::vertical (isLit ? juce::Colour (0xfff1e2c0) : juce::Colour (0xffd9c8a4),
-                                                           key.getY(), juce::Colour (0xffc2aa7c), key.getBottom()));
+        g.setGradientFill (
+            juce::ColourGradient::vertical (isLit ? juce::Colour (0xfff1e2c0) : juce::Colour (0xffd9c8a4), key.getY(),
+                                            juce::Colour (0xffc2aa7c), key.getBottom()));
     }
     g.fillPath (face);
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (pressedGlow ? 0.7f : 0.6f), key.getY(),
-                                                       juce::Colours::white.withAlpha (0.0f), key.getY() + key.getHeight() * 0.5f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (pressedGlow ? 0.7f : 0.6f),
+                                                       key.getY(), juce::Colours::white.withAlpha (0.0f),
+                                                       key.getY() + key.getHeight() * 0.5f));
     g.fillRoundedRectangle (key.reduced (4.0f).withHeight (key.getHeight() * 0.42f), 4.0f);
 
     g.setColour (Palette::umber.withAlpha (pressedGlow ? 0.75f : 0.9f));
@@ -506,21 +513,23 @@ void drawTitleBadge (juce::Graphics& g, const Layer& layer, juce::Rectangle<floa
         fill.addColour (0.45, Palette::amber);
         g.setGradientFill (fill);
         g.fillPath (badge);
-        drawText (g, title, area.reduced (corner * 0.9f, area.getHeight() * 0.2f), displayFont (area.getHeight() * 0.72f),
-                  Palette::ink, juce::Justification::centred, 0.08f);
+        drawText (g, title, area.reduced (corner * 0.9f, area.getHeight() * 0.2f),
+                  displayFont (area.getHeight() * 0.72f), Palette::ink, juce::Justification::centred, 0.08f);
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1c0f07), area.getY(), juce::Colour (0xff3a2312),
-                                                           area.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1c0f07), area.getY(),
+                                                           juce::Colour (0xff3a2312), area.getBottom()));
         g.fillPath (badge);
-        drawText (g, title, area.reduced (corner * 0.9f, area.getHeight() * 0.2f), displayFont (area.getHeight() * 0.72f),
-                  juce::Colour (0xff7d6247), juce::Justification::centred, 0.08f);
+        drawText (g, title, area.reduced (corner * 0.9f, area.getHeight() * 0.2f),
+                  displayFont (area.getHeight() * 0.72f), juce::Colour (0xff7d6247), juce::Justification::centred,
+                  0.08f);
     }
 
     // Glass sheen over the top half.
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (isLit ? 0.45f : 0.16f), area.getY(),
-                                                       juce::Colours::white.withAlpha (0.0f), area.getCentreY()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (isLit ? 0.45f : 0.16f),
+                                                       area.getY(), juce::Colours::white.withAlpha (0.0f),
+                                                       area.getCentreY()));
     g.fillRoundedRectangle (area.reduced (corner * 0.5f, 3.0f).withHeight (area.getHeight() * 0.45f), corner * 0.7f);
 }
 
@@ -533,7 +542,8 @@ void drawInsetGroove (juce::Graphics& g, juce::Rectangle<float> area, float corn
     g.setColour (fill);
     g.fillRoundedRectangle (area, corner);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.28f), area.getY(),
-                                                       juce::Colours::black.withAlpha (0.0f), area.getY() + juce::jmin (14.0f, area.getHeight() * 0.5f)));
+                                                       juce::Colours::black.withAlpha (0.0f),
+                                                       area.getY() + juce::jmin (14.0f, area.getHeight() * 0.5f)));
     g.fillRoundedRectangle (area, corner);
 }
 
@@ -579,11 +589,16 @@ void drawMothEmblem (juce::Graphics& g, const Layer& layer, juce::Rectangle<floa
     ring.addCentredArc (100.0f, 64.0f, 7.0f, 7.0f, 0.0f, -juce::MathConstants<float>::halfPi,
                         juce::MathConstants<float>::halfPi, true);
 
-    auto placed = [&place] (juce::Path p) { p.applyTransform (place); return p; };
+    auto placed = [&place] (juce::Path p)
+    {
+        p.applyTransform (place);
+        return p;
+    };
     const float unit = square.getWidth() / 200.0f;
 
     if (glowing)
-        drawBlurredPath (g, layer, placed (lantern), Palette::amber.withAlpha (0.9f), juce::jmax (2, (int) (14.0f * unit)));
+        drawBlurredPath (g, layer, placed (lantern), Palette::amber.withAlpha (0.9f),
+                         juce::jmax (2, (int) (14.0f * unit)));
 
     // Wings: umber to red, an ink outline and cream veins and eye spots.
     const auto wingsPlaced = placed (wings);
@@ -594,8 +609,9 @@ void drawMothEmblem (juce::Graphics& g, const Layer& layer, juce::Rectangle<floa
     g.fillPath (wingsPlaced);
 
     juce::Path veins;
-    for (const auto& line : { juce::Line<float> (94.0f, 84.0f, 22.0f, 36.0f), juce::Line<float> (94.0f, 90.0f, 30.0f, 76.0f),
-                              juce::Line<float> (94.0f, 106.0f, 50.0f, 142.0f) })
+    for (const auto& line :
+         { juce::Line<float> (94.0f, 84.0f, 22.0f, 36.0f), juce::Line<float> (94.0f, 90.0f, 30.0f, 76.0f),
+           juce::Line<float> (94.0f, 106.0f, 50.0f, 142.0f) })
     {
         veins.startNewSubPath (line.getStart());
         veins.lineTo (line.getEnd());
@@ -618,10 +634,12 @@ void drawMothEmblem (juce::Graphics& g, const Layer& layer, juce::Rectangle<floa
 
     g.setColour (Palette::ink);
     g.strokePath (wingsPlaced, juce::PathStrokeType (4.0f * unit, juce::PathStrokeType::curved));
-    g.strokePath (placed (antennae), juce::PathStrokeType (3.6f * unit, juce::PathStrokeType::curved,
-                                                           juce::PathStrokeType::rounded));
-    g.fillEllipse (juce::Rectangle<float> (8.0f * unit, 8.0f * unit).withCentre (juce::Point<float> (66.0f, 16.0f).transformedBy (place)));
-    g.fillEllipse (juce::Rectangle<float> (8.0f * unit, 8.0f * unit).withCentre (juce::Point<float> (134.0f, 16.0f).transformedBy (place)));
+    g.strokePath (placed (antennae),
+                  juce::PathStrokeType (3.6f * unit, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillEllipse (juce::Rectangle<float> (8.0f * unit, 8.0f * unit)
+                       .withCentre (juce::Point<float> (66.0f, 16.0f).transformedBy (place)));
+    g.fillEllipse (juce::Rectangle<float> (8.0f * unit, 8.0f * unit)
+                       .withCentre (juce::Point<float> (134.0f, 16.0f).transformedBy (place)));
 
     // Lantern: ink frame, glowing glass.
     g.setColour (Palette::ink);
@@ -645,12 +663,14 @@ void drawWordMark (juce::Graphics& g, const Layer& layer, juce::Rectangle<float>
 {
     // Emblem on the left, the name and the line under it on the right.
     const float h = area.getHeight();
-    const auto emblem = juce::Rectangle<float> (h * 0.92f, h * 0.92f).withPosition (area.getX(), area.getY() + h * 0.02f);
+    const auto emblem =
+        juce::Rectangle<float> (h * 0.92f, h * 0.92f).withPosition (area.getX(), area.getY() + h * 0.02f);
     drawMothEmblem (g, layer, emblem, true);
 
     const auto textArea = area.withTrimmedLeft (h * 0.95f);
     const auto nameBox = textArea.withHeight (h * 0.62f).translated (0.0f, h * 0.08f);
-    const auto name = textPath ("LANTERNMOTH", nameBox, displayFont (h * 0.6f), juce::Justification::centredLeft, 0.03f);
+    const auto name = textPath ("LANTERNMOTH", nameBox, displayFont (h * 0.6f), juce::Justification::centredLeft,
+                                0.03f);
 
     if (onDark)
         drawBlurredPath (g, layer, name, Palette::amber.withAlpha (0.55f), juce::jmax (2, (int) (h * 0.03f)));
@@ -658,23 +678,28 @@ void drawWordMark (juce::Graphics& g, const Layer& layer, juce::Rectangle<float>
     g.setColour (Palette::red);
     g.fillPath (name, juce::AffineTransform::translation (h * 0.022f, h * 0.026f));
     g.setColour (Palette::ink);
-    g.strokePath (name, juce::PathStrokeType (h * 0.024f, juce::PathStrokeType::curved), juce::AffineTransform::translation (h * 0.022f, h * 0.026f));
+    g.strokePath (name, juce::PathStrokeType (h * 0.024f, juce::PathStrokeType::curved),
+                  juce::AffineTransform::translation (h * 0.022f, h * 0.026f));
     const auto nameBounds = name.getBounds();
-    juce::ColourGradient fill (Palette::paper, 0.0f, nameBounds.getY(), Palette::amber, 0.0f, nameBounds.getBottom(), false);
+    juce::ColourGradient fill (Palette::paper, 0.0f, nameBounds.getY(), Palette::amber, 0.0f, nameBounds.getBottom(),
+                               false);
     fill.addColour (0.5, juce::Colour (0xfffbd977));
     g.setGradientFill (fill);
     g.fillPath (name);
     g.setColour (Palette::ink);
     g.strokePath (name, juce::PathStrokeType (h * 0.016f, juce::PathStrokeType::curved));
 
-    const auto line = juce::Rectangle<float> (nameBounds.getX(), nameBounds.getBottom() + h * 0.07f, nameBounds.getWidth(), h * 0.16f);
-    const auto sub = textPath ("DRUM BUS  *  GREYFERNHALL", line, displayFont (h * 0.16f), juce::Justification::centredLeft, 0.18f);
+    const auto line = juce::Rectangle<float> (nameBounds.getX(), nameBounds.getBottom() + h * 0.07f,
+                                              nameBounds.getWidth(), h * 0.16f);
+    const auto sub = textPath ("DRUM BUS  *  GREYFERNHALL", line, displayFont (h * 0.16f),
+                               juce::Justification::centredLeft, 0.18f);
     g.setColour (onDark ? Palette::cream : Palette::umber);
     g.fillPath (sub);
     const auto subBounds = sub.getBounds();
     g.setColour (Palette::red);
     g.fillRect (juce::Rectangle<float> (subBounds.getRight() + h * 0.03f, line.getCentreY() - h * 0.012f,
-                                        juce::jmax (0.0f, nameBounds.getRight() - subBounds.getRight() - h * 0.03f), h * 0.024f));
+                                        juce::jmax (0.0f, nameBounds.getRight() - subBounds.getRight() - h * 0.03f),
+                                        h * 0.024f));
 }
 
 void dim (juce::Image& image, float redFactor, float greenFactor, float blueFactor)

@@ -142,8 +142,8 @@ void drawTapePanel (juce::Graphics& g, const Layer& layer, bool isLit)
 
     if (isLit)
     {
-        juce::ColourGradient warm (amber.withAlpha (0.28f), window.getCentreX(), window.getBottom(), amber.withAlpha (0.0f),
-                                   window.getCentreX(), window.getY() + 120.0f, true);
+        juce::ColourGradient warm (amber.withAlpha (0.28f), window.getCentreX(), window.getBottom(),
+                                   amber.withAlpha (0.0f), window.getCentreX(), window.getY() + 120.0f, true);
         g.setGradientFill (warm);
         g.fillRoundedRectangle (window, 24.0f);
     }
@@ -151,8 +151,9 @@ void drawTapePanel (juce::Graphics& g, const Layer& layer, bool isLit)
     // Faint guide printing inside the window: the tape path.
     g.setColour (cream.withAlpha (0.12f));
     g.drawRoundedRectangle (window.reduced (14.0f), 16.0f, 1.2f);
-    drawText (g, "LANTERNMOTH  TAPE  TRANSPORT", Rect (window.getX(), window.getBottom() - 36.0f, window.getWidth(), 20.0f),
-              displayFont (18.0f), cream.withAlpha (0.35f), juce::Justification::centred, 0.25f);
+    drawText (g, "LANTERNMOTH  TAPE  TRANSPORT",
+              Rect (window.getX(), window.getBottom() - 36.0f, window.getWidth(), 20.0f), displayFont (18.0f),
+              cream.withAlpha (0.35f), juce::Justification::centred, 0.25f);
 }
 
 void drawBoomPanel (juce::Graphics& g, const Layer& layer, bool isLit)
@@ -203,9 +204,9 @@ void drawCompressorPanel (juce::Graphics& g, const Layer& layer, bool isLit)
     g.fillRoundedRectangle (gauge.expanded (8.0f).translated (0.0f, 2.0f), 12.0f);
     g.setColour (ink);
     g.fillRoundedRectangle (gauge.expanded (8.0f), 12.0f);
-    juce::ColourGradient face (isLit ? juce::Colour (0xfffff4d6) : juce::Colour (0xffb8a88a), gauge.getX(), gauge.getCentreY(),
-                               isLit ? juce::Colour (0xfff0cf84) : juce::Colour (0xff8f7f62), gauge.getRight(),
-                               gauge.getCentreY(), false);
+    juce::ColourGradient face (isLit ? juce::Colour (0xfffff4d6) : juce::Colour (0xffb8a88a), gauge.getX(),
+                               gauge.getCentreY(), isLit ? juce::Colour (0xfff0cf84) : juce::Colour (0xff8f7f62),
+                               gauge.getRight(), gauge.getCentreY(), false);
     g.setGradientFill (face);
     g.fillRoundedRectangle (gauge, 5.0f);
 
@@ -218,7 +219,8 @@ void drawCompressorPanel (juce::Graphics& g, const Layer& layer, bool isLit)
         g.fillRect (Rect (x - (major ? 1.5f : 1.0f), gauge.getY(), major ? 3.0f : 2.0f, len));
         g.fillRect (Rect (x - (major ? 1.5f : 1.0f), gauge.getBottom() - len * 0.6f, major ? 3.0f : 2.0f, len * 0.6f));
         if (major)
-            drawLegend (g, db == 0 ? "0" : "-" + juce::String (db), Rect (x - 40.0f, gauge.getY() - 36.0f, 80.0f, 26.0f), 26.0f, ink);
+            drawLegend (g, db == 0 ? "0" : "-" + juce::String (db),
+                        Rect (x - 40.0f, gauge.getY() - 36.0f, 80.0f, 26.0f), 26.0f, ink);
     }
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.3f), gauge.getY(),
                                                        juce::Colours::black.withAlpha (0.0f), gauge.getY() + 16.0f));
@@ -283,7 +285,8 @@ juce::Image makeVuPanel()
         const float a = vu.angleFor ((float) db);
         const bool numbered = db == -20 || db == -10 || db == -5 || db == -3 || db == 0 || db == 3;
         g->setColour (db > 0 ? red : ink);
-        g->drawLine (juce::Line<float> (vu.at (a, r + 2.0f), vu.at (a, r + (numbered ? 24.0f : 17.0f))), numbered ? 3.0f : 2.0f);
+        g->drawLine (juce::Line<float> (vu.at (a, r + 2.0f), vu.at (a, r + (numbered ? 24.0f : 17.0f))),
+                     numbered ? 3.0f : 2.0f);
         if (numbered)
         {
             const auto centre = vu.at (a, r + 40.0f);
@@ -307,13 +310,14 @@ juce::Image makeVuPanel()
     housing.addEllipse (Rect (92.0f, 92.0f).withCentre (vu.pivot.translated (0.0f, 10.0f)));
     g->saveState();
     g->reduceClipRegion (window.toNearestInt());
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3b2414), vu.pivot.y - 40.0f, ink, window.getBottom()));
+    g->setGradientFill (
+        juce::ColourGradient::vertical (juce::Colour (0xff3b2414), vu.pivot.y - 40.0f, ink, window.getBottom()));
     g->fillPath (housing);
     g->restoreState();
     g->setColour (brass);
     g->fillEllipse (Rect (18.0f, 18.0f).withCentre (vu.pivot));
-    drawText (*g, "OUTPUT", Rect (window.getX(), window.getBottom() - 32.0f, window.getWidth(), 20.0f), displayFont (20.0f),
-              cream.withAlpha (0.7f), juce::Justification::centred, 0.3f);
+    drawText (*g, "OUTPUT", Rect (window.getX(), window.getBottom() - 32.0f, window.getWidth(), 20.0f),
+              displayFont (20.0f), cream.withAlpha (0.7f), juce::Justification::centred, 0.3f);
 
     // Glass sheen.
     g->setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), window.getX(), window.getY(),
@@ -324,7 +328,8 @@ juce::Image makeVuPanel()
     // The peak lamp and its legend.
     const auto peakLight = rectOf (L::vuPeakLight.rect);
     drawLampSocket (*g, peakLight, true);
-    drawLegend (*g, "PEAK", Rect (peakLight.getCentreX() - 50.0f, peakLight.getBottom() + 12.0f, 100.0f, 26.0f), 26.0f, ink);
+    drawLegend (*g, "PEAK", Rect (peakLight.getCentreX() - 50.0f, peakLight.getBottom() + 12.0f, 100.0f, 26.0f), 26.0f,
+                ink);
 
     // The maker's badge on the left: the moth and its name.
     drawMothEmblem (*g, layer, Rect (970.0f, 600.0f, 170.0f, 170.0f), true);
@@ -354,8 +359,8 @@ void drawEqSection (juce::Graphics& g, bool isLit)
         float hz;
         const char* text;
     };
-    const Mark marks[] { { 20.0f, "20" },     { 50.0f, "50" },  { 100.0f, nullptr }, { 200.0f, "200" },
-                         { 500.0f, nullptr }, { 1000.0f, "1K" }, { 2000.0f, nullptr }, { 5000.0f, "5K" },
+    const Mark marks[] { { 20.0f, "20" },     { 50.0f, "50" },    { 100.0f, nullptr },  { 200.0f, "200" },
+                         { 500.0f, nullptr }, { 1000.0f, "1K" },  { 2000.0f, nullptr }, { 5000.0f, "5K" },
                          { 10000.0f, "10K" }, { 20000.0f, "20K" } };
     for (const auto& mark : marks)
     {
@@ -424,12 +429,13 @@ juce::Image makeEqBand (const char* name, bool isLit, bool fill)
         spill.addRoundedRectangle (bar.expanded (0.0f, 12.0f), 20.0f);
         drawBlurredPath (*g, layer, spill, amber.withAlpha (0.5f), 5);
         drawBlurredPath (*g, layer, band, amber.withAlpha (0.9f), 4);
-        g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffe08a1a), bar.getY(), juce::Colour (0xffc8701a),
-                                                            bar.getBottom()));
+        g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffe08a1a), bar.getY(),
+                                                            juce::Colour (0xffc8701a), bar.getBottom()));
         g->fillPath (band);
-        g->setGradientFill (juce::ColourGradient::vertical (amber.withAlpha (0.0f), bar.getY(), juce::Colour (0xfffff3c4),
-                                                            bar.getCentreY()));
-        g->fillRoundedRectangle (bar.withSizeKeepingCentre (bar.getWidth() - 8.0f, bar.getHeight() * 0.7f), bar.getHeight() * 0.3f);
+        g->setGradientFill (juce::ColourGradient::vertical (amber.withAlpha (0.0f), bar.getY(),
+                                                            juce::Colour (0xfffff3c4), bar.getCentreY()));
+        g->fillRoundedRectangle (bar.withSizeKeepingCentre (bar.getWidth() - 8.0f, bar.getHeight() * 0.7f),
+                                 bar.getHeight() * 0.3f);
         g->setColour (juce::Colour (0xfffffbea));
         g->fillRoundedRectangle (bar.withSizeKeepingCentre (bar.getWidth() - 16.0f, 4.0f), 2.0f);
     }
@@ -439,8 +445,8 @@ juce::Image makeEqBand (const char* name, bool isLit, bool fill)
         juce::Path spill;
         spill.addRoundedRectangle (bar.expanded (0.0f, 12.0f), 20.0f);
         drawBlurredPath (*g, layer, spill, juce::Colour (0xff6a4a24).withAlpha (0.35f), 5);
-        g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff7a5a2c), bar.getY(), juce::Colour (0xff4e361a),
-                                                            bar.getBottom()));
+        g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff7a5a2c), bar.getY(),
+                                                            juce::Colour (0xff4e361a), bar.getBottom()));
         g->fillRoundedRectangle (bar, bar.getHeight() * 0.5f);
         g->setColour (juce::Colour (0xffa88a58).withAlpha (0.6f));
         g->fillRoundedRectangle (bar.withSizeKeepingCentre (bar.getWidth() - 16.0f, 3.0f), 1.5f);
@@ -454,8 +460,8 @@ juce::Image makeEqBand (const char* name, bool isLit, bool fill)
 // Top bar: a dark strip with cream keys; hover layers are the same keys lit.
 struct BarKey
 {
-    Rect face;       // on the canvas, where the key is
-    Rect glowFace;   // where its hover layer draws it
+    Rect face;     // on the canvas, where the key is
+    Rect glowFace; // where its hover layer draws it
 };
 
 Rect faceFromContent (const char* hoverName, Rect reference, Rect target)
@@ -509,7 +515,8 @@ void drawPowerIcon (juce::Graphics& g, Rect face, juce::Colour colour)
     const auto c = face.getCentre();
     const float r = face.getHeight() * 0.24f;
     juce::Path arc;
-    arc.addCentredArc (c.x, c.y + 2.0f, r, r, 0.0f, juce::degreesToRadians (35.0f), juce::degreesToRadians (325.0f), true);
+    arc.addCentredArc (c.x, c.y + 2.0f, r, r, 0.0f, juce::degreesToRadians (35.0f), juce::degreesToRadians (325.0f),
+                       true);
     g.setColour (colour);
     g.strokePath (arc, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.drawLine (juce::Line<float> (c.x, c.y - r - 4.0f, c.x, c.y + 2.0f), 5.0f);
@@ -531,8 +538,8 @@ void drawBarKey (juce::Graphics& g, const Layer& layer, Rect face, KeyStyle styl
     {
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         g.fillRoundedRectangle (face.translated (0.0f, 3.0f).expanded (1.5f), 13.0f);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff3e5c6), face.getY(), juce::Colour (0xffc9b287),
-                                                           face.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff3e5c6), face.getY(),
+                                                           juce::Colour (0xffc9b287), face.getBottom()));
         g.fillPath (shape);
     }
     else
@@ -584,12 +591,12 @@ juce::Image makeTopBar()
     auto g = layer.makeGraphics();
     const auto area = plateArea ("topbar_new_png");
 
-    juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324), area.getX(),
-                              area.getBottom(), false);
+    juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324),
+                              area.getX(), area.getBottom(), false);
     rim.addColour (0.5, brass);
-    const auto face = drawFramedPlate (*g, layer, area,
-                                       { 22.0f, 4.0f, 19.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1f120a),
-                                         0.6f, 6, 0.05f, 77u });
+    const auto face = drawFramedPlate (
+        *g, layer, area,
+        { 22.0f, 4.0f, 19.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1f120a), 0.6f, 6, 0.05f, 77u });
     g->setColour (juce::Colours::white.withAlpha (0.12f));
     g->drawRoundedRectangle (face.reduced (1.0f), 18.0f, 1.5f);
 
@@ -605,8 +612,8 @@ juce::Image makeTopBar()
     const auto name = faces.name;
     g->setColour (juce::Colours::black.withAlpha (0.7f));
     g->fillRoundedRectangle (name.expanded (6.0f), 14.0f);
-    juce::ColourGradient paperFace (juce::Colour (0xfffff6dc), name.getCentreX(), name.getCentreY(), juce::Colour (0xffe9cf93),
-                                    name.getRight(), name.getBottom(), true);
+    juce::ColourGradient paperFace (juce::Colour (0xfffff6dc), name.getCentreX(), name.getCentreY(),
+                                    juce::Colour (0xffe9cf93), name.getRight(), name.getBottom(), true);
     g->setGradientFill (paperFace);
     g->fillRoundedRectangle (name, 9.0f);
     g->setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.25f), name.getY(),
@@ -634,7 +641,8 @@ juce::Image makeTopBar()
         g->setColour (cream.withAlpha (major ? 0.9f : 0.5f));
         g->fillRect (Rect (x - 1.0f, cy + 14.0f, 2.0f, major ? 16.0f : 9.0f));
         if (major)
-            drawText (*g, juce::String (i * 10), Rect (x - 30.0f, cy + 32.0f, 60.0f, 20.0f), displayFont (20.0f), cream);
+            drawText (*g, juce::String (i * 10), Rect (x - 30.0f, cy + 32.0f, 60.0f, 20.0f), displayFont (20.0f),
+                      cream);
     }
 
     return layer.image;
@@ -658,8 +666,8 @@ juce::Image makePresetBarHover()
     const TopBarFaces faces;
     const auto reference = rectOf (L::presetNameGlowRef), button = rectOf (L::presetNameButton.rect);
     const float kx = reference.getWidth() / button.getWidth();
-    const auto name = Rect (reference.getX() + (faces.name.getX() - button.getX()) * kx,
-                            faces.name.getY(), faces.name.getWidth() * kx, faces.name.getHeight());
+    const auto name = Rect (reference.getX() + (faces.name.getX() - button.getX()) * kx, faces.name.getY(),
+                            faces.name.getWidth() * kx, faces.name.getHeight());
 
     juce::Path ring;
     ring.addRoundedRectangle (name.expanded (4.0f), 11.0f);
@@ -691,7 +699,8 @@ juce::Image makeBackground()
                 const float fine = valueNoise (fx * 0.6f, fy * 0.02f, 37u);
                 float v = 0.55f * grain + 0.15f * fine + 0.3f * fractalNoise (fx * 0.002f, fy * 0.002f, 2, 41u);
                 v = juce::jlimit (0.0f, 1.0f, v);
-                const auto colour = juce::Colour (0xff1a0d06).interpolatedWith (juce::Colour (0xff4a2c17), v * v * 1.3f);
+                const auto colour =
+                    juce::Colour (0xff1a0d06).interpolatedWith (juce::Colour (0xff4a2c17), v * v * 1.3f);
                 data.setPixelColour (x, y, colour);
             }
         }
@@ -700,13 +709,14 @@ juce::Image makeBackground()
     auto g = layer.makeGraphics();
 
     // Vignette: the lantern light falls off towards the edges.
-    juce::ColourGradient vignette (juce::Colours::transparentBlack, 900.0f, 1200.0f, juce::Colours::black.withAlpha (0.55f),
-                                   900.0f + 1500.0f, 1200.0f, true);
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, 900.0f, 1200.0f,
+                                   juce::Colours::black.withAlpha (0.55f), 900.0f + 1500.0f, 1200.0f, true);
     g->setGradientFill (vignette);
     g->fillAll();
 
     // The name board across the top.
-    juce::ColourGradient glowPool (amber.withAlpha (0.22f), 900.0f, 210.0f, amber.withAlpha (0.0f), 900.0f + 820.0f, 210.0f, true);
+    juce::ColourGradient glowPool (amber.withAlpha (0.22f), 900.0f, 210.0f, amber.withAlpha (0.0f), 900.0f + 820.0f,
+                                   210.0f, true);
     g->setGradientFill (glowPool);
     g->fillRect (Rect (0.0f, 0.0f, 1800.0f, 425.0f));
     drawWordMark (*g, layer, Rect (300.0f, 70.0f, 1200.0f, 300.0f), true);
@@ -714,7 +724,8 @@ juce::Image makeBackground()
     // Brass rails above and below the board, and the case screws.
     for (const float y : { 26.0f, 396.0f })
     {
-        juce::ColourGradient rail (juce::Colour (0xfff3e0b4), 0.0f, y, juce::Colour (0xff5f4324), 0.0f, y + 8.0f, false);
+        juce::ColourGradient rail (juce::Colour (0xfff3e0b4), 0.0f, y, juce::Colour (0xff5f4324), 0.0f, y + 8.0f,
+                                   false);
         g->setGradientFill (rail);
         g->fillRect (Rect (40.0f, y, 1720.0f, 8.0f));
     }
@@ -771,17 +782,23 @@ void addMainCanvasArt (ArtRegistry& registry)
     registry.add ("eqslider_png", [] { return makeEqBand ("eqslider_png", true, false); });
     registry.add ("eqslideroff_png", [] { return makeEqBand ("eqslideroff_png", false, false); });
 
-    registry.add ("settingshover_png", [] { return makeBarHover ("settingshover_png", 0, TopBarFaces().settings, KeyStyle::hover); });
-    registry.add ("arrowlefthover_png", [] { return makeBarHover ("arrowlefthover_png", 1, TopBarFaces().prev, KeyStyle::hover); });
-    registry.add ("arrowrighthover_png", [] {
-        return makeBarHover ("arrowrighthover_png", 2, contentOf ("arrowrighthover_png").reduced (4.0f), KeyStyle::hover);
-    });
-    registry.add ("savebuttonhover_png", [] {
-        return makeBarHover ("savebuttonhover_png", 3, contentOf ("savebuttonhover_png").reduced (4.0f), KeyStyle::hover);
-    });
-    registry.add ("globaloff_png", [] {
-        return makeBarHover ("globaloff_png", 4, contentOf ("globaloff_png").reduced (4.0f), KeyStyle::alarm);
-    });
+    registry.add ("settingshover_png",
+                  [] { return makeBarHover ("settingshover_png", 0, TopBarFaces().settings, KeyStyle::hover); });
+    registry.add ("arrowlefthover_png",
+                  [] { return makeBarHover ("arrowlefthover_png", 1, TopBarFaces().prev, KeyStyle::hover); });
+    registry.add ("arrowrighthover_png",
+                  [] {
+                      return makeBarHover ("arrowrighthover_png", 2, contentOf ("arrowrighthover_png").reduced (4.0f),
+                                           KeyStyle::hover);
+                  });
+    registry.add ("savebuttonhover_png",
+                  [] {
+                      return makeBarHover ("savebuttonhover_png", 3, contentOf ("savebuttonhover_png").reduced (4.0f),
+                                           KeyStyle::hover);
+                  });
+    registry.add (
+        "globaloff_png",
+        [] { return makeBarHover ("globaloff_png", 4, contentOf ("globaloff_png").reduced (4.0f), KeyStyle::alarm); });
     registry.add ("presetbarhover_png", makePresetBarHover);
 }
 } // namespace Lanternmoth::ArtGen

@@ -29,11 +29,11 @@ Rect faceIn (Rect content) { return content.withTrimmedTop (3.0f).withTrimmedBot
 
 enum class Face
 {
-    rest,      // paper, as printed on the panel
-    hover,     // amber, lit
-    selected,  // red, lit
-    danger,    // red, at rest
-    muted      // tan, at rest
+    rest,     // paper, as printed on the panel
+    hover,    // amber, lit
+    selected, // red, lit
+    danger,   // red, at rest
+    muted     // tan, at rest
 };
 
 void drawButtonFace (juce::Graphics& g, const Layer& layer, Rect face, const juce::String& label, Face style,
@@ -45,25 +45,44 @@ void drawButtonFace (juce::Graphics& g, const Layer& layer, Rect face, const juc
 
     const bool isLit = style == Face::hover || style == Face::selected;
     if (isLit)
-        drawBlurredPath (g, layer, shape, (style == Face::hover ? amber : juce::Colour (0xffe0402a)).withAlpha (0.7f), 3,
-                         { 0.0f, 2.0f });
+        drawBlurredPath (g, layer, shape, (style == Face::hover ? amber : juce::Colour (0xffe0402a)).withAlpha (0.7f),
+                         3, { 0.0f, 2.0f });
     g.setColour (ink.withAlpha (0.5f));
     g.fillRoundedRectangle (face.translated (0.0f, 5.0f), corner);
 
     juce::Colour top, bottom, text = ink;
     switch (style)
     {
-        case Face::rest: top = juce::Colour (0xfffffaea); bottom = juce::Colour (0xffe9d6ad); break;
-        case Face::hover: top = juce::Colour (0xfffff0b8); bottom = juce::Colour (0xffe8a02a); break;
-        case Face::selected: top = juce::Colour (0xffd8503a); bottom = juce::Colour (0xff8e1e10); text = cream; break;
-        case Face::danger: top = juce::Colour (0xffc23a26); bottom = juce::Colour (0xff861c0f); text = cream; break;
-        case Face::muted: top = juce::Colour (0xfff0e0bb); bottom = juce::Colour (0xffcdb584); text = umber; break;
+        case Face::rest:
+            top = juce::Colour (0xfffffaea);
+            bottom = juce::Colour (0xffe9d6ad);
+            break;
+        case Face::hover:
+            top = juce::Colour (0xfffff0b8);
+            bottom = juce::Colour (0xffe8a02a);
+            break;
+        case Face::selected:
+            top = juce::Colour (0xffd8503a);
+            bottom = juce::Colour (0xff8e1e10);
+            text = cream;
+            break;
+        case Face::danger:
+            top = juce::Colour (0xffc23a26);
+            bottom = juce::Colour (0xff861c0f);
+            text = cream;
+            break;
+        case Face::muted:
+            top = juce::Colour (0xfff0e0bb);
+            bottom = juce::Colour (0xffcdb584);
+            text = umber;
+            break;
         default: break;
     }
     g.setGradientFill (juce::ColourGradient::vertical (top, face.getY(), bottom, face.getBottom()));
     g.fillPath (shape);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (isLit ? 0.5f : 0.6f), face.getY(),
-                                                       juce::Colours::white.withAlpha (0.0f), face.getCentreY()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (isLit ? 0.5f : 0.6f),
+                                                       face.getY(), juce::Colours::white.withAlpha (0.0f),
+                                                       face.getCentreY()));
     g.fillRoundedRectangle (face.reduced (6.0f, 4.0f).withHeight (face.getHeight() * 0.42f), corner * 0.7f);
     g.setColour (style == Face::selected || style == Face::danger ? ink : umber);
     g.strokePath (shape, juce::PathStrokeType (3.0f));
@@ -87,8 +106,8 @@ juce::Image makeSettingsCard()
     addGrain (layer.image, { 0, 0, 1800, 137 }, 0.05f, 501u);
 
     const auto body = Rect (40.0f, 137.0f, 1720.0f, 1178.0f);
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff7ead0), body.getY(), juce::Colour (0xffead7ad),
-                                                        body.getBottom()));
+    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff7ead0), body.getY(),
+                                                        juce::Colour (0xffead7ad), body.getBottom()));
     g->fillRect (body);
     addGrain (layer.image, body.toNearestInt(), 0.05f, 503u);
     // Fibres in the paper.
@@ -113,7 +132,8 @@ juce::Image makeSettingsCard()
     g->setColour (amber.withAlpha (0.6f));
     g->drawRoundedRectangle (card.reduced (6.0f), 30.0f, 2.0f);
 
-    for (const auto p : { Point (22.0f, 22.0f), Point (1778.0f, 22.0f), Point (22.0f, 1333.0f), Point (1778.0f, 1333.0f) })
+    for (const auto p :
+         { Point (22.0f, 22.0f), Point (1778.0f, 22.0f), Point (22.0f, 1333.0f), Point (1778.0f, 1333.0f) })
         drawScrew (*g, p, 9.0f, p.x * 0.013f);
     return layer.image;
 }
@@ -129,8 +149,8 @@ juce::Image makeSettingsContainer()
                                          juce::Colour (0xfff1e2c0), 0.5f, 4, 0.03f, 511u });
     g->setColour (umber.withAlpha (0.3f));
     g->drawRoundedRectangle (face.reduced (14.0f), 14.0f, 1.5f);
-    juce::ColourGradient wash (amber.withAlpha (0.12f), face.getCentreX(), face.getY(), amber.withAlpha (0.0f), face.getCentreX(),
-                               face.getY() + 700.0f, true);
+    juce::ColourGradient wash (amber.withAlpha (0.12f), face.getCentreX(), face.getY(), amber.withAlpha (0.0f),
+                               face.getCentreX(), face.getY() + 700.0f, true);
     g->setGradientFill (wash);
     g->fillRoundedRectangle (face, 24.0f);
     return layer.image;
@@ -155,19 +175,21 @@ juce::Image makeTab (const char* name, const juce::String& label, bool active)
     if (active)
         drawBlurredPath (*g, layer, tab, juce::Colour (0xffe0402a).withAlpha (0.6f), 4);
 
-    g->setGradientFill (active ? juce::ColourGradient::vertical (juce::Colour (0xffd24a34), area.getY(), juce::Colour (0xff8e1e10),
-                                                                 area.getBottom())
-                               : juce::ColourGradient::vertical (juce::Colour (0xfff3e4c2), area.getY(), band, area.getBottom()));
+    g->setGradientFill (
+        active ? juce::ColourGradient::vertical (juce::Colour (0xffd24a34), area.getY(), juce::Colour (0xff8e1e10),
+                                                 area.getBottom())
+               : juce::ColourGradient::vertical (juce::Colour (0xfff3e4c2), area.getY(), band, area.getBottom()));
     g->fillPath (tab);
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (active ? 0.35f : 0.55f), area.getY(),
-                                                        juce::Colours::white.withAlpha (0.0f), area.getY() + 36.0f));
+    g->setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (active ? 0.35f : 0.55f),
+                                                        area.getY(), juce::Colours::white.withAlpha (0.0f),
+                                                        area.getY() + 36.0f));
     g->fillPath (tab);
     g->setColour (ink);
     g->strokePath (tab, juce::PathStrokeType (3.0f));
 
     const auto labelArea = Rect (area.getX() + 40.0f, area.getY() + 14.0f, area.getWidth() - 80.0f, 52.0f);
-    drawText (*g, label, labelArea, displayFont (52.0f), active ? cream : umber.withAlpha (0.85f), juce::Justification::centred,
-              0.12f);
+    drawText (*g, label, labelArea, displayFont (52.0f), active ? cream : umber.withAlpha (0.85f),
+              juce::Justification::centred, 0.12f);
     return layer.image;
 }
 
@@ -214,7 +236,8 @@ juce::Image makeLogo()
     g->setColour (red);
     g->fillPath (name, juce::AffineTransform::translation (9.0f, 10.0f));
     g->setColour (ink);
-    g->strokePath (name, juce::PathStrokeType (10.0f, juce::PathStrokeType::curved), juce::AffineTransform::translation (9.0f, 10.0f));
+    g->strokePath (name, juce::PathStrokeType (10.0f, juce::PathStrokeType::curved),
+                   juce::AffineTransform::translation (9.0f, 10.0f));
     const auto nameBounds = name.getBounds();
     juce::ColourGradient fill (paper, 0.0f, nameBounds.getY(), amber, 0.0f, nameBounds.getBottom(), false);
     fill.addColour (0.5, juce::Colour (0xfffbd977));
@@ -328,9 +351,9 @@ struct PwButton
     const char* label;
 };
 
-const PwButton pwButtons[] { { "pwsaveashover_png", "SAVE AS" },   { "pwrenamehover_png", "RENAME" },
+const PwButton pwButtons[] { { "pwsaveashover_png", "SAVE AS" },      { "pwrenamehover_png", "RENAME" },
                              { "pwduplicatehover_png", "DUPLICATE" }, { "pwdeletehover_png", "DELETE" },
-                             { "pwstartuphover_png", "STARTUP" },   { "pwrevealhover_png", "REVEAL" } };
+                             { "pwstartuphover_png", "STARTUP" },     { "pwrevealhover_png", "REVEAL" } };
 
 // The start-up glow lives on a smaller canvas that the window stretches
 // over the same panel.
@@ -364,15 +387,15 @@ void drawListWell (juce::Graphics& g, Rect area, const juce::String& heading)
     g.fillRoundedRectangle (area.expanded (8.0f).translated (0.0f, 2.0f), 16.0f);
     g.setColour (umber);
     g.fillRoundedRectangle (area.expanded (8.0f), 16.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfffdf6e4), area.getY(), juce::Colour (0xfff4e6c6),
-                                                       area.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfffdf6e4), area.getY(),
+                                                       juce::Colour (0xfff4e6c6), area.getBottom()));
     g.fillRoundedRectangle (area.expanded (2.0f), 10.0f);
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.25f), area.getY() - 2.0f,
                                                        juce::Colours::black.withAlpha (0.0f), area.getY() + 16.0f));
     g.fillRoundedRectangle (area.expanded (2.0f), 10.0f);
     if (heading.isNotEmpty())
-        drawText (g, heading, Rect (area.getX() + 4.0f, area.getY() - 56.0f, area.getWidth(), 38.0f), displayFont (38.0f), cream,
-                  juce::Justification::centredLeft, 0.16f);
+        drawText (g, heading, Rect (area.getX() + 4.0f, area.getY() - 56.0f, area.getWidth(), 38.0f),
+                  displayFont (38.0f), cream, juce::Justification::centredLeft, 0.16f);
 }
 
 juce::Image makePresetWindow()
@@ -381,13 +404,14 @@ juce::Image makePresetWindow()
     auto g = layer.makeGraphics();
     const auto area = contentOf ("presetwindowblank_png").withTrimmedBottom (4.0f);
 
-    juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324), area.getRight(),
-                              area.getBottom(), false);
+    juce::ColourGradient rim (juce::Colour (0xfff3e0b4), area.getX(), area.getY(), juce::Colour (0xff5f4324),
+                              area.getRight(), area.getBottom(), false);
     rim.addColour (0.5, brass);
-    const auto face = drawFramedPlate (*g, layer, area,
-                                       { 34.0f, 5.0f, 30.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1c0f07),
-                                         0.6f, 4, 0.05f, 601u });
-    juce::ColourGradient glowPool (amber.withAlpha (0.16f), 900.0f, 200.0f, amber.withAlpha (0.0f), 900.0f + 900.0f, 600.0f, true);
+    const auto face = drawFramedPlate (
+        *g, layer, area,
+        { 34.0f, 5.0f, 30.0f, rim, juce::Colour (0xff3f2818), juce::Colour (0xff1c0f07), 0.6f, 4, 0.05f, 601u });
+    juce::ColourGradient glowPool (amber.withAlpha (0.16f), 900.0f, 200.0f, amber.withAlpha (0.0f), 900.0f + 900.0f,
+                                   600.0f, true);
     g->setGradientFill (glowPool);
     g->fillRoundedRectangle (face, 30.0f);
 
@@ -408,8 +432,8 @@ juce::Image makePresetWindow()
               juce::Justification::centred, 0.16f);
     g->setColour (juce::Colours::black.withAlpha (0.7f));
     g->fillRoundedRectangle (header.expanded (12.0f), 20.0f);
-    juce::ColourGradient paperFace (juce::Colour (0xfffff8e2), header.getCentreX(), header.getCentreY(), juce::Colour (0xffefcf88),
-                                    header.getRight(), header.getBottom(), true);
+    juce::ColourGradient paperFace (juce::Colour (0xfffff8e2), header.getCentreX(), header.getCentreY(),
+                                    juce::Colour (0xffefcf88), header.getRight(), header.getBottom(), true);
     g->setGradientFill (paperFace);
     g->fillRoundedRectangle (header, 14.0f);
     g->setGradientFill (juce::ColourGradient::vertical (juce::Colours::black.withAlpha (0.25f), header.getY(),
@@ -443,7 +467,7 @@ struct StripBox
 {
     const char* name;
     const char* label;
-    juce::Rectangle<int> box;   // in the 1041 x 207 crop
+    juce::Rectangle<int> box; // in the 1041 x 207 crop
     Face style;
 };
 
@@ -478,7 +502,8 @@ juce::Image makePopupCard()
     g->fillRoundedRectangle (card, 14.0f);
     const float u = 600.0f / 400.0f;
     const float header = 600.0f * 137.0f / 1800.0f;
-    g->setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xfff7ead0), header, juce::Colour (0xffead7ad), 310.0f));
+    g->setGradientFill (
+        juce::ColourGradient::vertical (juce::Colour (0xfff7ead0), header, juce::Colour (0xffead7ad), 310.0f));
     g->fillRect (Rect (9.0f * u, header, 600.0f - 18.0f * u, 324.0f - header - 9.0f * u));
     const auto tab = Rect (9.0f * u, 6.0f * u, 175.0f * u, 25.0f * u);
     g->setColour (amber);

@@ -51,7 +51,8 @@ void drawDial (juce::Graphics& g, const ImageSet& images, Rect knob, float posit
     const auto& off = get (images, "offknob_png");
     const float side = juce::jmin (knob.getWidth(), knob.getHeight());
     const float angle = position * 4.712389f - 2.3561945f;
-    const auto transform = juce::AffineTransform::rotation (angle, (float) dial.getWidth() * 0.5f, (float) dial.getHeight() * 0.5f)
+    const auto transform = juce::AffineTransform::rotation (angle, (float) dial.getWidth() * 0.5f,
+                                                            (float) dial.getHeight() * 0.5f)
                                .scaled (side / (float) dial.getWidth())
                                .translated (knob.getCentreX() - side * 0.5f, knob.getCentreY() - side * 0.5f);
     if (activity < 1.0f)
@@ -66,7 +67,8 @@ void drawDial (juce::Graphics& g, const ImageSet& images, Rect knob, float posit
 
 void drawSwitch (juce::Graphics& g, const juce::Image& image, Rect area, bool on)
 {
-    const float k = juce::jmin (area.getHeight() / (float) image.getHeight(), area.getWidth() / (float) image.getWidth());
+    const float k = juce::jmin (area.getHeight() / (float) image.getHeight(),
+                                area.getWidth() / (float) image.getWidth());
     auto t = juce::AffineTransform::translation (-(float) image.getWidth() * 0.5f, -(float) image.getHeight() * 0.5f);
     if (! on)
         t = t.scaled (1.0f, -1.0f);
@@ -96,7 +98,8 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
 
     drawLayer (g, images, "background_jpg", all);
     drawLayer (g, images, bypassed ? "IOoff_png" : "IO_png", all);
-    auto module = [&] (const char* on, const char* off) {
+    auto module = [&] (const char* on, const char* off)
+    {
         drawLayer (g, images, off, all);
         if (! bypassed)
             drawLayer (g, images, on, all, m);
@@ -125,7 +128,8 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
     const float xLo = eqRange.getX() + eqRange.getWidth() * MainArt::eqProportion (80.0f);
     const float xHi = eqRange.getX() + eqRange.getWidth() * MainArt::eqProportion (9000.0f);
     g.saveState();
-    g.reduceClipRegion (juce::Rectangle<int> ((int) std::lround (xLo), 0, (int) std::lround (xHi - xLo), (int) L::canvasHeight));
+    g.reduceClipRegion (
+        juce::Rectangle<int> ((int) std::lround (xLo), 0, (int) std::lround (xHi - xLo), (int) L::canvasHeight));
     drawLayer (g, images, bypassed ? "EQfilloff_png" : "EQfill_png", all);
     g.restoreState();
     const auto& handle = get (images, bypassed ? "eqhandleoff_png" : "eqhandle_png");
@@ -136,8 +140,9 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
     const auto& slider = get (images, "slider_png");
     const float hw = (float) slider.getWidth() * 0.22f, hh = (float) slider.getHeight() * 0.22f;
     const auto magnitude = rectOf (L::magnitude.rect);
-    drawImageIn (g, slider, Rect (magnitude.getX() + m * magnitude.getWidth() - hw * 0.5f,
-                                  magnitude.getCentreY() - hh * 0.5f, hw, hh));
+    drawImageIn (
+        g, slider,
+        Rect (magnitude.getX() + m * magnitude.getWidth() - hw * 0.5f, magnitude.getCentreY() - hh * 0.5f, hw, hh));
 
     drawImageIn (g, get (images, bypassed ? "boomsolomoduleoff_png" : "boomsoloon_png"), rectOf (L::boomSolo.rect));
     drawImageIn (g, get (images, bypassed ? "reel_off_png" : "reel_12_png"), rectOf (L::tapeReels.rect));
@@ -152,7 +157,8 @@ juce::Image makeMainComposite (const ImageSet& images, bool bypassed, bool hover
         {
             const auto& button = L::rateButtons[index];
             const auto target = rectOf (button.rect).reduced (3.0f);
-            const auto source = juce::Rectangle<int> (button.glowX, button.glowY, button.glowW, button.glowH).reduced (3);
+            const auto source =
+                juce::Rectangle<int> (button.glowX, button.glowY, button.glowW, button.glowH).reduced (3);
             juce::Path clip;
             clip.addRoundedRectangle (target, 6.0f);
             g.saveState();
@@ -233,12 +239,13 @@ juce::Image makeSettingsComposite (const ImageSet& images, bool aboutTab)
         const auto& logo = get (images, "lanternmoth_logo_png");
         const auto content = Rect (126.0f, 196.0f, 1548.0f, 1078.0f);
         const float headerH = std::round (0.32f * content.getHeight());
-        const auto target = Rect (content.getX() + 155.0f, content.getY() + 21.0f, content.getWidth() - 310.0f, headerH - 42.0f);
+        const auto target = Rect (content.getX() + 155.0f, content.getY() + 21.0f, content.getWidth() - 310.0f,
+                                  headerH - 42.0f);
         g.drawImage (logo, target, juce::RectanglePlacement::centred);
         g.setColour (juce::Colour (0xe03d2614));
         g.setFont (juce::Font (44.0f));
-        g.drawText ("Design, sound, and development by Oakhollow.", content.withTrimmedTop (headerH + 90.0f).withHeight (60.0f),
-                    juce::Justification::centred, false);
+        g.drawText ("Design, sound, and development by Oakhollow.",
+                    content.withTrimmedTop (headerH + 90.0f).withHeight (60.0f), juce::Justification::centred, false);
         g.drawText ("Special thanks to our beta testers.", content.withTrimmedTop (headerH + 230.0f).withHeight (60.0f),
                     juce::Justification::centred, false);
         g.setColour (juce::Colour (0x993d2614));
@@ -317,8 +324,8 @@ juce::Image makePresetWindowComposite (const ImageSet& images)
     {
         const auto& image = get (images, name);
         if (image.isValid())
-            g.drawImage (image.getClippedImage ({ Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH }), strip,
-                         juce::RectanglePlacement::stretchToFit);
+            g.drawImage (image.getClippedImage ({ Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH }),
+                         strip, juce::RectanglePlacement::stretchToFit);
     }
     return out;
 }
@@ -357,9 +364,11 @@ juce::Image makeContactSheet (const ImageSet& images, juce::Typeface::Ptr displa
         else if (juce::String (info.name) == "Bangers_ttf")
         {
             g.setColour (juce::Colour (0xfff5e6c8));
-            g.setFont (displayFace != nullptr ? juce::Font (displayFace).withHeight (46.0f) : juce::Font (30.0f, juce::Font::bold));
-            g.drawFittedText (displayFace != nullptr ? "Bangers\nLANTERNMOTH\n0123456789" : "(display font\nnot installed)", box,
-                              juce::Justification::centred, 3);
+            g.setFont (displayFace != nullptr ? juce::Font (displayFace).withHeight (46.0f)
+                                              : juce::Font (30.0f, juce::Font::bold));
+            g.drawFittedText (displayFace != nullptr ? "Bangers\nLANTERNMOTH\n0123456789"
+                                                     : "(display font\nnot installed)",
+                              box, juce::Justification::centred, 3);
         }
 
         g.setColour (juce::Colours::white);

@@ -73,7 +73,8 @@ protected:
     juce::String folderEntries() const
     {
         juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
         names.sort (false);
         return names.joinIntoString (" ");
@@ -243,13 +244,14 @@ TEST_F (ActivityLogTest, SessionLinesCarryThePidTagAndCloseDrainsFirst)
     log.pushBreadcrumb ("late crumb", 0, 0, 0, 0);
     log.writeSessionClose();
 
-    const auto tag = "[pid " + juce::String ((juce::int64) ::getpid()) + "]";
+    const auto tag = "[pid " + juce::String ((juce::int64)::getpid()) + "]";
     EXPECT_EQ (ActivityLog::makePidTag(), tag);
 
     const auto lines = linesOf (logFile);
     ASSERT_EQ (lines.size(), 6);
-    EXPECT_TRUE (matches (lines[0], std::string (timePattern) + "  SESSION OPEN  \\[pid \\d+\\]  Lanternmoth 1\\.1\\.4"
-                                                                  " \\| host: [^|]* \\| [^|]* \\| [^|]*"))
+    EXPECT_TRUE (matches (lines[0], std::string (timePattern)
+                                        + "  SESSION OPEN  \\[pid \\d+\\]  Lanternmoth 1\\.1\\.4"
+                                          " \\| host: [^|]* \\| [^|]* \\| [^|]*"))
         << lines[0];
     EXPECT_TRUE (lines[0].contains (tag));
     EXPECT_EQ (bodyOf (lines[1]), "instance created (1 live)");
@@ -316,7 +318,7 @@ TEST (ActivityLogVerdict, FollowsTheLastOpenLineAndItsProcess)
     // A line whose own text quotes a marker somewhere after its start.
     const auto quoted = [] (const juce::String& text) { return "2024-04-01T12:00:02.000Z  " + text + "\n"; };
 
-    const auto self = (juce::int64) ::getpid();
+    const auto self = (juce::int64)::getpid();
     const auto dead = deadPid;
     const auto prepared = juce::String ("2024-04-01T12:00:00.500Z  prepareToPlay sr/block/ch/latency a=44100.000\n");
     const auto editor = juce::String ("2024-04-01T12:00:00.500Z  editor opened\n");
@@ -349,21 +351,23 @@ TEST (ActivityLogVerdict, FollowsTheLastOpenLineAndItsProcess)
         { "pid that would wrap onto this process", openLine ((((juce::int64) 1) << 32) + self), true, true },
         { "last open counts: unclosed", openLine (dead) + marker ("SESSION CLOSE", dead) + openLine (dead + 1), true,
           true },
-        { "last open counts: closed", openLine (dead) + prepared + openLine (dead + 1) + marker ("SESSION CLOSE", dead + 1),
-          false, false },
+        { "last open counts: closed",
+          openLine (dead) + prepared + openLine (dead + 1) + marker ("SESSION CLOSE", dead + 1), false, false },
         { "lower case is not a marker", openLine (dead) + "session close  [pid " + juce::String (dead) + "]\n", true,
           true },
-        { "a close quoted inside a line", openLine (dead) + quoted ("preset renamed to SESSION CLOSE  [pid " + juce::String (dead) + "]"),
-          true, true },
+        { "a close quoted inside a line",
+          openLine (dead) + quoted ("preset renamed to SESSION CLOSE  [pid " + juce::String (dead) + "]"), true, true },
         { "a teardown quoted inside a line",
           openLine (dead) + quoted ("reply: SESSION TEARDOWN  [pid " + juce::String (dead) + "]"), true, true },
         { "prepareToPlay quoted inside a line", openLine (dead) + quoted ("host said prepareToPlay"), true, true },
         { "editor opened quoted inside a line", openLine (dead) + quoted ("the editor opened"), true, true },
         { "an open quoted after a closed session",
-          openLine (dead) + marker ("SESSION CLOSE", dead) + quoted ("preset SESSION OPEN  [pid " + juce::String (dead + 1) + "]"),
+          openLine (dead) + marker ("SESSION CLOSE", dead)
+              + quoted ("preset SESSION OPEN  [pid " + juce::String (dead + 1) + "]"),
           false, false },
         { "markers after the time, with an offset",
-          openLine (dead) + "2024-04-01T14:00:01.000+02:00  SESSION CLOSE  [pid " + juce::String (dead) + "]\n", false, false },
+          openLine (dead) + "2024-04-01T14:00:01.000+02:00  SESSION CLOSE  [pid " + juce::String (dead) + "]\n", false,
+          false },
     };
 
     for (const auto& c : cases)
@@ -453,7 +457,8 @@ TEST_F (ActivityLogTest, TruncationCutsOnCharacterBoundariesOfMultiByteText)
     juce::MemoryBlock bytes;
     ASSERT_TRUE (logFile.loadFileAsData (bytes));
     ASSERT_LT (bytes.getSize(), 70000u);
-    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
+    EXPECT_TRUE (
+        juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()));
 
     auto lines = linesOf (logFile);
     ASSERT_GT (lines.size(), 100);
@@ -514,7 +519,7 @@ TEST_F (ActivityLogTest, AnUnreadableOversizedLogIsNotReplaced)
     const auto text = openLine (deadPid) + juce::String::repeatedString ("older line worth keeping\n", 3000);
     writeRaw (text);
     {
-        ScopedUnprivilegedUser user (home.getHome()); // root would read regardless
+        ScopedUnprivilegedUser user (home.getHome());                         // root would read regardless
         ASSERT_EQ (::chmod (logFile.getFullPathName().toRawUTF8(), 0200), 0); // write-only
         {
             ActivityLog log (logFile);
@@ -574,8 +579,8 @@ TEST_F (ActivityLogTest, AFifoSwappedInForTheLogNeverBlocksItsReaders)
 TEST_F (ActivityLogTest, InvalidUtf8AndControlBytesInTheOldLogAreSurvived)
 {
     juce::MemoryOutputStream raw;
-    const unsigned char junk[] = { 0xff, 0xfe, 0x00, 0xc0, 0xaf, 0xed, 0xa0, 0x80, 0xf4, 0x90, 0x80, 0x80,
-                                   0xe2, 0x82, 0x07, 0x1b, '[', '2', 'J', '\r', 0x00, 0xc3 };
+    const unsigned char junk[] = { 0xff, 0xfe, 0x00, 0xc0, 0xaf, 0xed, 0xa0, 0x80, 0xf4, 0x90, 0x80,
+                                   0x80, 0xe2, 0x82, 0x07, 0x1b, '[',  '2',  'J',  '\r', 0x00, 0xc3 };
     for (int i = 0; i < 200; ++i)
         raw.write (junk, sizeof (junk));
     raw << "\n" << openLine (deadPid); // markers count at the start of a line

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 using Lanternmoth::AtomicFileWriter;
 using Lanternmoth::Testing::ScopedFileSizeLimit;
 using Lanternmoth::Testing::ScopedUnprivilegedUser;
@@ -62,7 +61,10 @@ TEST_F (AtomicFileWriterTest, ConvertsLineBreaksAsAsked)
     EXPECT_EQ (target.loadFileAsString(), "a\r\nb\r\nc\r\n");
     ASSERT_TRUE (AtomicFileWriter::writeText (target, text, "\n"));
     EXPECT_EQ (target.loadFileAsString(), "a\nb\nc\n");
-    ASSERT_TRUE (AtomicFileWriter::writeText (target, juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e\r\n"), nullptr));
+    ASSERT_TRUE (AtomicFileWriter::writeText (target,
+                                              juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                                                      "e\r\n"),
+                                              nullptr));
     EXPECT_EQ (target.getSize(), 9); // UTF-8, no byte-order mark, as given
 }
 

@@ -65,7 +65,8 @@ TEST (BackendClient, PostsJsonWithTheKeyHeaderAndTheAddedKeysInOrder)
     EXPECT_EQ (r.header ("apikey"), key.toStdString());
     EXPECT_EQ (r.countHeaders ("apikey"), 1);
     EXPECT_EQ (juce::String::fromUTF8 (r.body.data(), (int) r.body.size()),
-               R"({"b":"x","a":1,"t":true,"app_version":"1.1.4","platform":"linux","os":)" + toStrictJson (operatingSystem()) + "}");
+               R"({"b":"x","a":1,"t":true,"app_version":"1.1.4","platform":"linux","os":)"
+                   + toStrictJson (operatingSystem()) + "}");
 
     // The caller's object gained the keys as well.
     EXPECT_EQ (body.getProperty ("platform", {}), "linux");
@@ -117,8 +118,12 @@ TEST (BackendClient, CrashReportIdsReplaceEarlierValuesOnTheCallersObject)
     const auto requests = server.getRequests();
     ASSERT_EQ (requests.size(), 2u);
     const auto os = toStrictJson (operatingSystem()).toStdString();
-    EXPECT_EQ (requests[0].body, R"({"client_id":"lanternmoth","x":1,"product_id":"lanternmoth","app_version":"1.1.4","platform":"linux","os":)" + os + "}");
-    EXPECT_EQ (requests[1].body, R"({"client_id":"c","product_id":"p","app_version":"1.1.4","platform":"linux","os":)" + os + "}");
+    EXPECT_EQ (
+        requests[0].body,
+        R"({"client_id":"lanternmoth","x":1,"product_id":"lanternmoth","app_version":"1.1.4","platform":"linux","os":)"
+            + os + "}");
+    EXPECT_EQ (requests[1].body,
+               R"({"client_id":"c","product_id":"p","app_version":"1.1.4","platform":"linux","os":)" + os + "}");
     EXPECT_EQ (payload.getProperty ("product_id", {}), "lanternmoth");
 }
 
@@ -176,7 +181,8 @@ TEST (BackendClient, AReplyCutShortIsConnectedButCarriesNoJson)
     reply.truncateAt = 2000;
     server.setReply (reply);
 
-    const auto response = BackendClient (server.getBaseUrl(), key).postJson ("/functions/v1/crash-report", makeObject ({}));
+    const auto response =
+        BackendClient (server.getBaseUrl(), key).postJson ("/functions/v1/crash-report", makeObject ({}));
     EXPECT_TRUE (response.connected);
     EXPECT_EQ (response.statusCode, 200);
     EXPECT_TRUE (response.json.isVoid());
@@ -188,7 +194,8 @@ TEST (BackendClient, ARedirectIsNeverFollowed)
     target.setReply (ScriptedReply::json (R"({"reference":"followed"})"));
     server.setReply (ScriptedReply::redirect ((target.getBaseUrl() + "/functions/v1/crash-report").toStdString()));
 
-    const auto response = BackendClient (server.getBaseUrl(), key).postJson ("/functions/v1/crash-report", makeObject ({}));
+    const auto response =
+        BackendClient (server.getBaseUrl(), key).postJson ("/functions/v1/crash-report", makeObject ({}));
     EXPECT_TRUE (response.connected);
     EXPECT_EQ (response.statusCode, 302);
     EXPECT_TRUE (response.json.isVoid());
@@ -233,10 +240,12 @@ TEST (BackendClient, CancelEndsAHangingRequestLongBeforeItsTimeOut)
         BackendClient client (server.getBaseUrl(), key);
         BackendResponse response;
         std::atomic<bool> done { false };
-        std::thread worker ([&] {
-            response = client.postJson ("/functions/v1/crash-report", makeObject ({}));
-            done = true;
-        });
+        std::thread worker (
+            [&]
+            {
+                response = client.postJson ("/functions/v1/crash-report", makeObject ({}));
+                done = true;
+            });
 
         ASSERT_TRUE (server.waitForRequests (1));
         juce::Thread::sleep (50);
@@ -322,9 +331,10 @@ TEST (BackendClient, ASelfSignedHttpsServerGetsNoRequest)
     const auto cert = folder.getChildFile ("cert.pem"), privateKey = folder.getChildFile ("key.pem");
 
     juce::ChildProcess openssl;
-    ASSERT_TRUE (openssl.start (juce::StringArray { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
-                                                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                                                    "-keyout", privateKey.getFullPathName(), "-out", cert.getFullPathName() }))
+    ASSERT_TRUE (openssl.start (
+        juce::StringArray { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                            "-keyout", privateKey.getFullPathName(), "-out", cert.getFullPathName() }))
         << "openssl is needed (scripts/install-deps.sh test installs it)";
     openssl.readAllProcessOutput();
     ASSERT_TRUE (cert.existsAsFile());
@@ -353,7 +363,8 @@ except Exception as error:
 )");
 
     juce::ChildProcess python;
-    ASSERT_TRUE (python.start (juce::StringArray { "python3", script.getFullPathName(), cert.getFullPathName(), privateKey.getFullPathName() }));
+    ASSERT_TRUE (python.start (juce::StringArray { "python3", script.getFullPathName(), cert.getFullPathName(),
+                                                   privateKey.getFullPathName() }));
 
     std::string firstLine;
     char c;

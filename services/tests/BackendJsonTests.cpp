@@ -38,8 +38,9 @@ TEST (BackendJson, RequestBodiesAreStrictJsonWithKeysInOrder)
     object->setProperty ("inf", std::numeric_limits<double>::infinity());
     const juce::var value (object.release());
 
-    EXPECT_EQ (toStrictJson (value),
-               R"({"zeta":"z","alpha":1,"big":1099511627776,"flag":true,"nothing":null,"list":[1,"two",false],"half":0.5,"nan":null,"inf":null})");
+    EXPECT_EQ (
+        toStrictJson (value),
+        R"({"zeta":"z","alpha":1,"big":1099511627776,"flag":true,"nothing":null,"list":[1,"two",false],"half":0.5,"nan":null,"inf":null})");
 }
 
 TEST (BackendJson, EveryControlCharacterIsEscapedAndTextStaysUtf8)
@@ -51,10 +52,10 @@ TEST (BackendJson, EveryControlCharacterIsEscapedAndTextStaysUtf8)
     text += juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5");
 
     const auto json = toStrictJson (text);
-    EXPECT_EQ (json,
-               juce::String::fromUTF8 ("\"\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000b\\f\\r\\u000e\\u000f"
-                                       "\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\u001a"
-                                       "\\u001b\\u001c\\u001d\\u001e\\u001f\\u007f\\\"\\\\/\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\""));
+    EXPECT_EQ (json, juce::String::fromUTF8 (
+                         "\"\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\b\\t\\n\\u000b\\f\\r\\u000e\\u000f"
+                         "\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019\\u001a"
+                         "\\u001b\\u001c\\u001d\\u001e\\u001f\\u007f\\\"\\\\/\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5\""));
 
     // It reads back to the same text.
     juce::var back;
@@ -77,8 +78,8 @@ TEST (BackendJson, RepliesParseOnlyAsObjectsWithinTheNestingLimit)
     EXPECT_TRUE (parseReplyObject (objectNested (32)).isObject());
     EXPECT_TRUE (parseReplyObject (objectNested (33)).isVoid());
 
-    for (const auto* body : { "", "   ", "[{\"version\":\"1.2.0\"}]", "\"text\"", "42", "null", "<html>", "{", "{\"a\":}",
-                              "{'a':1}", "{\"a\":-", "{\"a\":- ", "{\"a\":\"\\", "{\"a\":\"\\u12\"}" })
+    for (const auto* body : { "", "   ", "[{\"version\":\"1.2.0\"}]", "\"text\"", "42", "null", "<html>", "{",
+                              "{\"a\":}", "{'a':1}", "{\"a\":-", "{\"a\":- ", "{\"a\":\"\\", "{\"a\":\"\\u12\"}" })
         EXPECT_TRUE (parseReplyObject (body).isVoid()) << body;
 }
 
@@ -100,6 +101,7 @@ TEST (BackendJson, NestingIsCountedOutsideStringsTheWayTheParserReads)
     EXPECT_FALSE (isSafeToParse (nested (33), 32));
 
     // None of these crash the parser behind it.
-    for (const auto& body : { "{\"a\":" + deep, "{\"a\":-\"," + deep, "{\"a\":'\"'," + deep, "{\"a\":" + nested (33) + "}" })
+    for (const auto& body :
+         { "{\"a\":" + deep, "{\"a\":-\"," + deep, "{\"a\":'\"'," + deep, "{\"a\":" + nested (33) + "}" })
         EXPECT_TRUE (parseReplyObject (body).isVoid());
 }

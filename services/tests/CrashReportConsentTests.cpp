@@ -53,12 +53,8 @@ TEST_F (CrashReportConsentTest, ChoicesRoundTripAsOneWordWithoutALineBreak)
 TEST_F (CrashReportConsentTest, StoredWordsAreReadTrimmedInAnyCase)
 {
     const std::pair<const char*, int> cases[] = {
-        { "  NEVER\r\n", consentNever },
-        { "Never", consentNever },
-        { "\tdeclined \n", consentDeclined },
-        { "yes", consentNotChosen },
-        { "never ever", consentNotChosen },
-        { "", consentNotChosen },
+        { "  NEVER\r\n", consentNever }, { "Never", consentNever },          { "\tdeclined \n", consentDeclined },
+        { "yes", consentNotChosen },     { "never ever", consentNotChosen }, { "", consentNotChosen },
     };
     for (const auto& [text, value] : cases)
     {
@@ -111,7 +107,8 @@ TEST_F (CrashReportConsentTest, ClearingTheChoiceRemovesOlderCopiesTooSoNoneCome
     // "never" in the roaming folder, a newer "declined" in the local one.
     const auto candidates = getUserFolderCandidates();
     ASSERT_GE (candidates.size(), 2);
-    for (const auto& [folder, word, time] : { std::tuple { candidates[1], "never", 1000 }, std::tuple { candidates[0], "declined", 2000 } })
+    for (const auto& [folder, word, time] :
+         { std::tuple { candidates[1], "never", 1000 }, std::tuple { candidates[0], "declined", 2000 } })
     {
         folder.createDirectory();
         const auto file = folder.getChildFile ("diagnostics-consent.txt");

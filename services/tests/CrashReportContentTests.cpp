@@ -18,8 +18,9 @@ TEST (CrashReportContent, ThePreviewListsTheFactsThenTheLogWithoutATrailingBreak
     content.afterCrash = true;
 
     EXPECT_EQ (formatCrashReportPreview (content),
-               juce::String::fromUTF8 ("Version: 1.1.4\nHost: Reaper\nSystem: Linux  Some CPU\nReason: sent after a crash was detected\n"
-                                       "\nActivity log (15 characters):\nline one\nline \xc3\xa9"));
+               juce::String::fromUTF8 (
+                   "Version: 1.1.4\nHost: Reaper\nSystem: Linux  Some CPU\nReason: sent after a crash was detected\n"
+                   "\nActivity log (15 characters):\nline one\nline \xc3\xa9"));
 
     content.userNote = "It crashed when I\nloaded a preset.";
     content.afterCrash = false;
@@ -59,9 +60,11 @@ TEST (CrashReportContent, TheProfilePathIsRedactedOnlyAsWholePathSegments)
     EXPECT_EQ (redactUserProfilePath ("/home/ann/x", "/home/ann/"), "~/x");
     EXPECT_EQ (redactUserProfilePath ("/a/b", "/a"), "/a/b"); // too short to redact safely
     EXPECT_EQ (redactUserProfilePath ("/x", "/"), "/x");
-    EXPECT_EQ (redactUserProfilePath (juce::String::fromUTF8 ("/home/\xc3\xa9mile/f and /HOME/\xc3\xa9mile/g but /home/\xc3\xa9mile\xc3\xa9"),
-                                      juce::String::fromUTF8 ("/home/\xc3\xa9mile")),
-               juce::String::fromUTF8 ("~/f and ~/g but /home/\xc3\xa9mile\xc3\xa9"));
+    EXPECT_EQ (
+        redactUserProfilePath (
+            juce::String::fromUTF8 ("/home/\xc3\xa9mile/f and /HOME/\xc3\xa9mile/g but /home/\xc3\xa9mile\xc3\xa9"),
+            juce::String::fromUTF8 ("/home/\xc3\xa9mile")),
+        juce::String::fromUTF8 ("~/f and ~/g but /home/\xc3\xa9mile\xc3\xa9"));
 }
 
 TEST (CrashReportContent, BuildingAReportTakesTheRecentLogWithTheProfileRedacted)

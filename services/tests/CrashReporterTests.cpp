@@ -69,9 +69,11 @@ TEST_F (CrashReporterTest, PostsTheReportsKeysInOrderWithTheIdsAndPlatform)
     EXPECT_EQ (r.target, "/functions/v1/crash-report");
     EXPECT_EQ (r.header ("Content-Type"), "application/json");
     EXPECT_EQ (r.header ("apikey"), key.toStdString());
-    EXPECT_EQ (r.body, R"({"app_version":"1.1.4","host":"Host 1","os":"OS 2","cpu":"CPU 3","breadcrumbs":"line one\nline two",)"
-                       R"("user_note":"note \"quoted\" \u0007","after_crash":true,"client_id":"lanternmoth","product_id":"lanternmoth",)"
-                       R"("platform":"linux"})");
+    EXPECT_EQ (
+        r.body,
+        R"({"app_version":"1.1.4","host":"Host 1","os":"OS 2","cpu":"CPU 3","breadcrumbs":"line one\nline two",)"
+        R"("user_note":"note \"quoted\" \u0007","after_crash":true,"client_id":"lanternmoth","product_id":"lanternmoth",)"
+        R"("platform":"linux"})");
 
     EXPECT_FALSE (logText().contains (key));
     EXPECT_EQ (r.body.find (key.toStdString()), std::string::npos);
@@ -86,9 +88,10 @@ TEST_F (CrashReporterTest, EmptyTextsAreLeftOutAndTheBackendKeysFillTheGaps)
     sendAndWait (reporter, content);
 
     ASSERT_EQ (server.getRequestCount(), 1u);
-    EXPECT_EQ (juce::String (server.getRequests()[0].body),
-               R"({"cpu":"CPU","after_crash":false,"client_id":"lanternmoth","product_id":"lanternmoth","app_version":"1.1.4","platform":"linux","os":)"
-                   + toStrictJson (juce::SystemStats::getOperatingSystemName()) + "}");
+    EXPECT_EQ (
+        juce::String (server.getRequests()[0].body),
+        R"({"cpu":"CPU","after_crash":false,"client_id":"lanternmoth","product_id":"lanternmoth","app_version":"1.1.4","platform":"linux","os":)"
+            + toStrictJson (juce::SystemStats::getOperatingSystemName()) + "}");
 }
 
 TEST_F (CrashReporterTest, TheOutcomeAndReferenceFollowTheReply)
@@ -107,7 +110,8 @@ TEST_F (CrashReporterTest, TheOutcomeAndReferenceFollowTheReply)
         { R"({"reference":"","id":"id-7"})", 200, CrashReporter::sent, "id-7" },
         { R"({"reference":"   ","report_id":"\r\n","id":"last"})", 200, CrashReporter::sent, "last" },
         { R"({"id":123})", 200, CrashReporter::sent, "123" },
-        { "{\"reference\":\"" + std::string (100, 'a') + "\"}", 200, CrashReporter::sent, juce::String::repeatedString ("a", 64) },
+        { "{\"reference\":\"" + std::string (100, 'a') + "\"}", 200, CrashReporter::sent,
+          juce::String::repeatedString ("a", 64) },
         { "{\"reference\":\"" + hundredKb + "\"}", 200, CrashReporter::sent, juce::String::repeatedString ("r", 64) },
         { R"({"reference":"ab\r\n2024-01-01T00:00:00Z  SESSION OPEN\u0000"})", 200, CrashReporter::sent, "" },
         { R"({"reference":"ab\r\nc\u0007d\u00e9e"})", 200, CrashReporter::sent, "abcde" },
@@ -121,7 +125,8 @@ TEST_F (CrashReporterTest, TheOutcomeAndReferenceFollowTheReply)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (sendWithReply (ScriptedReply::json (c.body, c.status)), std::make_pair (c.expectedStatus, c.reference))
+        EXPECT_EQ (sendWithReply (ScriptedReply::json (c.body, c.status)),
+                   std::make_pair (c.expectedStatus, c.reference))
             << c.body.substr (0, 80) << " / " << c.status;
 }
 
@@ -129,8 +134,10 @@ TEST_F (CrashReporterTest, ARedirectARefusalAndAHugeReplyAreHandledAsTheyShouldB
 {
     LocalHttpServer elsewhere;
     elsewhere.setReply (ScriptedReply::json (R"({"reference":"followed"})"));
-    EXPECT_EQ (sendWithReply (ScriptedReply::redirect ((elsewhere.getBaseUrl() + "/functions/v1/crash-report").toStdString())).first,
-               (int) CrashReporter::failed);
+    EXPECT_EQ (
+        sendWithReply (ScriptedReply::redirect ((elsewhere.getBaseUrl() + "/functions/v1/crash-report").toStdString()))
+            .first,
+        (int) CrashReporter::failed);
     EXPECT_EQ (elsewhere.getConnectionCount(), 0);
 
     const std::string head = R"({"reference":"R","p":")";
@@ -185,7 +192,8 @@ TEST_F (CrashReporterTest, ThePollReportsEachChangeOnceAndLogsTheOutcome)
 
     server.setReply (ScriptedReply::json ("{}", 500));
     ASSERT_TRUE (reporter.send (fullContent()));
-    ASSERT_TRUE (waitUntil ([&] { return (change = reporter.takeStatusChange()).has_value() && change->status == CrashReporter::failed; }));
+    ASSERT_TRUE (waitUntil (
+        [&] { return (change = reporter.takeStatusChange()).has_value() && change->status == CrashReporter::failed; }));
     EXPECT_EQ (change->reference, "");
     EXPECT_TRUE (logText().contains ("crash report failed to send"));
 
@@ -218,18 +226,21 @@ TEST_F (CrashReporterTest, CancellingAHangingUploadReturnsQuickly)
         {
             EXPECT_EQ (t->getThreadName(), CrashReporter::threadName);
         }
-        EXPECT_TRUE (waitUntil ([keeper] {
-            for (const auto* t : keeper->getKeptThreads())
-                if (t->isThreadRunning())
-                    return false;
-            return true;
-        }));
+        EXPECT_TRUE (waitUntil (
+            [keeper]
+            {
+                for (const auto* t : keeper->getKeptThreads())
+                    if (t->isThreadRunning())
+                        return false;
+                return true;
+            }));
     }
 }
 
 TEST_F (CrashReporterTest, WithoutAUsableEndpointASendFailsAtOnceWithoutARequest)
 {
-    for (const auto& unusable : { BackendEndpoint(), BackendEndpoint (server.getBaseUrl(), ""), BackendEndpoint::fromBuildSettings() })
+    for (const auto& unusable :
+         { BackendEndpoint(), BackendEndpoint (server.getBaseUrl(), ""), BackendEndpoint::fromBuildSettings() })
     {
         CrashReporter reporter (unusable, log);
         ASSERT_TRUE (reporter.send (fullContent()));

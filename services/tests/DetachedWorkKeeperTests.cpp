@@ -35,11 +35,7 @@ struct Gate
 class StubbornThread : public juce::Thread
 {
 public:
-    explicit StubbornThread (Gate& g)
-        : juce::Thread ("stubborn worker")
-        , gate (g)
-    {
-    }
+    explicit StubbornThread (Gate& g) : juce::Thread ("stubborn worker"), gate (g) {}
 
     void run() override
     {
@@ -264,7 +260,8 @@ TEST (DetachedWorkKeeperConcurrency, AdoptionsFromManyThreadsKeepEveryRunningThr
     {
         const auto kept = keeper.getKeptThreads();
         return std::count_if (kept.begin(), kept.end(),
-                              [&] (const juce::Thread* t) { return std::find (ours.begin(), ours.end(), t) != ours.end(); });
+                              [&] (const juce::Thread* t)
+                              { return std::find (ours.begin(), ours.end(), t) != ours.end(); });
     };
     EXPECT_EQ (countOurs(), owners * workersPerOwner);
 

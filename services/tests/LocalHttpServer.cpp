@@ -20,7 +20,9 @@ constexpr int pollStepMs = 10;
 bool equalsIgnoringCase (const std::string& a, const std::string& b)
 {
     return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return std::tolower ((unsigned char) x) == std::tolower ((unsigned char) y); });
+           && std::equal (a.begin(), a.end(), b.begin(),
+                          [] (char x, char y)
+                          { return std::tolower ((unsigned char) x) == std::tolower ((unsigned char) y); });
 }
 
 std::string trim (const std::string& s)
@@ -96,7 +98,8 @@ std::string RecordedRequest::header (const std::string& name) const
 
 int RecordedRequest::countHeaders (const std::string& name) const
 {
-    return (int) std::count_if (headers.begin(), headers.end(), [&] (const auto& h) { return equalsIgnoringCase (h.first, name); });
+    return (int) std::count_if (headers.begin(), headers.end(),
+                                [&] (const auto& h) { return equalsIgnoringCase (h.first, name); });
 }
 
 ScriptedReply ScriptedReply::json (std::string body, int status)
@@ -290,7 +293,8 @@ void LocalHttpServer::serve (int fd)
         }
     }
 
-    if (equalsIgnoringCase (request.header ("Expect"), "100-continue") && ! sendAll (fd, "HTTP/1.1 100 Continue\r\n\r\n"))
+    if (equalsIgnoringCase (request.header ("Expect"), "100-continue")
+        && ! sendAll (fd, "HTTP/1.1 100 Continue\r\n\r\n"))
         return finish();
 
     // The body.
@@ -353,9 +357,7 @@ void LocalHttpServer::serve (int fd)
             head += "Content-Length: " + std::to_string (script.body.size()) + "\r\n";
             payload = script.body.substr (0, std::min (script.truncateAt, script.body.size()));
             break;
-        case ScriptedReply::Framing::untilClose:
-            payload = script.body;
-            break;
+        case ScriptedReply::Framing::untilClose: payload = script.body; break;
         case ScriptedReply::Framing::chunked:
             head += "Transfer-Encoding: chunked\r\n";
             for (size_t at = 0; at < script.body.size(); at += 1000)

@@ -67,7 +67,9 @@ TEST (CrashReporterConcurrency, StatusAndReferenceArriveTogetherAndCancelsAtAnyM
     {
         ASSERT_TRUE (reporter.send (content));
         std::optional<CrashReportStatusChange> change;
-        ASSERT_TRUE (waitUntil ([&] { return (change = reporter.takeStatusChange()).has_value() && change->status == CrashReporter::sent; }, 10000));
+        ASSERT_TRUE (waitUntil (
+            [&] { return (change = reporter.takeStatusChange()).has_value() && change->status == CrashReporter::sent; },
+            10000));
         EXPECT_EQ (change->reference, "REF-1");
         ASSERT_TRUE (waitUntil ([&] { return ! reporter.isSending(); }));
     }

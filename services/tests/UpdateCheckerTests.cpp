@@ -64,12 +64,15 @@ protected:
     {
         if (auto* keeper = DetachedWorkKeeper::getInstanceWithoutCreating())
         {
-            EXPECT_TRUE (waitUntil ([keeper] {
-                for (const auto* t : keeper->getKeptThreads())
-                    if (t->isThreadRunning())
-                        return false;
-                return true;
-            }, 5000));
+            EXPECT_TRUE (waitUntil (
+                [keeper]
+                {
+                    for (const auto* t : keeper->getKeptThreads())
+                        if (t->isThreadRunning())
+                            return false;
+                    return true;
+                },
+                5000));
         }
     }
 };
@@ -111,24 +114,31 @@ TEST_F (UpdateCheckerTest, RepliesGiveTheirStatusLinkNotesAndFlags)
         { R"({"version":"1.1.4"})", 200, upToDate, false, false, "", "", "" },
         { R"({"version":"v1.1.4"})", 200, upToDate, false, false, "", "", "" },
         { R"({"version":"1.1.4-beta"})", 200, upToDate, false, false, "", "", "" },
-        { R"({"version":"1.0","url":"https://greyfernhall.com/dl","notes":"old"})", 200, upToDate, false, false, "", "", "" },
-        { R"({"version":"1.2.0","url":"https://greyfernhall.com/dl","notes":"Faster.\nBetter."})", 200, "1.2.0 available", true, false, "1.2.0", "https://greyfernhall.com/dl", "Faster.\nBetter." },
-        { R"({"version":"1.1.4","min_supported_version":"1.1.5"})", 200, "Known issue - update needed", false, true, "", "", "" },
-        { R"({"version":"1.2.0","min_supported_version":"1.2.0"})", 200, "1.2.0 available", true, true, "1.2.0", "", "" },
-        { R"({"version":"1.2.0","min_supported_version":"1.0.0","url":"https://dl.greyfernhall.com/x"})", 200, "1.2.0 available", true, false, "1.2.0", "https://dl.greyfernhall.com/x", "" },
+        { R"({"version":"1.0","url":"https://greyfernhall.com/dl","notes":"old"})", 200, upToDate, false, false, "", "",
+          "" },
+        { R"({"version":"1.2.0","url":"https://greyfernhall.com/dl","notes":"Faster.\nBetter."})", 200,
+          "1.2.0 available", true, false, "1.2.0", "https://greyfernhall.com/dl", "Faster.\nBetter." },
+        { R"({"version":"1.1.4","min_supported_version":"1.1.5"})", 200, "Known issue - update needed", false, true, "",
+          "", "" },
+        { R"({"version":"1.2.0","min_supported_version":"1.2.0"})", 200, "1.2.0 available", true, true, "1.2.0", "",
+          "" },
+        { R"({"version":"1.2.0","min_supported_version":"1.0.0","url":"https://dl.greyfernhall.com/x"})", 200,
+          "1.2.0 available", true, false, "1.2.0", "https://dl.greyfernhall.com/x", "" },
         { R"({"min_supported_version":"1.1.5"})", 200, failed, false, true, "", "", "" },
         { R"({"url":"https://greyfernhall.com/dl","notes":"n"})", 200, failed, false, false, "", "", "" },
         { R"({"version":"","min_supported_version":"1.0"})", 200, failed, false, false, "", "", "" },
         { R"({"version":2})", 200, "2 available", true, false, "2", "", "" },
         { R"({"version":" 1.2.0 "})", 200, "1.2.0 available", true, false, "1.2.0", "", "" },
-        { R"({"version":"1.2.0"})", 404, "1.2.0 available", true, false, "1.2.0", "", "" }, // the status is not examined
+        { R"({"version":"1.2.0"})", 404, "1.2.0 available", true, false, "1.2.0", "",
+          "" }, // the status is not examined
         { "Internal error", 500, failed, false, false, "", "", "" },
         { "", 200, failed, false, false, "", "", "" },
         { "<html>1.2.0</html>", 200, failed, false, false, "", "", "" },
         { R"([{"version":"1.2.0"}])", 200, failed, false, false, "", "", "" },
         { R"({"version":null})", 200, failed, false, false, "", "", "" },
         { R"({"version":{"major":2}})", 200, failed, false, false, "", "", "" },
-        { paddedVersionReply (65536), 200, "1.2.0 available", true, false, "1.2.0", "https://greyfernhall.com/dl", nullptr },
+        { paddedVersionReply (65536), 200, "1.2.0 available", true, false, "1.2.0", "https://greyfernhall.com/dl",
+          nullptr },
         { paddedVersionReply (65537), 200, failed, false, false, "", "", "" },
         { nestedVersionReply (32), 200, "1.2.0 available", true, false, "1.2.0", "", "" },
         { nestedVersionReply (33), 200, failed, false, false, "", "", "" },
@@ -187,8 +197,11 @@ TEST_F (UpdateCheckerTest, HostileFieldsGiveAStatusNeverAForgedLogLineOrAnUntrus
         { R"({"version":"1.2.0","url":"https://greyfernhall.com.evil.example/dl"})", "1.2.0 available", false },
         { R"({"version":"1.2.0","url":"https://greyfernhall.com/dl\r\nSESSION CLOSE"})", "1.2.0 available", false },
         { R"({"version":"1.2.0","url":"http://greyfernhall.com/dl"})", "1.2.0 available", false },
-        { R"({"version":"1.2.0","url":"https://greyfernhall.com/)" + std::string (3000, 'x') + "\"}", "1.2.0 available", false },
-        { R"({"version":"1.2.0","url":"https://greyfernhall.com/dl","notes":"line\r\n\u0001\u001b[31m)" + std::string (60000, 'n') + "\"}", "1.2.0 available", true },
+        { R"({"version":"1.2.0","url":"https://greyfernhall.com/)" + std::string (3000, 'x') + "\"}", "1.2.0 available",
+          false },
+        { R"({"version":"1.2.0","url":"https://greyfernhall.com/dl","notes":"line\r\n\u0001\u001b[31m)"
+              + std::string (60000, 'n') + "\"}",
+          "1.2.0 available", true },
     };
 
     int refusals = 0;
@@ -226,7 +239,8 @@ TEST_F (UpdateCheckerTest, ARedirectIsNeverFollowed)
 {
     LocalHttpServer elsewhere;
     elsewhere.setReply (ScriptedReply::json (R"({"version":"9.9.9"})"));
-    const auto state = checkWithReply (ScriptedReply::redirect ((elsewhere.getBaseUrl() + "/functions/v1/version").toStdString()));
+    const auto state = checkWithReply (
+        ScriptedReply::redirect ((elsewhere.getBaseUrl() + "/functions/v1/version").toStdString()));
     EXPECT_EQ (state.status, "Couldn't check");
     EXPECT_EQ (elsewhere.getConnectionCount(), 0);
 }
@@ -239,8 +253,9 @@ TEST_F (UpdateCheckerTest, ARefusedConnectionCouldNotCheck)
 
 TEST_F (UpdateCheckerTest, WithoutAUsableEndpointTheCheckEndsAtOnceWithoutARequest)
 {
-    for (const auto& unusable : { BackendEndpoint(), BackendEndpoint (server.getBaseUrl(), ""),
-                                  BackendEndpoint (server.getBaseUrl(), "k\r\nX: 1"), BackendEndpoint::fromBuildSettings() })
+    for (const auto& unusable :
+         { BackendEndpoint(), BackendEndpoint (server.getBaseUrl(), ""),
+           BackendEndpoint (server.getBaseUrl(), "k\r\nX: 1"), BackendEndpoint::fromBuildSettings() })
     {
         UpdateChecker checker (unusable, log);
         ASSERT_TRUE (checker.start());
@@ -342,7 +357,8 @@ TEST_F (UpdateCheckerTest, AFinishedCheckIsDeletedWithoutTheKeeperEvenWithTheSwi
 
 TEST_F (UpdateCheckerTest, ARefusedLinkIsLoggedWithoutTheKeyAndTheUpdateStaysAvailable)
 {
-    const auto state = checkWithReply (ScriptedReply::json (R"({"version":"1.2.0","url":"https://user@greyfernhall.com/dl"})"));
+    const auto state = checkWithReply (
+        ScriptedReply::json (R"({"version":"1.2.0","url":"https://user@greyfernhall.com/dl"})"));
     EXPECT_TRUE (state.updateAvailable);
     EXPECT_TRUE (state.url.isEmpty());
     EXPECT_TRUE (logText().contains (refusedLine));

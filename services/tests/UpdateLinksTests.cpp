@@ -96,5 +96,6 @@ TEST (UpdateLinks, HugeHostileLinksAreRefusedQuickly)
 {
     const auto huge = "https://greyfernhall.com/" + juce::String::repeatedString ("\x01", 100000);
     EXPECT_FALSE (isTrustedUpdateLink (huge, domain));
-    EXPECT_FALSE (isTrustedUpdateLink ("https://" + juce::String::repeatedString ("a.", 50000) + "greyfernhall.com", domain));
+    EXPECT_FALSE (
+        isTrustedUpdateLink ("https://" + juce::String::repeatedString ("a.", 50000) + "greyfernhall.com", domain));
 }

@@ -51,7 +51,8 @@ TEST_F (UpdateSkipFileTest, WrittenVersionsReadBackAsWritten)
 TEST_F (UpdateSkipFileTest, AVersionTheReaderWouldRefuseIsNeverWritten)
 {
     ASSERT_TRUE (writeSkippedUpdateVersion ("1.2.0"));
-    for (const auto* version : { "", "   ", "1.2.3.4.5", ".1", "1..2", "1.2b", "1.2.0\nSESSION OPEN", "1.2.3.4-abcdefghijklmnopqrstuvwxy" })
+    for (const auto* version :
+         { "", "   ", "1.2.3.4.5", ".1", "1..2", "1.2b", "1.2.0\nSESSION OPEN", "1.2.3.4-abcdefghijklmnopqrstuvwxy" })
     {
         EXPECT_FALSE (writeSkippedUpdateVersion (version)) << version;
         EXPECT_EQ (readSkippedUpdateVersion(), "1.2.0");
@@ -121,5 +122,9 @@ TEST_F (UpdateSkipFileTest, AFailedWriteKeepsTheOldFile)
         EXPECT_FALSE (writeSkippedUpdateVersion ("1.3.0"));
     }
     EXPECT_EQ (readSkippedUpdateVersion(), "1.2.0");
-    EXPECT_EQ (getUpdateSkipFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1);
+    EXPECT_EQ (getUpdateSkipFile()
+                   .getParentDirectory()
+                   .findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no)
+                   .size(),
+               1);
 }

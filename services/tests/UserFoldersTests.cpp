@@ -136,5 +136,6 @@ TEST_F (UserFoldersTest, WithoutAHomeThereIsNowhereToKeepFiles)
     // An absolute XDG folder still works on its own.
     const auto data = home.getHome().getChildFile ("data");
     ::setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
-    EXPECT_EQ (resolveUserFile ("diagnostics.log"), data.getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log"));
+    EXPECT_EQ (resolveUserFile ("diagnostics.log"),
+               data.getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log"));
 }

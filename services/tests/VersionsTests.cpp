@@ -36,15 +36,15 @@ TEST (Versions, CompareVersionsOrdersFieldByFieldWithPreReleasesBelowTheirReleas
         { "v1.1.4", "1.1.4", 0 },
         { "V1.1.5", "v1.1.4", 1 },
         { "  1.1.4\t", "1.1.4", 0 },
-        { "1..2", "1.0.2", 0 },                              // an empty field counts as 0
-        { "", "0", 0 },                                       // no fields against one zero
+        { "1..2", "1.0.2", 0 }, // an empty field counts as 0
+        { "", "0", 0 },         // no fields against one zero
         { "", "0.0.1", -1 },
-        { "1.x.3", "1.0.3", 0 },                              // a field without digits is 0
-        { "1.2b", "1.2", 0 },                                 // digits up to the first non-digit
-        { "2.0-rc-1", "2.0-rc", 0 },                          // the suffix starts after the first "-"
+        { "1.x.3", "1.0.3", 0 },                                 // a field without digits is 0
+        { "1.2b", "1.2", 0 },                                    // digits up to the first non-digit
+        { "2.0-rc-1", "2.0-rc", 0 },                             // the suffix starts after the first "-"
         { "99999999999999999999999", "9223372036854775807", 0 }, // saturates, never wraps
         { "99999999999999999999999", "1", 1 },
-        { "1.1.4", "1.1.4-", 0 },                             // an empty suffix is no suffix
+        { "1.1.4", "1.1.4-", 0 }, // an empty suffix is no suffix
     };
 
     for (const auto& c : cases)
@@ -71,7 +71,7 @@ TEST (Versions, TheGrammarAcceptsOneToFourFieldsAndAShortPreRelease)
         { "1.2.3-beta", true },
         { "1.2.3-rc.10", true },
         { "10.20.30.40-RC1.x.y", true },
-        { "1.2.3.4-abcdefghijklmnopqrstuvwx", true }, // exactly 32 characters
+        { "1.2.3.4-abcdefghijklmnopqrstuvwx", true },   // exactly 32 characters
         { "1.2.3.4-abcdefghijklmnopqrstuvwxy", false }, // 33
         { "", false },
         { "v", false },

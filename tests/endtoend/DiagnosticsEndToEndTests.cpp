@@ -16,10 +16,7 @@ using Lanternmoth::Testing::TempHome;
 
 namespace
 {
-juce::File pluginModule()
-{
-    return HostedPlugin::builtBundle().getChildFile ("Contents/x86_64-linux/Lanternmoth.so");
-}
+juce::File pluginModule() { return HostedPlugin::builtBundle().getChildFile ("Contents/x86_64-linux/Lanternmoth.so"); }
 
 bool isLoaded (const juce::File& module)
 {
@@ -34,8 +31,8 @@ bool isLoaded (const juce::File& module)
 int threadsNamed (const std::string& name)
 {
     int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                            juce::File::findDirectories))
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
     {
         std::ifstream comm (entry.getFile().getChildFile ("comm").getFullPathName().toStdString());
         std::string threadName;
@@ -78,7 +75,7 @@ TEST (DiagnosticsEndToEnd, TwoInstancesInOneHostShareOneLogAndOneSession)
     const auto bodies = bodiesOf (logFile);
 
     // Scanning may have made and dropped an instance of its own first: look at the last session.
-    const auto tag = "[pid " + juce::String ((juce::int64) ::getpid()) + "]";
+    const auto tag = "[pid " + juce::String ((juce::int64)::getpid()) + "]";
     int open = -1;
     for (int i = 0; i < bodies.size(); ++i)
         if (bodies[i].startsWith ("SESSION OPEN"))
@@ -90,8 +87,8 @@ TEST (DiagnosticsEndToEnd, TwoInstancesInOneHostShareOneLogAndOneSession)
     for (int i = open; i < bodies.size(); ++i)
         if (! bodies[i].startsWith ("prepareToPlay") && ! bodies[i].startsWith ("releaseResources"))
             session.add (bodies[i]);
-    const juce::String expected[] = { bodies[open],         "instance created (1 live)", "instance created (2 live)",
-                                      "instance destroyed", "instance destroyed",        "SESSION TEARDOWN  " + tag,
+    const juce::String expected[] = { bodies[open],           "instance created (1 live)", "instance created (2 live)",
+                                      "instance destroyed",   "instance destroyed",        "SESSION TEARDOWN  " + tag,
                                       "SESSION CLOSE  " + tag };
     EXPECT_EQ (session.joinIntoString ("\n"), juce::StringArray (expected, 7).joinIntoString ("\n"));
     EXPECT_TRUE (logFile.loadFileAsString().contains ("prepareToPlay sr/block/ch/latency a=48000.000 b=512.000"));
@@ -123,8 +120,8 @@ TEST (DiagnosticsEndToEnd, ADetachedWorkerKeepsThePluginLoadedUntilItEnds)
         const auto start = juce::Time::getMillisecondCounterHiRes();
         instance.reset();
         const auto destructionMs = juce::Time::getMillisecondCounterHiRes() - start;
-        EXPECT_GE (destructionMs, 140.0); // it did wait for the worker ...
-        EXPECT_LT (destructionMs, 1500.0); // ... but not until the worker's end, 3 s away
+        EXPECT_GE (destructionMs, 140.0);              // it did wait for the worker ...
+        EXPECT_LT (destructionMs, 1500.0);             // ... but not until the worker's end, 3 s away
         EXPECT_EQ (threadsNamed (probeName), workers); // handed over, not killed
     }
 

@@ -111,8 +111,9 @@ juce::Image grabWindow (const juce::Component& window)
             for (int x = 0; x < window.getWidth(); ++x)
             {
                 const auto p = XGetPixel (image, x, y);
-                result.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
-                                                       (juce::uint8) (p & 0xff)));
+                result.setPixelAt (x, y,
+                                   juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                 (juce::uint8) (p & 0xff)));
             }
         XDestroyImage (image);
     }

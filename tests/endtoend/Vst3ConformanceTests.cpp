@@ -53,7 +53,8 @@ std::string toUtf8 (const TChar* text)
     std::u16string s;
     for (; text != nullptr && *text != 0; ++text)
         s.push_back (static_cast<char16_t> (*text));
-    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (s.c_str())))
+    return juce::String (
+               juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (s.c_str())))
         .toStdString();
 }
 
@@ -117,9 +118,17 @@ class AttributeList final : public HostObject<IAttributeList>
 public:
     AttributeList() : HostObject (IAttributeList_iid) {}
 
-    tresult PLUGIN_API setInt (AttrID id, int64 value) override { ints[id] = value; return kResultOk; }
+    tresult PLUGIN_API setInt (AttrID id, int64 value) override
+    {
+        ints[id] = value;
+        return kResultOk;
+    }
     tresult PLUGIN_API getInt (AttrID id, int64& value) override { return get (ints, id, value); }
-    tresult PLUGIN_API setFloat (AttrID id, double value) override { floats[id] = value; return kResultOk; }
+    tresult PLUGIN_API setFloat (AttrID id, double value) override
+    {
+        floats[id] = value;
+        return kResultOk;
+    }
     tresult PLUGIN_API getFloat (AttrID id, double& value) override { return get (floats, id, value); }
 
     tresult PLUGIN_API setString (AttrID id, const TChar* text) override
@@ -227,10 +236,26 @@ class ComponentHandler final : public HostObject<IComponentHandler>
 public:
     ComponentHandler() : HostObject (IComponentHandler_iid) {}
 
-    tresult PLUGIN_API beginEdit (ParamID) override { ++begins; return kResultOk; }
-    tresult PLUGIN_API performEdit (ParamID, ParamValue) override { ++edits; return kResultOk; }
-    tresult PLUGIN_API endEdit (ParamID) override { ++ends; return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32 flags) override { restartFlags |= flags; return kResultOk; }
+    tresult PLUGIN_API beginEdit (ParamID) override
+    {
+        ++begins;
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit (ParamID, ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit (ParamID) override
+    {
+        ++ends;
+        return kResultOk;
+    }
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        restartFlags |= flags;
+        return kResultOk;
+    }
 
     std::atomic<int> begins { 0 }, edits { 0 }, ends { 0 }, restartFlags { 0 };
 };
@@ -426,7 +451,7 @@ public:
     IPtr<IPluginFactory> factory;
 
 private:
-    using ExitFunction = bool (*) ();
+    using ExitFunction = bool (*)();
     void* handle = nullptr;
     ExitFunction exitFunction = nullptr;
 };
@@ -795,8 +820,8 @@ TEST_F (Vst3Conformance, SampleSizeSupportMatchesWhatSetupAccepts)
 
 TEST_F (Vst3Conformance, ProcessesAtEverySampleRateAHostMaySetUp)
 {
-    const double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0,
-                             1234.5678, 12345.678, 123456.78, 1234567.8 };
+    const double rates[] = { 22050.0,  32000.0,  44100.0,   48000.0,   88200.0,   96000.0,
+                             192000.0, 384000.0, 1234.5678, 12345.678, 123456.78, 1234567.8 };
     AudioBlock block (2);
     for (const auto rate : rates)
     {
@@ -914,17 +939,13 @@ TEST_F (Vst3Conformance, ParameterFlushesWithoutAudioReachTheSound)
         data.inputParameterChanges = changes;
         switch (test.kind)
         {
-            case Flush::noBuses:
-                EXPECT_EQ (instance.processor->process (data), kResultOk);
-                break;
+            case Flush::noBuses: EXPECT_EQ (instance.processor->process (data), kResultOk); break;
             case Flush::emptyBusArrays:
                 data.inputs = &noChannelsIn;
                 data.outputs = &noChannelsOut;
                 EXPECT_EQ (instance.processor->process (data), kResultOk);
                 break;
-            case Flush::zeroSamples:
-                EXPECT_EQ (block.process (*instance.processor, 0, changes), kResultOk);
-                break;
+            case Flush::zeroSamples: EXPECT_EQ (block.process (*instance.processor, 0, changes), kResultOk); break;
         }
 
         EXPECT_NEAR (steadyPeak (instance, block) / reference, minus24dB, 0.01f);
@@ -1091,16 +1112,17 @@ TEST_F (Vst3Conformance, ProcessingOnAnotherThreadWorks)
 {
     plugin->start (44100.0, 64);
     std::atomic<bool> failed { false };
-    std::thread audio ([&]
-                       {
-                           AudioBlock block (2);
-                           for (int i = 0; i < 5000 && ! failed; ++i)
-                           {
-                               block.fill (sine, 64);
-                               if (block.process (*plugin->processor, 64) != kResultOk || ! block.outputIsFinite (64))
-                                   failed = true;
-                           }
-                       });
+    std::thread audio (
+        [&]
+        {
+            AudioBlock block (2);
+            for (int i = 0; i < 5000 && ! failed; ++i)
+            {
+                block.fill (sine, 64);
+                if (block.process (*plugin->processor, 64) != kResultOk || ! block.outputIsFinite (64))
+                    failed = true;
+            }
+        });
 
     // Meanwhile the host reads the controller, as an editor would.
     const auto gainId = plugin->idOf ("Output Gain");
@@ -1171,7 +1193,8 @@ TEST_F (Vst3Conformance, HostBypassPassesTheInputThroughAtTheReportedLatency)
         {
             for (int i = 0; i < 256; ++i)
                 for (int c = 0; c < 2; ++c)
-                    block.inputs[static_cast<size_t> (c)][static_cast<size_t> (i)] = block.written + i == start ? 0.5f : 0.0f;
+                    block.inputs[static_cast<size_t> (c)][static_cast<size_t> (i)] = block.written + i == start ? 0.5f
+                                                                                                                : 0.0f;
             block.written += 256;
             ASSERT_EQ (block.process (*instance.processor, 256), kResultOk);
             output.insert (output.end(), block.outputs[0].begin(), block.outputs[0].begin() + 256);
@@ -1401,7 +1424,8 @@ TEST_F (Vst3Conformance, StateRoundTripsIntoAFreshInstance)
     for (const auto id : ids)
     {
         String128 text {};
-        ASSERT_EQ (other.controller->getParamStringByValue (id, other.controller->getParamNormalized (id), text), kResultOk);
+        ASSERT_EQ (other.controller->getParamStringByValue (id, other.controller->getParamNormalized (id), text),
+                   kResultOk);
         EXPECT_EQ (toUtf8 (text), shown[id]) << "parameter " << id;
     }
     EXPECT_EQ (other.componentState(), state) << "saving again gives the same bytes";
@@ -1472,8 +1496,10 @@ TEST_F (Vst3Conformance, CorruptOrEmptyStateIsRefusedWithoutHarm)
         { "empty", {} },
         { "one byte", { 'V' } },
         { "random bytes", noise },
-        { "first half of a real state", std::vector<char> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)) },
-        { "a real state with its tail overwritten", [&]
+        { "first half of a real state",
+          std::vector<char> (good.begin(), good.begin() + static_cast<long> (good.size() / 2)) },
+        { "a real state with its tail overwritten",
+          [&]
           {
               auto bytes = good;
               for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)

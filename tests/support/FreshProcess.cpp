@@ -79,6 +79,7 @@ void expectPassInFreshProcess (const std::vector<std::pair<juce::String, juce::S
     const auto log = output.loadFileAsString();
     output.deleteFile();
     EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0 && log.contains ("[  PASSED  ] 1 test"))
-        << "in a fresh process:\n" << log;
+        << "in a fresh process:\n"
+        << log;
 }
 } // namespace Lanternmoth::Testing

@@ -14,8 +14,7 @@ namespace Lanternmoth::Testing
 class NewLogLines
 {
 public:
-    NewLogLines()
-        : file (Diagnostics::ActivityLog::getInstance().getLogFile())
+    NewLogLines() : file (Diagnostics::ActivityLog::getInstance().getLogFile())
     {
         Diagnostics::ActivityLog::getInstance().drainBreadcrumbs();
         // The log is placed once per process: when an earlier test's home is

@@ -15,9 +15,11 @@ int ignoreIoError (Display*) { return 0; }
 void installQuietX11ErrorHandler()
 {
     static std::once_flag once;
-    std::call_once (once, [] {
-        XSetErrorHandler (ignoreError);
-        XSetIOErrorHandler (ignoreIoError);
-    });
+    std::call_once (once,
+                    []
+                    {
+                        XSetErrorHandler (ignoreError);
+                        XSetIOErrorHandler (ignoreIoError);
+                    });
 }
 } // namespace Lanternmoth::Testing

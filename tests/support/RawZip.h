@@ -16,15 +16,15 @@ namespace Lanternmoth::Testing
 struct RawZipEntry
 {
     std::string name;
-    std::string data;          // the entry's content before compression
-    bool deflate = false;      // compress the data (method 8) unless rawData is given
-    std::string rawData;       // when not empty: the stored bytes exactly (method from `method`)
-    juce::uint16 method = 0;   // used with rawData
+    std::string data;        // the entry's content before compression
+    bool deflate = false;    // compress the data (method 8) unless rawData is given
+    std::string rawData;     // when not empty: the stored bytes exactly (method from `method`)
+    juce::uint16 method = 0; // used with rawData
     juce::uint16 flags = 0x0800;
     juce::uint32 externalAttributes = 0;
     juce::int64 declaredSize = -1;       // uncompressed size written, -1: the true one
     juce::int64 declaredCompressed = -1; // compressed size written, -1: the true one
-    int sharesDataOf = -1; // index of an earlier entry whose local header and data this one points at
+    int sharesDataOf = -1;               // index of an earlier entry whose local header and data this one points at
 };
 
 inline std::string deflateRaw (const std::string& data)
@@ -74,13 +74,13 @@ inline std::string emptyDeflateBlocks (size_t bytes)
         put (14, 4); // 18 code-length code lengths
         for (const int symbol : order)
             put (symbol == 1 || symbol == 18 ? 1 : 0, 3);
-        put (1, 1);               // 138 zeros ...
+        put (1, 1); // 138 zeros ...
         put (127, 7);
-        put (1, 1);               // ... and 118: literals 0 to 255 unused
+        put (1, 1); // ... and 118: literals 0 to 255 unused
         put (107, 7);
-        put (0, 1);               // the end code, length 1
-        put (0, 1);               // the one distance code, length 1
-        put (0, 1);               // the block: its end code only
+        put (0, 1); // the end code, length 1
+        put (0, 1); // the one distance code, length 1
+        put (0, 1); // the block: its end code only
     }
 
     put (0, 1); // an empty stored block, not final
@@ -137,7 +137,8 @@ inline std::string buildZip (const std::vector<RawZipEntry>& entries)
             const auto stored = raw ? e.rawData : (e.deflate ? deflateRaw (e.data) : e.data);
             w.method = raw ? e.method : (e.deflate ? 8 : 0);
             w.size = (juce::uint32) (e.declaredSize >= 0 ? e.declaredSize : (juce::int64) e.data.size());
-            w.compressed = (juce::uint32) (e.declaredCompressed >= 0 ? e.declaredCompressed : (juce::int64) stored.size());
+            w.compressed = (juce::uint32) (e.declaredCompressed >= 0 ? e.declaredCompressed
+                                                                     : (juce::int64) stored.size());
             w.crc = crc32Of (e.data);
             w.offset = (juce::uint32) out.size();
 
@@ -216,7 +217,8 @@ inline std::vector<RawZipEntry> entriesSharingOneSlowData (const std::string& te
 {
     const int entries = 1024;
     const size_t directoryBytes = (size_t) entries * (46 + 16) + 22;
-    std::vector<RawZipEntry> all { slowPresetEntry ("p0.preset", text, (size_t) 16 * 1024 * 1024 - directoryBytes - 4096) };
+    std::vector<RawZipEntry> all { slowPresetEntry ("p0.preset", text,
+                                                    (size_t) 16 * 1024 * 1024 - directoryBytes - 4096) };
     for (int i = 1; i < entries; ++i)
     {
         RawZipEntry e;

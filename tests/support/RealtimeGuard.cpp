@@ -44,8 +44,7 @@ bool ScopedRealtimeCheck::isAvailable() noexcept { return LANTERNMOTH_REALTIME_C
 #if LANTERNMOTH_REALTIME_CHECK
 // Interposed C library entry points: the executable's definitions win over
 // the C library's for every caller in the process, the framework included.
-extern "C"
-{
+extern "C" {
 void* __libc_malloc (size_t);
 void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
@@ -100,7 +99,7 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 #define LANTERNMOTH_FORWARD(ret, name, params, args)                                                                   \
     ret name params                                                                                                    \
     {                                                                                                                  \
-        using Fn = ret(*) params;                                                                                      \
+        using Fn = ret (*) params;                                                                                     \
         static Fn next = reinterpret_cast<Fn> (dlsym (RTLD_NEXT, #name));                                              \
         if (counting)                                                                                                  \
             ++lockCount;                                                                                               \

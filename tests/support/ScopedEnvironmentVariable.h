@@ -11,8 +11,7 @@ namespace Lanternmoth::Testing
 class ScopedEnvironmentVariable
 {
 public:
-    ScopedEnvironmentVariable (const char* variableName, std::optional<std::string> value)
-        : name (variableName)
+    ScopedEnvironmentVariable (const char* variableName, std::optional<std::string> value) : name (variableName)
     {
         if (const char* old = std::getenv (variableName))
             saved = old;

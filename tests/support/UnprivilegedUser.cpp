@@ -11,10 +11,7 @@ namespace
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 
-void giveToNobody (const juce::File& file)
-{
-    (void) ::lchown (file.getFullPathName().toRawUTF8(), nobody, nogroup);
-}
+void giveToNobody (const juce::File& file) { (void) ::lchown (file.getFullPathName().toRawUTF8(), nobody, nogroup); }
 } // namespace
 
 ScopedUnprivilegedUser::ScopedUnprivilegedUser (const juce::File& homeFolder)
@@ -23,8 +20,8 @@ ScopedUnprivilegedUser::ScopedUnprivilegedUser (const juce::File& homeFolder)
         return;
 
     giveToNobody (homeFolder);
-    for (const auto& f : homeFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                    juce::File::FollowSymlinks::no))
+    for (const auto& f :
+         homeFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
         giveToNobody (f);
 
     if (::setresgid (nogroup, nogroup, 0) != 0 || ::setresuid (nobody, nobody, 0) != 0)

@@ -18,8 +18,7 @@ public:
 
     const juce::PluginDescription& getDescription() const noexcept { return description; }
 
-    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize,
-                                                               juce::String& error);
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize, juce::String& error);
 
     // Lets the plug-in's asynchronous notices (latency changes) reach the host.
     static void pumpMessages (int milliseconds);

@@ -29,7 +29,8 @@ juce::AudioBuffer<float> makeDrumLoop (double sampleRate, double seconds, int ch
         // Snare on beats 2 and 4: a tone plus noise.
         double snare = 0.0;
         if (beatIndex % 2 == 1)
-            snare = (0.5 * std::sin (twoPi * 190.0 * tb) + 0.6 * (noise.nextFloat() * 2.0 - 1.0)) * std::exp (-tb * 18.0);
+            snare = (0.5 * std::sin (twoPi * 190.0 * tb) + 0.6 * (noise.nextFloat() * 2.0 - 1.0))
+                    * std::exp (-tb * 18.0);
         else
             (void) noise.nextFloat();
 

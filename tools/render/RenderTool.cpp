@@ -57,7 +57,8 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
-        auto next = [&] () -> juce::String {
+        auto next = [&]() -> juce::String
+        {
             if (i + 1 >= argc)
             {
                 problem = arg + " needs a value";
