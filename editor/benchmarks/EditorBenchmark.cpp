@@ -17,9 +17,26 @@
 #include <mutex>
 #include <thread>
 
+namespace juce
+{
+// The framework's own step of its message loop (juce_events); with false it
+// blocks until something arrives, as a host's loop does.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
+
+// Runs the message loop for a while the way a host does: waiting for the
+// next event. runDispatchLoopUntil polls and sleeps a millisecond at a time
+// instead, which would count a thousand wake-ups a second as the editor's.
+void runMessageLoopLikeAHost (int milliseconds)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
 
 void quietX11()
 {
@@ -162,7 +179,7 @@ void timerTick (benchmark::State& state)
 
 // Ten seconds of drums played in real time on an audio thread with the
 // editor open and its timer running: the message thread's CPU time against
-// the wall clock.
+// the wall clock, with the message loop waiting for events as a host's does.
 void liveEditorLoad (benchmark::State& state)
 {
     quietX11();
@@ -211,7 +228,7 @@ void liveEditorLoad (benchmark::State& state)
 
         const double cpuStart = threadCpuMs();
         const double wallStart = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) state.range (0) * 1000);
+        runMessageLoopLikeAHost ((int) state.range (0) * 1000);
         const double cpu = threadCpuMs() - cpuStart;
         const double wall = juce::Time::getMillisecondCounterHiRes() - wallStart;
         stop.store (true);
