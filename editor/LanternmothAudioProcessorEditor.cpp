@@ -40,6 +40,14 @@ const std::vector<juce::String>& getGlobalParameterIds()
 
 juce::Font boldDefaultFont (float height) { return juce::Font (height, juce::Font::bold); }
 
+// Whether an element drawn inside this area (with a pixel for smoothing)
+// touches what is being repainted: the meters' small repaints then skip the
+// rest of the live elements instead of clipping each one away.
+bool touchesRepaint (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (1));
+}
+
 juce::Colour withAlphaByte (juce::uint32 argb, float alpha)
 {
     const auto byte = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f);
@@ -993,14 +1001,21 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
     const float xLo = r.getX() + r.getWidth() * lo;
     const float xHi = r.getX() + r.getWidth() * hi;
 
+    const auto full = getLocalBounds().toFloat();
+    const auto sx = full.getWidth() / fill.canvas.getWidth(), sy = full.getHeight() / fill.canvas.getHeight();
+    const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
+                                             fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
+    const auto low = layoutPixels (Layout::eqLowOffset.name).toFloat();
+    const auto high = layoutPixels (Layout::eqHighOffset.name).toFloat();
+    const auto handleTrack = [&r] (juce::Rectangle<float> row)
+    { return row.withX (r.getX() - row.getWidth() / 2.0f).withWidth (r.getWidth() + row.getWidth()); };
+    if (! touchesRepaint (g, spriteArea.getUnion (handleTrack (low)).getUnion (handleTrack (high))))
+        return;
+
     if (xHi > xLo)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::roundToInt (xLo), 0, juce::roundToInt (xHi - xLo), getHeight());
-        const auto full = getLocalBounds().toFloat();
-        const auto sx = full.getWidth() / fill.canvas.getWidth(), sy = full.getHeight() / fill.canvas.getHeight();
-        const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
-                                                 fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
         eqFillLayer.draw (g, spriteArea, fill.image.getPixelData(),
                           [&fill, full] (juce::Graphics& target)
                           { Lanternmoth::Art::drawSprite (target, fill, full); });
@@ -1008,8 +1023,6 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
 
     if (handle.isValid())
     {
-        const auto low = layoutPixels (Layout::eqLowOffset.name).toFloat();
-        const auto high = layoutPixels (Layout::eqHighOffset.name).toFloat();
         g.drawImage (handle, { xLo - low.getWidth() / 2.0f, low.getY(), low.getWidth(), low.getHeight() },
                      juce::RectanglePlacement::stretchToFit);
         g.drawImage (handle, { xHi - high.getWidth() / 2.0f, high.getY(), high.getWidth(), high.getHeight() },
@@ -1027,9 +1040,10 @@ void LanternmothAudioProcessorEditor::drawMagnitudeHandle (juce::Graphics& g, fl
     const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
     const float hw = (float) image.getWidth() * sx * 0.22f;
     const float hh = (float) image.getHeight() * sy * 0.22f;
-    g.drawImage (
-        image, { m.getX() + magnitude * m.getWidth() - hw / 2.0f, m.getY() + m.getHeight() / 2.0f - hh / 2.0f, hw, hh },
-        juce::RectanglePlacement::stretchToFit);
+    const juce::Rectangle<float> handle (m.getX() + magnitude * m.getWidth() - hw / 2.0f,
+                                         m.getY() + m.getHeight() / 2.0f - hh / 2.0f, hw, hh);
+    if (touchesRepaint (g, handle))
+        g.drawImage (image, handle, juce::RectanglePlacement::stretchToFit);
 }
 
 void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool bypassed) const
@@ -1037,8 +1051,9 @@ void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool b
     const auto& image = bypassed || ! isOn (ID::boomEnabled) ? art.boomSoloModuleOffImage
                         : isOn (ID::compBoomSolo)            ? art.boomSoloOnImage
                                                              : art.boomSoloOffImage;
-    if (image.isValid())
-        boomSoloLayer.draw (g, layoutPixels (Layout::boomSolo.name).toFloat(), image.getPixelData(),
+    const auto area = layoutPixels (Layout::boomSolo.name).toFloat();
+    if (image.isValid() && touchesRepaint (g, area))
+        boomSoloLayer.draw (g, area, image.getPixelData(),
                             [&image, this] (juce::Graphics& target) {
                                 target.drawImage (image, layoutPixels (Layout::boomSolo.name).toFloat(),
                                                   juce::RectanglePlacement::stretchToFit);
@@ -1077,6 +1092,8 @@ void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, boo
         return;
 
     const auto rect = layoutPixels (Layout::driveModes[mode].lightName).toFloat();
+    if (! touchesRepaint (g, rect))
+        return;
     if (magnitude < 1.0f)
         g.setOpacity (magnitude);
     g.drawImage (art.modeLightImage, rect, juce::RectanglePlacement::stretchToFit);
@@ -1102,6 +1119,11 @@ void LanternmothAudioProcessorEditor::drawVuNeedle (juce::Graphics& g) const
         return;
 
     const auto vu = getVuGeometry();
+    const auto sweep = juce::Rectangle<float> (vu.pivot.x - vu.length, vu.pivot.y - vu.length, 2.0f * vu.length,
+                                               vu.length)
+                           .expanded (juce::jmax (3.5f * (float) getWidth() / designWidth, 2.0f));
+    if (! touchesRepaint (g, sweep))
+        return;
     const float level = juce::jmax (vuLevel, 0.000001f);
     const float db = juce::jmax (20.0f * std::log10 (level), -100.0f);
     const float t = juce::jlimit (0.0f, 1.0f, (db + 20.0f) / 23.0f);
@@ -1134,11 +1156,13 @@ void LanternmothAudioProcessorEditor::drawVuPeakLight (juce::Graphics& g) const
     if (! art.modeLightImage.isValid() || ! (vuLevel > 0.9f))
         return;
 
+    const auto light = layoutPixels (Layout::vuPeakLight.name).toFloat();
+    if (! touchesRepaint (g, light))
+        return;
     const float alpha = juce::jlimit (0.0f, 1.0f, (vuLevel - 0.9f) / 0.2f);
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (alpha);
-    g.drawImage (art.modeLightImage, layoutPixels (Layout::vuPeakLight.name).toFloat(),
-                 juce::RectanglePlacement::stretchToFit);
+    g.drawImage (art.modeLightImage, light, juce::RectanglePlacement::stretchToFit);
 }
 
 void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g, const RateButtonEntry* entry) const
@@ -1204,7 +1228,7 @@ void LanternmothAudioProcessorEditor::drawCompGauge (juce::Graphics& g, bool byp
         return;
 
     const auto gauge = layoutPixels (Layout::compGauge.name).toFloat();
-    if (gauge.getWidth() > 0.5f && gauge.getHeight() > 0.5f)
+    if (gauge.getWidth() > 0.5f && gauge.getHeight() > 0.5f && touchesRepaint (g, gauge))
     {
         g.setColour (juce::Colour (Lanternmoth::Palette::compGauge));
         g.fillRect (gauge.withWidth (gauge.getWidth() * t));

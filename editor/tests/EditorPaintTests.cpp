@@ -184,4 +184,55 @@ TEST (EditorPaint, EachModuleShowsLitArtOnlyWhenOnUnbypassedAndAboveMagnitudeZer
         harness.setPlain (ID::magnitude, 100.0f);
     }
 }
+
+// The meters repaint small areas, and each live element skips a repaint that
+// it does not touch. Repainting only one element's area must leave there what
+// a full paint leaves: an element that wrongly skipped would be missing.
+TEST (EditorPaint, RepaintingOneElementsAreaLeavesWhatAFullPaintLeaves)
+{
+    EditorHarness harness (900);
+    harness.setPlain (ID::tapeEnabled, 1.0f);
+    harness.setPlain (ID::boomEnabled, 1.0f);
+    harness.setPlain (ID::compBoomSolo, 1.0f);
+    harness.setPlain (ID::distEnabled, 1.0f);
+    harness.setPlain (ID::distMode, 2.0f);
+    harness.setPlain (ID::magnitude, 60.0f);
+    harness.snapshot();
+    const auto full = harness.snapshot();
+
+    const auto boundsOf = [&harness] (const char* name) { return harness.editor->layoutPixels (name); };
+    // The needle sweeps from its pivot up to the arc through its rest and peak marks.
+    const auto needle = boundsOf (Layout::vuPivot.name)
+                            .getUnion (boundsOf (Layout::vuRest.name))
+                            .getUnion (boundsOf (Layout::vuPeak.name));
+    const std::pair<const char*, juce::Rectangle<int>> areas[] {
+        { "EQ range", boundsOf (Layout::eqRange.name) },
+        { "EQ low thumb", boundsOf (Layout::eqLowOffset.name) },
+        { "magnitude", boundsOf (Layout::magnitude.name) },
+        { "boom solo", boundsOf (Layout::boomSolo.name) },
+        { "tape reels", boundsOf (Layout::tapeReels.name) },
+        { "drive mode light", boundsOf (Layout::driveModes[2].lightName) },
+        { "VU needle", needle },
+        { "VU peak light", boundsOf (Layout::vuPeakLight.name) },
+        { "preset name", boundsOf (Layout::presetNameButton.name) },
+    };
+
+    for (const auto& [name, area] : areas)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_FALSE (area.isEmpty());
+        juce::Image partial (juce::Image::ARGB, full.getWidth(), full.getHeight(), true);
+        {
+            juce::Graphics g (partial);
+            g.reduceClipRegion (area);
+            harness.editor->paintEntireComponent (g, true);
+        }
+        int largest = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                largest = juce::jmax (largest,
+                                      largestChannelDifference (partial.getPixelAt (x, y), full.getPixelAt (x, y)));
+        EXPECT_LE (largest, 2);
+    }
+}
 } // namespace
