@@ -533,9 +533,11 @@ void LanternmothAudioProcessorEditor::resized()
 
 float LanternmothAudioProcessorEditor::rawValue (const char* parameterId) const noexcept
 {
-    if (auto* value = pluginProcessor.parameters.getRawParameterValue (parameterId))
-        return value->load();
-    return 0.0f;
+    auto found = rawValueSlots.find (parameterId);
+    if (found == rawValueSlots.end())
+        found =
+            rawValueSlots.emplace (parameterId, pluginProcessor.parameters.getRawParameterValue (parameterId)).first;
+    return found->second != nullptr ? found->second->load() : 0.0f;
 }
 
 bool LanternmothAudioProcessorEditor::isOn (const char* parameterId) const noexcept

@@ -197,6 +197,10 @@ private:
 
     // Painting
     float rawValue (const char* parameterId) const noexcept;
+    // Each ID constant's value, found once: the framework's lookup builds a
+    // string and searches a map, which the timer and the paints would
+    // otherwise do dozens of times a frame. Message thread only.
+    mutable std::unordered_map<const char*, std::atomic<float>*> rawValueSlots;
     bool isOn (const char* parameterId) const noexcept;
     bool isBypassOn() const noexcept;
     juce::uint32 getModuleEnableMask() const noexcept;
