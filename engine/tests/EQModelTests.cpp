@@ -83,9 +83,6 @@ TEST_P (EQAgainstModel, MatchesTheReferenceModel)
 {
     const auto& c = GetParam();
     constexpr int length = 16384;
-    std::vector<int> changes;
-    for (const auto& change : c.schedule)
-        changes.push_back (change.first);
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const int channels : { 1, 2 })
@@ -98,20 +95,8 @@ TEST_P (EQAgainstModel, MatchesTheReferenceModel)
 
             auto engine = drumLoop (rate, length, channels);
             auto reference = toDouble (engine);
-            juce::dsp::AudioBlock<float> engineBlock (engine);
-            juce::dsp::AudioBlock<double> referenceBlock (reference);
-            forEachScheduledBlock (length, changes, oddBlockSizes,
-                                   [&] (int offset, int n)
-                                   {
-                                       for (const auto& [at, settings] : c.schedule)
-                                           if (at == offset)
-                                           {
-                                               apply (eq, settings);
-                                               apply (model, settings);
-                                           }
-                                       eq.process (engineBlock.getSubBlock ((size_t) offset, (size_t) n));
-                                       model.process (referenceBlock.getSubBlock ((size_t) offset, (size_t) n));
-                                   });
+            processScheduled (eq, model, c.schedule, engine, reference,
+                              [] (auto& target, const Settings& s) { apply (target, s); });
 
             expectAgreement (engine, reference, c.tolerance);
         }

@@ -3,12 +3,14 @@
 // Signals and block schedules shared by the comparisons of the engine's
 // modules with their reference models (engine/tests/models).
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Lanternmoth::Testing
@@ -110,5 +112,39 @@ void forEachScheduledBlock (int length, const std::vector<int>& changesAt, const
         fn (offset, n);
         offset += n;
     }
+}
+
+// Where a schedule of (offset, settings) pairs changes the settings.
+template <typename Settings>
+std::vector<int> changeOffsets (const std::vector<std::pair<int, Settings>>& schedule)
+{
+    std::vector<int> offsets;
+    for (const auto& change : schedule)
+        offsets.push_back (change.first);
+    return offsets;
+}
+
+// Runs a module and its model over their own copies of one signal in the odd
+// block sizes, handing both each scheduled setting at its offset through
+// apply (moduleOrModel, settings).
+template <typename Module, typename Model, typename Settings, typename Apply>
+void processScheduled (Module& module, Model& model, const std::vector<std::pair<int, Settings>>& schedule,
+                       juce::AudioBuffer<float>& engine, juce::AudioBuffer<double>& reference, Apply&& apply)
+{
+    juce::dsp::AudioBlock<float> engineBlock (engine);
+    juce::dsp::AudioBlock<double> referenceBlock (reference);
+    forEachScheduledBlock (engine.getNumSamples(), changeOffsets (schedule), oddBlockSizes,
+                           [&] (int offset, int n)
+                           {
+                               for (const auto& [at, settings] : schedule)
+                                   if (at == offset)
+                                   {
+                                       apply (module, settings);
+                                       apply (model, settings);
+                                   }
+                               const auto o = (size_t) offset, size = (size_t) n;
+                               module.process (engineBlock.getSubBlock (o, size));
+                               model.process (referenceBlock.getSubBlock (o, size));
+                           });
 }
 } // namespace Lanternmoth::Testing

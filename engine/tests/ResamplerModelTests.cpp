@@ -74,9 +74,6 @@ TEST_P (ResamplerAgainstModel, MatchesTheReferenceModel)
 {
     const auto& c = GetParam();
     constexpr int length = 16384;
-    std::vector<int> changes;
-    for (const auto& change : c.schedule)
-        changes.push_back (change.first);
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const int channels : { 1, 2 })
@@ -93,20 +90,8 @@ TEST_P (ResamplerAgainstModel, MatchesTheReferenceModel)
             auto engine = drumLoop (rate, length, channels);
             engine.applyGain (1.7f);
             auto reference = toDouble (engine);
-            juce::dsp::AudioBlock<float> engineBlock (engine);
-            juce::dsp::AudioBlock<double> referenceBlock (reference);
-            forEachScheduledBlock (length, changes, oddBlockSizes,
-                                   [&] (int offset, int n)
-                                   {
-                                       for (const auto& [at, settings] : c.schedule)
-                                           if (at == offset)
-                                           {
-                                               apply (resampler, settings);
-                                               apply (model, settings);
-                                           }
-                                       resampler.process (engineBlock.getSubBlock ((size_t) offset, (size_t) n));
-                                       model.process (referenceBlock.getSubBlock ((size_t) offset, (size_t) n));
-                                   });
+            processScheduled (resampler, model, c.schedule, engine, reference,
+                              [] (auto& target, const Settings& s) { apply (target, s); });
 
             expectAgreement (engine, reference, c.tolerance);
         }

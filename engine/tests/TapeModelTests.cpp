@@ -81,9 +81,7 @@ TEST_P (TapeAgainstModel, MatchesTheReferenceModel)
 {
     const auto& c = GetParam();
     constexpr int length = 48000;
-    std::vector<int> changes;
-    for (const auto& change : c.schedule)
-        changes.push_back (change.first);
+    const auto changes = changeOffsets (c.schedule);
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const int channels : { 1, 2 })
