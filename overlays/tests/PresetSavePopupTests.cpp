@@ -59,6 +59,21 @@ struct PresetSavePopupInteraction : public ::testing::Test
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
+    // Moves the keyboard focus to a component. While the window does not have
+    // the display's focus (other tests' windows share the display) the
+    // framework ignores the grab and later gives the focus back to the last
+    // focused component, so the grab is repeated until it holds.
+    void focusOn (juce::Component& component)
+    {
+        OverlayHost::pumpUntil (
+            [&]
+            {
+                if (focused() != &component)
+                    component.grabKeyboardFocus();
+                return focused() == &component;
+            });
+    }
+
     OverlayHost host { 600, 800 };
     PresetSavePopup popup;
     std::set<juce::String> taken { "warm", "init" };
@@ -239,7 +254,7 @@ TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
     for (const auto& c : cases)
     {
         popup.openWithName (c.saveEnabled ? "Fresh" : "Warm", false);
-        components[c.from]->grabKeyboardFocus();
+        focusOn (*components[c.from]);
         ASSERT_EQ (focused(), components[c.from]);
 
         EXPECT_TRUE (
@@ -257,14 +272,14 @@ TEST_F (PresetSavePopupInteraction, EscapeCancelsAndReturnActsOnTheFocusedButton
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("Fresh", false);
-    popup.getCancelButton().grabKeyboardFocus();
+    focusOn (popup.getCancelButton());
     host.key (juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (cancels, 2);
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("  Fresh  ", false);
-    popup.getSaveButton().grabKeyboardFocus();
+    focusOn (popup.getSaveButton());
     host.key (juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (saved, juce::StringArray ("Fresh")) << "the trimmed name";
