@@ -442,24 +442,6 @@ void CrashReportPrompt::paint (juce::Graphics& g)
 //==============================================================================
 // Mouse and keys
 
-void CrashReportPrompt::mouseMove (const juce::MouseEvent& e)
-{
-    hoverPoint = e.getPosition();
-    repaint();
-}
-
-void CrashReportPrompt::mouseExit (const juce::MouseEvent&)
-{
-    hoverPoint = ClickRegion::nonePoint();
-    repaint();
-}
-
-void CrashReportPrompt::mouseDown (const juce::MouseEvent& e)
-{
-    pressPoint = e.getPosition();
-    repaint();
-}
-
 void CrashReportPrompt::mouseUp (const juce::MouseEvent& e)
 {
     const auto press = pressPoint;

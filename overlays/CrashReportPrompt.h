@@ -8,7 +8,7 @@
 // same control; a press and release on the backdrop dismisses.
 
 #include "editor/PopupArt.h"
-#include "overlays/ClickRegion.h"
+#include "overlays/ClickRegionOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +16,7 @@
 
 namespace Lanternmoth
 {
-class CrashReportPrompt : public juce::Component
+class CrashReportPrompt : public ClickRegionOverlay
 {
 public:
     enum class State
@@ -77,12 +77,8 @@ public:
     juce::Rectangle<int> getNeverAskBounds() const noexcept { return neverAskBounds; }
     juce::Rectangle<int> getPreviewToggleBounds() const noexcept { return previewToggleBounds; }
     juce::Rectangle<int> getCloseBounds() const noexcept { return closeBounds; }
-    const std::vector<ClickRegion>& getClickRegions() const noexcept { return clickRegions; }
 
     // juce::Component
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -100,8 +96,6 @@ private:
     juce::Typeface::Ptr typeface;
     juce::TextEditor noteEditor, previewEditor;
     juce::Rectangle<int> sendBounds, secondaryBounds, neverAskBounds, previewToggleBounds, closeBounds;
-    std::vector<ClickRegion> clickRegions;
-    juce::Point<int> hoverPoint = ClickRegion::nonePoint(), pressPoint = ClickRegion::nonePoint();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrashReportPrompt)
 };

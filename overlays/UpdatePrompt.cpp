@@ -306,24 +306,6 @@ void UpdatePrompt::paint (juce::Graphics& g)
     }
 }
 
-void UpdatePrompt::mouseMove (const juce::MouseEvent& e)
-{
-    hoverPoint = e.getPosition();
-    repaint();
-}
-
-void UpdatePrompt::mouseExit (const juce::MouseEvent&)
-{
-    hoverPoint = ClickRegion::nonePoint();
-    repaint();
-}
-
-void UpdatePrompt::mouseDown (const juce::MouseEvent& e)
-{
-    pressPoint = e.getPosition();
-    repaint();
-}
-
 void UpdatePrompt::mouseUp (const juce::MouseEvent& e)
 {
     pressPoint = ClickRegion::nonePoint();

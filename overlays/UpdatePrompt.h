@@ -5,7 +5,7 @@
 // "Skip this version". Custom-painted; a click acts on release (the press
 // position does not matter), Escape is LATER.
 
-#include "overlays/ClickRegion.h"
+#include "overlays/ClickRegionOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +13,7 @@
 
 namespace Lanternmoth
 {
-class UpdatePrompt : public juce::Component
+class UpdatePrompt : public ClickRegionOverlay
 {
 public:
     // The three choices, set once by the editor.
@@ -56,12 +56,8 @@ public:
     juce::Rectangle<int> getLaterBounds() const noexcept { return laterBounds; }
     juce::Rectangle<int> getDownloadBounds() const noexcept { return downloadBounds; }
     juce::Rectangle<int> getSkipBounds() const noexcept { return skipBounds; }
-    const std::vector<ClickRegion>& getClickRegions() const noexcept { return clickRegions; }
 
     // juce::Component
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -74,8 +70,6 @@ private:
     juce::String installedVersion, latestVersion, downloadUrl, notes;
     juce::Typeface::Ptr typeface;
     juce::Rectangle<int> laterBounds, downloadBounds, skipBounds;
-    std::vector<ClickRegion> clickRegions;
-    juce::Point<int> hoverPoint = ClickRegion::nonePoint(), pressPoint = ClickRegion::nonePoint();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdatePrompt)
 };

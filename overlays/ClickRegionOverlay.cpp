@@ -1,0 +1,22 @@
+#include "overlays/ClickRegionOverlay.h"
+
+namespace Lanternmoth
+{
+void ClickRegionOverlay::mouseMove (const juce::MouseEvent& e)
+{
+    hoverPoint = e.getPosition();
+    repaint();
+}
+
+void ClickRegionOverlay::mouseExit (const juce::MouseEvent&)
+{
+    hoverPoint = ClickRegion::nonePoint();
+    repaint();
+}
+
+void ClickRegionOverlay::mouseDown (const juce::MouseEvent& e)
+{
+    pressPoint = e.getPosition();
+    repaint();
+}
+} // namespace Lanternmoth
