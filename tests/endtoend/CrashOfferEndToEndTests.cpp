@@ -3,6 +3,7 @@
 // instances with their editors open in real X11 windows (Xvfb). The offer
 // comes once per process: one editor shows it, the log says so once.
 
+#include "tests/endtoend/HostWindow.h"
 #include "tests/support/QuietX11.h"
 #include "tests/support/TempHome.h"
 #include "tools/host/BundleHost.h"
@@ -17,35 +18,11 @@
 namespace
 {
 using Lanternmoth::Host::BundleHost;
+using Lanternmoth::Testing::HostWindow;
 
 void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 
 juce::File builtBundle() { return juce::File (LANTERNMOTH_BUILT_BUNDLE); }
-
-// A host's window holding a plug-in's editor view.
-class HostWindow : public juce::Component
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
-    {
-        addAndMakeVisible (editor);
-        setSize (editor.getWidth(), editor.getHeight());
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
-    }
-
-    // Let the embedding's asynchronous resize calls run before the window goes.
-    ~HostWindow() override
-    {
-        pump (100);
-        removeChildComponent (&editor);
-    }
-
-    void resized() override { editor.setBounds (getLocalBounds()); }
-
-private:
-    juce::AudioProcessorEditor& editor;
-};
 
 // The mean brightness of a band across the top of a window, above where a
 // prompt's card lies, as the X server holds it: a prompt's backdrop darkens

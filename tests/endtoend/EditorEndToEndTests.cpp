@@ -2,6 +2,7 @@
 // framework's VST3 hosting, its view attached to a real X11 window (Xvfb),
 // resized by the host, opened and closed again and again.
 
+#include "tests/endtoend/HostWindow.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/QuietX11.h"
 #include "tools/host/BundleHost.h"
@@ -22,41 +23,9 @@ namespace
 {
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
+using Lanternmoth::Testing::HostWindow;
 
 void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
-
-// A host's window holding the plug-in's editor view.
-class HostWindow : public juce::Component
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
-    {
-        addAndMakeVisible (editor);
-        setSize (editor.getWidth(), editor.getHeight());
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
-    }
-
-    // The framework's X11 embedding answers each resize of the plug-in's
-    // window with an asynchronous call into the embedding component: let
-    // those run before the window goes, or they reach a deleted object.
-    ~HostWindow() override
-    {
-        pump (100);
-        removeChildComponent (&editor);
-    }
-
-    void resized() override { editor.setBounds (getLocalBounds()); }
-    void childBoundsChanged (juce::Component* child) override
-    {
-        if (child == &editor)
-            setSize (editor.getWidth(), editor.getHeight());
-    }
-
-private:
-    juce::AudioProcessorEditor& editor;
-};
-
 juce::StringArray logBodies (const HostedPlugin& plugin)
 {
     const auto file = plugin.home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
