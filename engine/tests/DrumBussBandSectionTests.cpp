@@ -130,7 +130,7 @@ struct CrunchSwitch
     // The switched output is clean + fade x (crunched - clean) over the window.
     void expectFade (int from, const std::function<float (int)>& fadeAt) const
     {
-        const float scale = maxDifference (crunched, clean, 0, from, from + fade);
+        const auto scale = (float) maxDifference (crunched, clean, 0, from, from + fade);
         ASSERT_GT (scale, 0.05f);
         for (int k = 0; k < fade; ++k)
         {

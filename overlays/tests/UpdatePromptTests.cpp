@@ -127,7 +127,7 @@ TEST (UpdatePromptLayout, TheButtonsSitAboveTheSkipLinkAtTheCardsBottom)
 
     EXPECT_EQ (prompt.getSkipBounds(), juce::Rectangle<int> (innerX, bottom - m.skipHeight, innerW, m.skipHeight));
     const int top = bottom - m.skipHeight - m.gap - m.buttonsHeight;
-    const int laterW = juce::roundToInt ((innerW - m.gap) * 0.38f);
+    const int laterW = juce::roundToInt ((float) (innerW - m.gap) * 0.38f);
     EXPECT_EQ (prompt.getLaterBounds(), juce::Rectangle<int> (innerX, top, laterW, m.buttonsHeight));
     EXPECT_EQ (prompt.getDownloadBounds(),
                juce::Rectangle<int> (innerX + laterW + m.gap, top, innerW - laterW - m.gap, m.buttonsHeight));
