@@ -134,19 +134,20 @@ TEST (SettingsWindowGeometry, TheCardKeepsItsAspectAtNinetyTwoPercentOfTheWindow
         EXPECT_EQ (window.mapDesignRect ({ 227, 489, 286, 175 }), mapModel (card, { 227, 489, 286, 175 }));
 
         // Without art: the card inset by 7 % at the sides, 16 % at the top, 5 % at the bottom.
-        const int top = juce::roundToInt (card.getHeight() * 0.16f), side = juce::roundToInt (card.getWidth() * 0.07f),
-                  bottom = juce::roundToInt (card.getHeight() * 0.05f);
+        const int top = juce::roundToInt ((float) card.getHeight() * 0.16f),
+                  side = juce::roundToInt ((float) card.getWidth() * 0.07f),
+                  bottom = juce::roundToInt ((float) card.getHeight() * 0.05f);
         EXPECT_EQ (window.getContentBounds(), juce::Rectangle<int> (card.getX() + side, card.getY() + top,
                                                                     std::max (0, card.getWidth() - 2 * side),
                                                                     std::max (0, card.getHeight() - top - bottom)));
 
         const auto box = window.getDiagnosticsBox();
-        const int offset = juce::roundToInt (box.getHeight() * 0.42f * 0.62f),
-                  inset = juce::roundToInt (box.getHeight() * 0.13f);
-        EXPECT_EQ (
-            window.getDiagnosticsButtonRow(),
-            juce::Rectangle<int> (box.getX() + inset, box.getY() + offset, std::max (0, box.getWidth() - 2 * inset),
-                                  std::max (0, box.getHeight() - offset - juce::roundToInt (box.getHeight() * 0.11f))));
+        const int offset = juce::roundToInt ((float) box.getHeight() * 0.42f * 0.62f),
+                  inset = juce::roundToInt ((float) box.getHeight() * 0.13f);
+        EXPECT_EQ (window.getDiagnosticsButtonRow(),
+                   juce::Rectangle<int> (
+                       box.getX() + inset, box.getY() + offset, std::max (0, box.getWidth() - 2 * inset),
+                       std::max (0, box.getHeight() - offset - juce::roundToInt ((float) box.getHeight() * 0.11f))));
     }
     // 1200 x 1600: the width limits the card.
     window.setSize (1200, 1600);

@@ -63,7 +63,7 @@ void DrumBussModel::prepare (double rate, int maximumBlockSize, int channels)
     using Oversampling = juce::dsp::Oversampling<double>;
     oversampler = std::make_unique<Oversampling> ((size_t) channelCount);
     oversampler->clearOversamplingStages();
-    oversampler->addOversamplingStage (Oversampling::filterHalfBandPolyphaseIIR, 0.05, -90.0, 0.06, -75.0);
+    oversampler->addOversamplingStage (Oversampling::filterHalfBandPolyphaseIIR, 0.05f, -90.0f, 0.06f, -75.0f);
     oversampler->setUsingIntegerLatency (true);
     oversampler->initProcessing ((size_t) maximumBlockSize);
     latency = (int) (oversampler->getLatencyInSamples() + 0.5);
