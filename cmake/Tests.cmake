@@ -13,7 +13,8 @@ target_compile_options(LanternmothPinProbe PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno
 find_package(Threads REQUIRED)
 target_link_libraries(LanternmothPinProbe PRIVATE Threads::Threads)
 
-# Tests open real windows under Xvfb and quiet Xlib's error handler.
+# Tests open real windows under Xvfb (each running test on a display of its
+# own when CTest hands out displays) and quiet Xlib's error handler.
 find_package(X11 REQUIRED)
 
 add_executable(LanternmothTests ${LANTERNMOTH_TEST_SOURCES} ${LANTERNMOTH_TEST_SUPPORT})
@@ -23,7 +24,7 @@ target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${
 add_dependencies(LanternmothTests LanternmothPinProbe)
 lanternmoth_apply_flags(LanternmothTests)
 gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                     PROPERTIES LABELS unit TIMEOUT 300)
+                     PROPERTIES LABELS unit TIMEOUT 300 RESOURCE_GROUPS displays:1)
 
 # End-to-end tests: the built bundle loaded through our VST3 host layer.
 if(NOT LANTERNMOTH_SANITIZER_BUILD)
@@ -36,5 +37,5 @@ if(NOT LANTERNMOTH_SANITIZER_BUILD)
     lanternmoth_apply_flags(LanternmothEndToEndTests)
     add_dependencies(LanternmothEndToEndTests Lanternmoth_VST3)
     gtest_discover_tests(LanternmothEndToEndTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES LABELS endtoend TIMEOUT 600)
+                         PROPERTIES LABELS endtoend TIMEOUT 600 RESOURCE_GROUPS displays:1)
 endif()

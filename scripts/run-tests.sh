@@ -37,7 +37,8 @@ suite()
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANTERNMOTH_BUILD_TESTS=ON
     cmake --build "$build" -j "$jobs"
     cd "$build"
-    xvfb-run -a ctest --output-on-failure -j "$test_jobs"
+    # A display of its own for each test running at once.
+    "$root/scripts/ctest-on-displays.sh" "$test_jobs" --output-on-failure -j "$test_jobs"
 }
 
 # One summary line per stage, and the stages that failed.

@@ -70,17 +70,6 @@ void OverlayHost::wheel (juce::Point<float> position, float deltaY)
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, clockMs, details);
 }
 
-bool OverlayHost::key (const juce::KeyPress& keyPress)
-{
-    auto* peer = getPeer();
-    if (peer == nullptr)
-        return false;
-    juce::ModifierKeys::currentModifiers = keyPress.getModifiers();
-    const bool used = peer->handleKeyPress (keyPress);
-    juce::ModifierKeys::currentModifiers = {};
-    return used;
-}
-
 void OverlayHost::pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 bool OverlayHost::pumpUntil (const std::function<bool()>& condition, int timeoutMs)

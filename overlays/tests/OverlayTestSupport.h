@@ -2,7 +2,7 @@
 
 // Shared by the overlay tests: a real window on the (Xvfb) desktop that
 // stands in for the editor, input sent through its peer as the windowing
-// system delivers it, and the real alert windows found and answered.
+// system delivers it (keys: tests/support/KeyPresses.h), and the real alert windows found and answered.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,10 +27,6 @@ public:
     void release (juce::Point<float> position);
     void click (juce::Point<float> position);
     void wheel (juce::Point<float> position, float deltaY);
-
-    // A key as the focused component would receive it from the system;
-    // true when some component used it.
-    bool key (const juce::KeyPress& key);
 
     static void pump (int milliseconds = 20);
 

@@ -6,6 +6,7 @@
 #include "overlays/tests/OverlayTestSupport.h"
 #include "presets/tests/PresetTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/KeyPresses.h"
 #include "tests/support/ScopedReadOnlyFolders.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ protected:
 
     void pressReturn()
     {
-        host.key (juce::KeyPress (juce::KeyPress::returnKey));
+        pressKeyOn (popup().getNameEditor(), juce::KeyPress (juce::KeyPress::returnKey));
         OverlayHost::pump();
     }
 
@@ -319,7 +320,8 @@ TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
         EXPECT_EQ (alertText(), "Preset could not be duplicated: The copy couldn't be written. Nothing was changed.");
         answerAlert ("OK");
 
-        host.key (juce::KeyPress (juce::KeyPress::escapeKey));
+        pressKeyOn (popup().getNameEditor(), juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (OverlayHost::pumpUntil ([this] { return ! popup().isVisible(); })) << "Escape closes the popup";
         showGroup ("Drum Bus");
         host.click (presetPoint ("Boom-Bap Bus", 0));
         EXPECT_EQ (alertText(),

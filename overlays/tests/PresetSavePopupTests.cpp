@@ -2,6 +2,7 @@
 // ring and the keys, and the press outside the card, in a real window.
 #include "overlays/PresetSavePopup.h"
 #include "overlays/tests/OverlayTestSupport.h"
+#include "tests/support/KeyPresses.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace
 using Lanternmoth::LayoutStore;
 using Lanternmoth::PresetSavePopup;
 using Lanternmoth::Testing::OverlayHost;
+using Lanternmoth::Testing::pressKeyOn;
 
 // The card as the layout rules give it, in doubles, halves rounded to even.
 juce::Rectangle<int> modelCard (int w, int h)
@@ -46,7 +48,7 @@ struct PresetSavePopupInteraction : public ::testing::Test
     void type (const juce::String& text)
     {
         for (auto c : text)
-            host.key (juce::KeyPress (0, {}, c));
+            key (juce::KeyPress (0, {}, c));
         // The field reports its changes as messages.
         OverlayHost::pump();
     }
@@ -59,20 +61,8 @@ struct PresetSavePopupInteraction : public ::testing::Test
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
 
-    // Moves the keyboard focus to a component. While the window does not have
-    // the display's focus (other tests' windows share the display) the
-    // framework ignores the grab and later gives the focus back to the last
-    // focused component, so the grab is repeated until it holds.
-    void focusOn (juce::Component& component)
-    {
-        OverlayHost::pumpUntil (
-            [&]
-            {
-                if (focused() != &component)
-                    component.grabKeyboardFocus();
-                return focused() == &component;
-            });
-    }
+    // A key pressed in the name field.
+    void key (const juce::KeyPress& key) { pressKeyOn (popup.getNameEditor(), key); }
 
     OverlayHost host { 600, 800 };
     PresetSavePopup popup;
@@ -200,7 +190,7 @@ TEST_F (PresetSavePopupInteraction, TakenAndEmptyNamesCannotBeSaved)
 TEST_F (PresetSavePopupInteraction, TypingATakenNameShowsTheLineAndOneMoreCharacterClearsIt)
 {
     popup.openWithName ("x", false);
-    host.key (juce::KeyPress (juce::KeyPress::backspaceKey));
+    key (juce::KeyPress (juce::KeyPress::backspaceKey));
     type ("Warm");
     EXPECT_EQ (popup.getNameEditor().getText(), "Warm");
     EXPECT_TRUE (popup.isNameExisting());
@@ -224,7 +214,7 @@ TEST_F (PresetSavePopupInteraction, TypingATakenNameShowsTheLineAndOneMoreCharac
     EXPECT_TRUE (popup.getSaveButton().isEnabled());
     EXPECT_FALSE (redIn());
 
-    host.key (juce::KeyPress (juce::KeyPress::returnKey));
+    key (juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (saved, juce::StringArray ("Warms"));
 }
@@ -254,11 +244,9 @@ TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
     for (const auto& c : cases)
     {
         popup.openWithName (c.saveEnabled ? "Fresh" : "Warm", false);
-        focusOn (*components[c.from]);
-        ASSERT_EQ (focused(), components[c.from]);
-
         EXPECT_TRUE (
-            host.key (juce::KeyPress (juce::KeyPress::tabKey, c.shift ? juce::ModifierKeys::shiftModifier : 0, 0)));
+            pressKeyOn (*components[c.from],
+                        juce::KeyPress (juce::KeyPress::tabKey, c.shift ? juce::ModifierKeys::shiftModifier : 0, 0)));
         EXPECT_EQ (focused(), components[c.to]) << "from " << c.from << (c.shift ? " with Shift" : "");
     }
 }
@@ -266,26 +254,24 @@ TEST_F (PresetSavePopupInteraction, TabStepsThroughTheRingSkippingADisabledSave)
 TEST_F (PresetSavePopupInteraction, EscapeCancelsAndReturnActsOnTheFocusedButton)
 {
     popup.openWithName ("Fresh", false);
-    host.key (juce::KeyPress (juce::KeyPress::escapeKey));
+    key (juce::KeyPress (juce::KeyPress::escapeKey));
     OverlayHost::pump();
     EXPECT_EQ (cancels, 1);
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("Fresh", false);
-    focusOn (popup.getCancelButton());
-    host.key (juce::KeyPress (juce::KeyPress::returnKey));
+    pressKeyOn (popup.getCancelButton(), juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (cancels, 2);
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("  Fresh  ", false);
-    focusOn (popup.getSaveButton());
-    host.key (juce::KeyPress (juce::KeyPress::returnKey));
+    pressKeyOn (popup.getSaveButton(), juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (saved, juce::StringArray ("Fresh")) << "the trimmed name";
 
     popup.openWithName ("Warm", false);
-    host.key (juce::KeyPress (juce::KeyPress::returnKey));
+    key (juce::KeyPress (juce::KeyPress::returnKey));
     OverlayHost::pump();
     EXPECT_EQ (saved.size(), 1) << "a taken name is not committed";
     EXPECT_EQ (cancels, 2);

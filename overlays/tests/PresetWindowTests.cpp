@@ -4,6 +4,7 @@
 #include "overlays/PresetWindow.h"
 #include "overlays/tests/OverlayTestSupport.h"
 #include "overlays/tests/PresetWindowModel.h"
+#include "tests/support/KeyPresses.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ using Lanternmoth::LayoutStore;
 using Lanternmoth::PresetWindow;
 using Lanternmoth::Testing::OverlayHost;
 using Lanternmoth::Testing::PresetWindowModel;
+using Lanternmoth::Testing::pressKeyOn;
 using Entry = PresetWindow::PresetEntry;
 
 juce::File rootFile (const juce::String& relative) { return juce::File ("/presets").getChildFile (relative); }
@@ -376,10 +378,10 @@ TEST_F (PresetWindowInteraction, EscapeLeavesSelectionModeThenClosesAndIgnoresMo
         EXPECT_TRUE (window.isInSelectionMode());
     }
 
-    EXPECT_TRUE (host.key (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (pressKeyOn (window, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (window.isInSelectionMode());
     EXPECT_EQ (takeLog(), "");
-    EXPECT_TRUE (host.key (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (pressKeyOn (window, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (takeLog(), "close");
     EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a')));
 

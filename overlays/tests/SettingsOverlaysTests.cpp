@@ -10,6 +10,7 @@
 #include "services/UpdateSkipFile.h"
 #include "services/UserFolders.h"
 #include "services/tests/LocalHttpServer.h"
+#include "tests/support/KeyPresses.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace
 using namespace Lanternmoth;
 using Lanternmoth::Diagnostics::ActivityLog;
 using Lanternmoth::Testing::LocalHttpServer;
+using Lanternmoth::Testing::pressKeyOn;
 using Lanternmoth::Testing::ScriptedReply;
 using Lanternmoth::Testing::SettingsTestHost;
 using Lanternmoth::Testing::waitUntil;
@@ -458,8 +460,7 @@ TEST_F (SettingsOverlaysTest, DismissingTheOfferStoresDeclinedButDismissingTheDi
     EXPECT_TRUE (prompt.getPreviewText().contains ("Reason: sent manually by you\n"));
     EXPECT_EQ (logLinesWith ("diagnostics report opened from settings"), 1);
     editor.host.snapshot();
-    editor.host.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
-    prompt.onNotNow();
+    EXPECT_TRUE (pressKeyOn (prompt, juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (prompt.isVisible());
     EXPECT_FALSE (consentFile().exists());
 

@@ -68,13 +68,6 @@ void SettingsTestHost::click (juce::Point<int> position)
     release (position);
 }
 
-bool SettingsTestHost::pressKey (const juce::KeyPress& key)
-{
-    // The peer hands it to the focused component, then up its parents.
-    auto* peer = getPeer();
-    return peer != nullptr && peer->handleKeyPress (key);
-}
-
 juce::Image SettingsTestHost::snapshot() { return createComponentSnapshot (getLocalBounds(), true, 1.0f); }
 
 void SettingsTestHost::pump (int milliseconds)

@@ -51,9 +51,6 @@ public:
     void release (juce::Point<int> position);
     void click (juce::Point<int> position);
 
-    // A key as the window receives it (to the focused component and up).
-    bool pressKey (const juce::KeyPress& key);
-
     // The window and its children painted into an image.
     juce::Image snapshot();
 

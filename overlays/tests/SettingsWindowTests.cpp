@@ -2,6 +2,7 @@
 #include "overlays/SettingsWindow.h"
 #include "overlays/tests/SettingsTestHost.h"
 #include "services/ActivityLog.h"
+#include "tests/support/KeyPresses.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace
 {
 using namespace Lanternmoth;
+using Lanternmoth::Testing::pressKeyOn;
 using Lanternmoth::Testing::SettingsTestHost;
 using Tab = SettingsWindow::Tab;
 
@@ -284,7 +286,6 @@ TEST_F (SettingsWindowTest, EscapeAloneClosesEvenFromATabActionAndOtherKeysPassO
 {
     loadArt();
     host.pump (20);
-    window.getTabAction (Tab::About).grabKeyboardFocus();
 
     const juce::KeyPress shiftEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
     const juce::KeyPress ctrlEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0);
@@ -293,7 +294,7 @@ TEST_F (SettingsWindowTest, EscapeAloneClosesEvenFromATabActionAndOtherKeysPassO
     EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a')));
     EXPECT_TRUE (calls.isEmpty());
 
-    host.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    pressKeyOn (window.getTabAction (Tab::About), juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (calls, juce::StringArray ({ "close" }));
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/AssignedDisplay.h"
 #include "tests/support/QuietX11.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 // The main thread is the message thread for every test.
 int main (int argc, char** argv)
 {
+    Lanternmoth::Testing::useAssignedDisplay();
     Lanternmoth::Testing::installQuietX11ErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
