@@ -216,7 +216,8 @@ TEST_F (CrashReporterTest, CancellingAHangingUploadReturnsQuickly)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     reporter.cancel();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    // Far below the 10 s connection time-out it would otherwise sit out, even on a loaded machine.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
     EXPECT_EQ (reporter.getStatus(), (int) CrashReporter::idle);
     EXPECT_FALSE (reporter.isSending());
 

@@ -124,8 +124,11 @@ TEST (DetachedWorkKeeper, AWorkerThatIgnoresItsStopRequestIsHandedOverAfterTheBo
 TEST (DetachedWorkKeeper, SkippingTheWaitHandsTheThreadOverAtOnce)
 {
     Gate gate;
+    auto stubborn = startStubborn (gate);
+    // Only the hand-over is timed: starting a thread on a loaded machine may
+    // take a while by itself.
     const auto start = juce::Time::getHighResolutionTicks();
-    EXPECT_FALSE (stopOrDetachThread (startStubborn (gate), true));
+    EXPECT_FALSE (stopOrDetachThread (std::move (stubborn), true));
     EXPECT_LT (millisecondsSince (start), (double) workerStopWaitMs);
 
     // Without the wait even a thread that has already ended goes to the keeper.

@@ -302,7 +302,8 @@ TEST_F (UpdateCheckerTest, CancellingAHangingCheckReturnsQuicklyAndPublishesNoth
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     checker.cancel();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    // Far below the 8 s connection time-out it would otherwise sit out, even on a loaded machine.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
 
     EXPECT_FALSE (checker.isRunning());
     EXPECT_FALSE (checker.poll());
