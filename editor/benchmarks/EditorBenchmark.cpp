@@ -71,6 +71,20 @@ double threadCpuMs()
     return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
 }
 
+// The CPU time of the framework's timer thread, which wakes for the editor's
+// timer and the window's refresh timer; 0 when there is none.
+double frameworkTimerThreadCpuMs()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "JUCE Timer")
+            return task.getChildFile ("schedstat")
+                       .loadFileAsString()
+                       .upToFirstOccurrenceOf (" ", false, false)
+                       .getLargeIntValue()
+                   / 1.0e6;
+    return 0.0;
+}
+
 // Paints what is due now, after the window system has taken the previous
 // paint (the framework waits for that before it paints again).
 void settle (juce::ComponentPeer& peer)
@@ -227,13 +241,17 @@ void liveEditorLoad (benchmark::State& state)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2500);
 
         const double cpuStart = threadCpuMs();
+        const double timerStart = frameworkTimerThreadCpuMs();
         const double wallStart = juce::Time::getMillisecondCounterHiRes();
         runMessageLoopLikeAHost ((int) state.range (0) * 1000);
         const double cpu = threadCpuMs() - cpuStart;
+        const double timerCpu = frameworkTimerThreadCpuMs() - timerStart;
         const double wall = juce::Time::getMillisecondCounterHiRes() - wallStart;
         stop.store (true);
         audio.join();
         state.counters["core_percent"] = 100.0 * cpu / wall;
+        // Not the editor's own code, but there because of it.
+        state.counters["timer_thread_percent"] = 100.0 * timerCpu / wall;
     }
     editor.removeFromDesktop();
 }
