@@ -114,7 +114,17 @@ TEST (DiagnosticsEndToEnd, ADetachedWorkerKeepsThePluginLoadedUntilItEnds)
         auto instance = host.createInstance (48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
         ASSERT_TRUE (isLoaded (module));
-        const int workers = threadsNamed (probeName);
+        // A new thread takes its name once it runs, which on a loaded
+        // machine can be a while after it was started: count once the
+        // count has held still for a moment.
+        int workers = threadsNamed (probeName);
+        for (int still = 0, waited = 0; still < 250 && waited < 3000; waited += 10)
+        {
+            juce::Thread::sleep (10);
+            const int now = threadsNamed (probeName);
+            still = now == workers ? still + 10 : 0;
+            workers = now;
+        }
         ASSERT_GE (workers, 1);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
