@@ -227,15 +227,8 @@ TEST_F (CrashReporterTest, CancellingAHangingUploadReturnsQuickly)
         {
             EXPECT_EQ (t->getThreadName(), CrashReporter::threadName);
         }
-        EXPECT_TRUE (waitUntil (
-            [keeper]
-            {
-                for (const auto* t : keeper->getKeptThreads())
-                    if (t->isThreadRunning())
-                        return false;
-                return true;
-            }));
     }
+    EXPECT_TRUE (waitForKeptThreadsToEnd());
 }
 
 TEST_F (CrashReporterTest, WithoutAUsableEndpointASendFailsAtOnceWithoutARequest)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/DetachedWorkKeeper.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -108,5 +110,22 @@ bool waitUntil (Condition&& condition, int timeoutMs = 5000)
         juce::Thread::sleep (2);
     }
     return true;
+}
+
+// Waits for the workers a cancelled request handed to the keeper to end by
+// themselves; true at once when nothing was handed over.
+inline bool waitForKeptThreadsToEnd (int timeoutMs = 5000)
+{
+    auto* keeper = DetachedWorkKeeper::getInstanceWithoutCreating();
+    return keeper == nullptr
+           || waitUntil (
+               [keeper]
+               {
+                   for (const auto* t : keeper->getKeptThreads())
+                       if (t->isThreadRunning())
+                           return false;
+                   return true;
+               },
+               timeoutMs);
 }
 } // namespace Lanternmoth::Testing

@@ -59,22 +59,6 @@ protected:
     }
 
     juce::String logText() const { return log.getLogFile().loadFileAsString(); }
-
-    static void waitForKeptThreadsToEnd()
-    {
-        if (auto* keeper = DetachedWorkKeeper::getInstanceWithoutCreating())
-        {
-            EXPECT_TRUE (waitUntil (
-                [keeper]
-                {
-                    for (const auto* t : keeper->getKeptThreads())
-                        if (t->isThreadRunning())
-                            return false;
-                    return true;
-                },
-                5000));
-        }
-    }
 };
 } // namespace
 
@@ -314,7 +298,7 @@ TEST_F (UpdateCheckerTest, CancellingAHangingCheckReturnsQuicklyAndPublishesNoth
             EXPECT_EQ (t->getThreadName(), UpdateChecker::threadName);
         }
     }
-    waitForKeptThreadsToEnd();
+    EXPECT_TRUE (waitForKeptThreadsToEnd());
 }
 
 // The switch is read once per process and the keeper made once: both are
@@ -339,7 +323,7 @@ TEST_F (UpdateCheckerTest, WithTheTeardownSwitchARunningCheckGoesToTheKeeperAtOn
     const auto kept = keeper->getKeptThreads();
     ASSERT_EQ (kept.size(), 1u);
     EXPECT_EQ (kept[0]->getThreadName(), UpdateChecker::threadName);
-    waitForKeptThreadsToEnd();
+    EXPECT_TRUE (waitForKeptThreadsToEnd());
 }
 
 TEST_F (UpdateCheckerTest, AFinishedCheckIsDeletedWithoutTheKeeperEvenWithTheSwitch)
