@@ -191,6 +191,22 @@ void EditorArt::releaseStackArt()
     ActivityLog::getInstance().writeLine ("stack art released");
 }
 
+std::vector<const char*> EditorArt::getStackLayerNames()
+{
+    std::vector<const char*> names;
+    for (const auto& layer : stackLayers)
+        names.push_back (layer.name);
+    return names;
+}
+
+std::vector<const Art::Sprite*> EditorArt::getStackSprites() const
+{
+    std::vector<const Art::Sprite*> sprites;
+    for (const auto& layer : stackLayers)
+        sprites.push_back (&(this->*layer.member));
+    return sprites;
+}
+
 void EditorArt::applyStackArtRule (float tier, bool rebuild)
 {
     stackIdleTicks = 0;

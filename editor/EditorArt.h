@@ -10,6 +10,7 @@
 #include "editor/Sprite.h"
 
 #include <functional>
+#include <vector>
 
 namespace Lanternmoth
 {
@@ -55,6 +56,11 @@ public:
     // Drops the stack layers and logs "stack art released"; nothing when
     // not loaded.
     void releaseStackArt();
+
+    // The stack layers' art names and sprites, in the order they are built
+    // (for measuring them).
+    static std::vector<const char*> getStackLayerNames();
+    std::vector<const Art::Sprite*> getStackSprites() const;
 
     // Run by painting whenever the cache image cannot serve: resets the idle
     // count and loads the stack when it is missing, or, when the paint is

@@ -18,32 +18,6 @@ using Lanternmoth::EditorArt;
 using Lanternmoth::PaintKey;
 using Lanternmoth::StaticLayerCache;
 
-std::vector<Lanternmoth::Art::Sprite*> stackOf (EditorArt& art)
-{
-    return { &art.editorBackgroundSprite,
-             &art.driveOnSprite,
-             &art.driveOffSprite,
-             &art.tapeOnSprite,
-             &art.tapeOffSprite,
-             &art.boomOnSprite,
-             &art.boomOffSprite,
-             &art.resamplerOnSprite,
-             &art.resamplerOffSprite,
-             &art.compressorOnSprite,
-             &art.compressorOffSprite,
-             &art.vuSprite,
-             &art.ioSprite,
-             &art.ioOffSprite,
-             &art.topBarSprite };
-}
-
-void dropStack (EditorArt& art)
-{
-    for (auto* sprite : stackOf (art))
-        *sprite = {};
-    art.stackTier = 0.0f;
-}
-
 // The pixel memory an image holds, in MB.
 double megabytesOf (const juce::Image& image)
 {
@@ -105,10 +79,10 @@ void loadStackArtCold (benchmark::State& state)
 
         state.PauseTiming();
         double megabytes = 0.0;
-        for (auto* sprite : stackOf (art))
+        for (const auto* sprite : art.getStackSprites())
             megabytes += megabytesOf (sprite->image);
         state.counters["stack_MB"] = megabytes;
-        dropStack (art);
+        art.releaseStackArt();
         juce::ImageCache::releaseUnusedImages();
         state.ResumeTiming();
     }
@@ -125,9 +99,7 @@ void loadStackGroupCold (benchmark::State& state)
     const auto threads = (int) state.range (0);
     const float tier = (float) state.range (1) / 100.0f;
     std::vector<Lanternmoth::Art::ArtSource> sources;
-    for (const auto* name : { "background_jpg", "driveon_png", "driveoff_png", "tapeon_png", "tapeoff_png",
-                              "boomon_png", "boomoff_png", "resampleron_png", "resampleroff_png", "compressoron_png",
-                              "compressoroff_png", "VU_png", "IO_png", "IOoff_png", "topbar_new_png" })
+    for (const auto* name : EditorArt::getStackLayerNames())
         sources.push_back (Lanternmoth::Art::makeArtSource (name));
     juce::ImageCache::releaseUnusedImages();
 
