@@ -18,6 +18,7 @@
 #include "services/ActivityLog.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -283,7 +284,7 @@ void LanternmothAudioProcessorEditor::addAndLayout (juce::Component& component, 
     mainLayout.add (name, &component, rect);
 }
 
-void LanternmothAudioProcessorEditor::addModuleHit (const juce::String& enableId, const juce::String& name,
+void LanternmothAudioProcessorEditor::addModuleHit (const char* enableId, const juce::String& name,
                                                     juce::Rectangle<float> rect,
                                                     const Lanternmoth::Art::Sprite* onSprite,
                                                     const Lanternmoth::Art::Sprite* offSprite,
@@ -551,7 +552,7 @@ juce::uint32 LanternmothAudioProcessorEditor::getModuleEnableMask() const noexce
 {
     juce::uint32 mask = 0;
     for (size_t i = 0; i < modules.size() && i < 32; ++i)
-        if (rawValue (modules[i].enableId.toRawUTF8()) >= 0.5f)
+        if (rawValue (modules[i].enableId) >= 0.5f)
             mask |= (juce::uint32) 1 << i;
     return mask;
 }
@@ -742,7 +743,7 @@ void LanternmothAudioProcessorEditor::applyAutoEnable()
             if ((touched & ((juce::uint32) 1 << i)) == 0)
                 continue;
             auto* enable = pluginProcessor.parameters.getParameter (modules[i].enableId);
-            if (enable != nullptr && rawValue (modules[i].enableId.toRawUTF8()) < 0.5f)
+            if (enable != nullptr && rawValue (modules[i].enableId) < 0.5f)
             {
                 enable->beginChangeGesture();
                 enable->setValueNotifyingHost (1.0f);
@@ -921,7 +922,8 @@ void LanternmothAudioProcessorEditor::drawModulePanel (juce::Graphics& g, const 
                                                        float magnitude) const
 {
     const auto found = std::find_if (modules.begin(), modules.end(),
-                                     [enableId] (const ModuleEntry& m) { return m.enableId == enableId; });
+                                     [enableId] (const ModuleEntry& m)
+                                     { return std::strcmp (m.enableId, enableId) == 0; });
     if (found == modules.end())
         return;
 

@@ -157,7 +157,7 @@ private:
 
     struct ModuleEntry
     {
-        juce::String enableId;
+        const char* enableId; // an ID constant: rawValue keys on its address
         juce::String hoverName;
         const Lanternmoth::Art::Sprite* onSprite = nullptr;
         const Lanternmoth::Art::Sprite* offSprite = nullptr;
@@ -168,7 +168,7 @@ private:
     // Construction steps
     void addKnob (const juce::String& parameterId, juce::Rectangle<float> rect, const juce::String& tooltip);
     void addAndLayout (juce::Component& component, juce::Rectangle<float> rect);
-    void addModuleHit (const juce::String& enableId, const juce::String& name, juce::Rectangle<float> rect,
+    void addModuleHit (const char* enableId, const juce::String& name, juce::Rectangle<float> rect,
                        const Lanternmoth::Art::Sprite* onSprite, const Lanternmoth::Art::Sprite* offSprite,
                        std::vector<juce::String> parameterIds);
     void addRateButton (const juce::String& name, const juce::String& parameterId, float value,
@@ -199,7 +199,8 @@ private:
     float rawValue (const char* parameterId) const noexcept;
     // Each ID constant's value, found once: the framework's lookup builds a
     // string and searches a map, which the timer and the paints would
-    // otherwise do dozens of times a frame. Message thread only.
+    // otherwise do dozens of times a frame. Keyed by the constant's address,
+    // so rawValue takes the ID constants only. Message thread only.
     mutable std::unordered_map<const char*, std::atomic<float>*> rawValueSlots;
     bool isOn (const char* parameterId) const noexcept;
     bool isBypassOn() const noexcept;
