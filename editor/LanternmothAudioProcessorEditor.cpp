@@ -622,29 +622,28 @@ void LanternmothAudioProcessorEditor::selectDriveMode (int index)
     repaint();
 }
 
+// Only the grabbed thumb's cutoff is written: with crossed cutoffs the control
+// shows the sorted pair, and writing both would move the one not touched.
 void LanternmothAudioProcessorEditor::handleEqRangeChange()
 {
     if (eqRangeSlider == nullptr)
         return;
 
-    if (auto* low = pluginProcessor.parameters.getParameter (ID::eqHpfFreq))
-        low->setValueNotifyingHost (low->convertTo0to1 ((float) eqRangeSlider->getMinValue()));
-    if (auto* high = pluginProcessor.parameters.getParameter (ID::eqLpfFreq))
-        high->setValueNotifyingHost (high->convertTo0to1 ((float) eqRangeSlider->getMaxValue()));
+    const bool isMax = eqRangeSlider->isDraggingMax();
+    if (auto* cutoff = pluginProcessor.parameters.getParameter (isMax ? ID::eqLpfFreq : ID::eqHpfFreq))
+        cutoff->setValueNotifyingHost (
+            cutoff->convertTo0to1 ((float) (isMax ? eqRangeSlider->getMaxValue() : eqRangeSlider->getMinValue())));
     repaint();
 }
 
 void LanternmothAudioProcessorEditor::handleEqThumbDrag (bool isMax, bool isDown)
 {
-    auto* low = pluginProcessor.parameters.getParameter (ID::eqHpfFreq);
-    auto* high = pluginProcessor.parameters.getParameter (ID::eqLpfFreq);
+    auto* cutoff = pluginProcessor.parameters.getParameter (isMax ? ID::eqLpfFreq : ID::eqHpfFreq);
 
     if (isDown)
     {
-        if (low != nullptr)
-            low->beginChangeGesture();
-        if (high != nullptr)
-            high->beginChangeGesture();
+        if (cutoff != nullptr)
+            cutoff->beginChangeGesture();
 
         readoutSlider = nullptr;
         readoutIsEqThumb = true;
@@ -659,10 +658,8 @@ void LanternmothAudioProcessorEditor::handleEqThumbDrag (bool isMax, bool isDown
     }
     else
     {
-        if (low != nullptr)
-            low->endChangeGesture();
-        if (high != nullptr)
-            high->endChangeGesture();
+        if (cutoff != nullptr)
+            cutoff->endChangeGesture();
         readoutDragging = false;
     }
 }

@@ -221,17 +221,62 @@ TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGes
     EXPECT_NEAR (harness.raw (ID::eqLpfFreq), 8000.0f, 0.01f);
     EXPECT_EQ (lowCounter.begins, 1);
     EXPECT_EQ (lowCounter.ends, 1);
-    EXPECT_EQ (highCounter.begins, 1);
-    EXPECT_EQ (highCounter.ends, 1);
     EXPECT_GT (lowCounter.changes, 0);
     EXPECT_EQ (lowCounter.changesOutsideGesture, 0);
-    EXPECT_EQ (highCounter.changesOutsideGesture, 0);
+    // The other cutoff is not touched: no gesture, no value sent.
+    EXPECT_EQ (highCounter.begins, 0);
+    EXPECT_EQ (highCounter.changes, 0);
 
     // Nothing is still queued that could land after the gesture.
     const float settled = harness.raw (ID::eqHpfFreq);
     EditorHarness::pump (50);
     EXPECT_EQ (lowCounter.changesOutsideGesture, 0);
     EXPECT_FLOAT_EQ (harness.raw (ID::eqHpfFreq), settled);
+}
+
+TEST (EditorControls, WithCrossedCutoffsADragMovesOnlyTheGrabbedThumbsCutoff)
+{
+    // Automation or a saved state can leave the low cut above the high cut;
+    // the control shows the sorted pair, and a drag of either thumb must not
+    // write the other cutoff from that pair.
+    EditorHarness harness (900);
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    auto* low = harness.processor.parameters.getParameter (ID::eqHpfFreq);
+    auto* high = harness.processor.parameters.getParameter (ID::eqLpfFreq);
+    const float y = (float) track.getCentreY();
+
+    struct Case
+    {
+        const char* name;
+        float grabHz, moveBy;
+        bool grabsHigh;
+    };
+    for (const auto& c : { Case { "left thumb (low cut)", 1000.0f, -40.0f, false },
+                           Case { "right thumb (high cut)", 5000.0f, 40.0f, true } })
+    {
+        SCOPED_TRACE (c.name);
+        harness.setPlain (ID::eqHpfFreq, 5000.0f);
+        harness.setPlain (ID::eqLpfFreq, 1000.0f);
+        harness.editor->runTimerStep();
+
+        GestureCounter lowCounter (*low), highCounter (*high);
+        auto& grabbed = c.grabsHigh ? highCounter : lowCounter;
+        auto& other = c.grabsHigh ? lowCounter : highCounter;
+        const float from = trackX (range, track, c.grabHz);
+        harness.drag ({ from, y }, { from + c.moveBy, y });
+
+        EXPECT_EQ (grabbed.begins, 1);
+        EXPECT_EQ (grabbed.ends, 1);
+        EXPECT_GT (grabbed.changes, 0);
+        EXPECT_EQ (grabbed.changesOutsideGesture, 0);
+        EXPECT_EQ (other.begins, 0);
+        EXPECT_EQ (other.changes, 0);
+
+        const float dropped = frequencyAt (range, track, from + c.moveBy);
+        EXPECT_NEAR (harness.raw (c.grabsHigh ? ID::eqLpfFreq : ID::eqHpfFreq), dropped, 0.02f * dropped);
+        EXPECT_FLOAT_EQ (harness.raw (c.grabsHigh ? ID::eqHpfFreq : ID::eqLpfFreq), c.grabsHigh ? 5000.0f : 1000.0f);
+    }
 }
 
 TEST (EditorControls, TheNearerEqThumbIsGrabbedAndThumbsNeverCross)
