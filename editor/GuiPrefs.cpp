@@ -41,6 +41,29 @@ int GuiPrefs::heightForWidth (int width) noexcept
     return roundedProduct (1.3333334f, width, -limit, limit);
 }
 
+bool GuiPrefs::isThreeToFour (int width, int height) noexcept
+{
+    return std::abs ((double) width * 4.0 / 3.0 - (double) height) <= 1.0;
+}
+
+juce::Point<int> GuiPrefs::largestThreeToFourInside (int width, int height) noexcept
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    int w = (int) juce::jmin<juce::int64> (width, (juce::int64) height * 3 / 4);
+    while (w > 0 && heightForWidth (w) > height)
+        --w;
+    return { w, heightForWidth (w) };
+}
+
+juce::Point<int> GuiPrefs::nearestAllowedSize (int width, int height) noexcept
+{
+    if (isThreeToFour (width, height) && width >= minWidth && width <= maxWidth)
+        return { width, height };
+    const int w = juce::jlimit (minWidth, maxWidth, largestThreeToFourInside (width, height).x);
+    return { w, heightForWidth (w) };
+}
+
 juce::Point<int> GuiPrefs::computeInitialSize (std::optional<juce::Rectangle<int>> workArea, int storedWidth) noexcept
 {
     int width = fallbackWidth, height = fallbackHeight;

@@ -23,6 +23,18 @@ public:
     // round(width x 1.3333334), single precision, ties to even.
     static int heightForWidth (int width) noexcept;
 
+    // Whether a size is 3:4 to within a pixel of rounding (hosts round the
+    // other side their own way).
+    static bool isThreeToFour (int width, int height) noexcept;
+
+    // The largest 3:4 size (height from heightForWidth) inside width x height.
+    static juce::Point<int> largestThreeToFourInside (int width, int height) noexcept;
+
+    // The size the editor asks a host for when given this one: the size
+    // itself when it is 3:4 within the limits, else the largest 3:4 size
+    // inside it, brought within the limits.
+    static juce::Point<int> nearestAllowedSize (int width, int height) noexcept;
+
     // The first size: from the primary display's work area (logical pixels)
     // when there is one, then the stored width (0: none) within both.
     static juce::Point<int> computeInitialSize (std::optional<juce::Rectangle<int>> workArea, int storedWidth) noexcept;

@@ -1,5 +1,6 @@
 #include "editor/LanternmothAudioProcessorEditor.h"
 
+#include "editor/CanvasMapping.h"
 #include "editor/EditorSwitches.h"
 #include "editor/GlowLayout.h"
 #include "editor/GuiPrefs.h"
@@ -28,6 +29,8 @@ using Lanternmoth::Diagnostics::ActivityLog;
 
 constexpr float designWidth = Layout::canvasWidth;
 constexpr float designHeight = Layout::canvasHeight;
+static_assert (designWidth == Lanternmoth::CanvasMapping::canvasWidth
+               && designHeight == Lanternmoth::CanvasMapping::canvasHeight);
 
 juce::Rectangle<float> toRect (const Layout::DesignRect& r) { return { r.x, r.y, r.w, r.h }; }
 
@@ -132,7 +135,7 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
     log.writeLine ("editor closing");
 
     pluginProcessor.presetManager.cancelImport();
-    Lanternmoth::GuiPrefs::saveWidth (getWidth());
+    Lanternmoth::GuiPrefs::saveWidth (Lanternmoth::GuiPrefs::nearestAllowedSize (getWidth(), getHeight()).x);
     stopTimer();
 
     // The update check and a crash-report upload stop, or go to the keeper.
@@ -467,15 +470,17 @@ void LanternmothAudioProcessorEditor::showGuiScaleMenu()
 
 juce::Rectangle<int> LanternmothAudioProcessorEditor::toEditorPixels (juce::Rectangle<float> r) const noexcept
 {
-    const float sx = (float) getWidth() / designWidth;
-    const float sy = (float) getHeight() / designHeight;
-    return { juce::roundToInt (r.getX() * sx), juce::roundToInt (r.getY() * sy), juce::roundToInt (r.getWidth() * sx),
-             juce::roundToInt (r.getHeight() * sy) };
+    return canvas.toEditor (r);
 }
 
 juce::Rectangle<int> LanternmothAudioProcessorEditor::layoutPixels (const juce::String& name) const
 {
-    return toEditorPixels (mainLayout.getRect (name));
+    return canvas.toEditor (mainLayout.getRect (name));
+}
+
+juce::Rectangle<int> LanternmothAudioProcessorEditor::picturePixels (const juce::String& name) const
+{
+    return canvas.toPicture (mainLayout.getRect (name));
 }
 
 juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::String& name) const
@@ -488,7 +493,12 @@ juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::Strin
 
 void LanternmothAudioProcessorEditor::resized()
 {
+    canvas = Lanternmoth::CanvasMapping (getLocalBounds());
     paintCache.drop();
+    // Frames held at the old size would be reported as held and then dropped
+    // by the next paint, leaving the reels blank until the next step.
+    reelFrames.clear();
+    askHostForAllowedSize();
 
     const auto place = [this] (juce::Component* component, const juce::String& name)
     {
@@ -506,7 +516,7 @@ void LanternmothAudioProcessorEditor::resized()
     if (eqRangeSlider != nullptr)
     {
         const auto r = layoutPixels (Layout::eqRange.name);
-        const float sx = (float) getWidth() / designWidth;
+        const float sx = canvas.getScaleX();
         const int lowPx = juce::roundToInt (mainLayout.getRect (Layout::eqLowOffset.name).getWidth() * sx);
         const int highPx = juce::roundToInt (mainLayout.getRect (Layout::eqHighOffset.name).getWidth() * sx);
         const int left = juce::jmax (0, lowPx / 2);
@@ -526,7 +536,28 @@ void LanternmothAudioProcessorEditor::resized()
 
     for (auto* overlay : overlays)
         if (overlay != nullptr)
-            overlay->setBounds (getLocalBounds());
+            overlay->setBounds (canvas.getPicture());
+}
+
+void LanternmothAudioProcessorEditor::askHostForAllowedSize()
+{
+    const auto wanted = Lanternmoth::GuiPrefs::nearestAllowedSize (getWidth(), getHeight());
+    const juce::Point<int> given (getWidth(), getHeight());
+    if (wanted == given || given == sizeAskedFrom || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    // Asked once per size given: a host that keeps its own size is not asked
+    // again and again, and the picture stays centred in what it gave.
+    sizeAskedFrom = given;
+    // After this resize has returned: a host's wrapper ignores size changes
+    // made while it is resizing the view itself.
+    juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
+    juce::MessageManager::callAsync (
+        [safe, wanted, given]
+        {
+            if (safe != nullptr && safe->getWidth() == given.x && safe->getHeight() == given.y)
+                safe->setSize (wanted.x, wanted.y);
+        });
 }
 
 //==============================================================================
@@ -851,8 +882,8 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getReadoutBubble() const
         return {};
 
     const auto s = readoutSlider->getBounds();
-    const float sx = (float) getWidth() / designWidth;
-    const float sy = (float) getHeight() / designHeight;
+    const float sx = canvas.getScaleX();
+    const float sy = canvas.getScaleY();
     const int w = juce::roundToInt (220.0f * sx);
     const int h = juce::roundToInt (70.0f * sy);
     return { s.getX() + s.getWidth() / 2 - w / 2, s.getY() + s.getHeight() + 4, w, h };
@@ -863,12 +894,25 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getReadoutBubble() const
 
 Lanternmoth::PaintKey LanternmothAudioProcessorEditor::makePaintKey (const juce::Graphics& g) const
 {
-    return Lanternmoth::PaintKey::make (getWidth(), getHeight(), g.getInternalContext().getPhysicalPixelScaleFactor(),
-                                        rawValue (ID::bypass), rawValue (ID::magnitude), getModuleEnableMask());
+    return Lanternmoth::PaintKey::make (canvas.getWidth(), canvas.getHeight(),
+                                        g.getInternalContext().getPhysicalPixelScaleFactor(), rawValue (ID::bypass),
+                                        rawValue (ID::magnitude), getModuleEnableMask());
 }
 
 void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    if (! canvas.fillsEditor())
+    {
+        // Until the host follows the size asked for: the picture centred on
+        // black, everything below drawn in the picture's own coordinates.
+        juce::RectangleList<int> margins (getLocalBounds());
+        margins.subtract (canvas.getPicture());
+        g.setColour (juce::Colour (Lanternmoth::Palette::fallbackBackground));
+        g.fillRectList (margins);
+        g.setOrigin (canvas.getPicture().getPosition());
+        g.reduceClipRegion (canvas.getLocalPicture());
+    }
+
     const auto key = makePaintKey (g);
     const float magnitude = key.magnitude;
     const bool bypassed = key.bypassed;
@@ -898,7 +942,7 @@ void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
 
 void LanternmothAudioProcessorEditor::drawStaticStack (juce::Graphics& g, bool bypassed, float magnitude) const
 {
-    const auto full = getLocalBounds().toFloat();
+    const auto full = canvas.getLocalPicture().toFloat();
     if (art.editorBackgroundSprite.isLoaded())
         Lanternmoth::Art::drawSprite (g, art.editorBackgroundSprite, full);
     else
@@ -924,7 +968,7 @@ void LanternmothAudioProcessorEditor::drawModulePanel (juce::Graphics& g, const 
     if (found == modules.end())
         return;
 
-    const auto full = getLocalBounds().toFloat();
+    const auto full = canvas.getLocalPicture().toFloat();
     if (found->offSprite != nullptr)
         Lanternmoth::Art::drawSprite (g, *found->offSprite, full);
 
@@ -943,8 +987,8 @@ void LanternmothAudioProcessorEditor::drawGlowMapped (juce::Graphics& g, const L
         return;
 
     const auto t = mainLayout.getRect (targetKey);
-    const float w = (float) getWidth(), h = (float) getHeight();
-    const float sx = w / designWidth, sy = h / designHeight;
+    const float w = (float) canvas.getWidth(), h = (float) canvas.getHeight();
+    const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const float dw = w * t.getWidth() / f.getWidth();
     const float dh = h * t.getHeight() / f.getHeight();
     const juce::Rectangle<float> dest (sx * t.getX() - f.getX() / designWidth * dw,
@@ -954,7 +998,7 @@ void LanternmothAudioProcessorEditor::drawGlowMapped (juce::Graphics& g, const L
 
 void LanternmothAudioProcessorEditor::drawHoverGlows (juce::Graphics& g, bool bypassed) const
 {
-    const auto full = getLocalBounds().toFloat();
+    const auto full = canvas.getLocalPicture().toFloat();
     if (settingsHover)
         Lanternmoth::Art::drawSprite (g, art.settingsHoverSprite, full);
     if (prevHover)
@@ -975,7 +1019,7 @@ void LanternmothAudioProcessorEditor::drawUpdateBadge (juce::Graphics& g) const
         return;
 
     const auto r = toRect (Layout::settingsButton.rect);
-    const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
+    const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const float bx = (float) juce::roundToInt (r.getX() * sx);
     const float by = (float) juce::roundToInt (r.getY() * sy);
     const float bw = (float) juce::roundToInt (r.getWidth() * sx);
@@ -995,19 +1039,19 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
     if (! fill.isLoaded() || eqRangeSlider == nullptr)
         return;
 
-    const auto r = layoutPixels (Layout::eqRange.name).toFloat();
+    const auto r = picturePixels (Layout::eqRange.name).toFloat();
     const auto range = pluginProcessor.parameters.getParameterRange (ID::eqHpfFreq);
     const float lo = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMinValue()));
     const float hi = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMaxValue()));
     const float xLo = r.getX() + r.getWidth() * lo;
     const float xHi = r.getX() + r.getWidth() * hi;
 
-    const auto full = getLocalBounds().toFloat();
+    const auto full = canvas.getLocalPicture().toFloat();
     const auto sx = full.getWidth() / fill.canvas.getWidth(), sy = full.getHeight() / fill.canvas.getHeight();
     const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
                                              fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
-    const auto low = layoutPixels (Layout::eqLowOffset.name).toFloat();
-    const auto high = layoutPixels (Layout::eqHighOffset.name).toFloat();
+    const auto low = picturePixels (Layout::eqLowOffset.name).toFloat();
+    const auto high = picturePixels (Layout::eqHighOffset.name).toFloat();
     const auto handleTrack = [&r] (juce::Rectangle<float> row)
     { return row.withX (r.getX() - row.getWidth() / 2.0f).withWidth (r.getWidth() + row.getWidth()); };
     if (! touchesRepaint (g, spriteArea.getUnion (handleTrack (low)).getUnion (handleTrack (high))))
@@ -1016,7 +1060,7 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
     if (xHi > xLo)
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (juce::roundToInt (xLo), 0, juce::roundToInt (xHi - xLo), getHeight());
+        g.reduceClipRegion (juce::roundToInt (xLo), 0, juce::roundToInt (xHi - xLo), canvas.getHeight());
         eqFillLayer.draw (g, spriteArea, fill.image.getPixelData(),
                           [&fill, full] (juce::Graphics& target)
                           { Lanternmoth::Art::drawSprite (target, fill, full); });
@@ -1037,8 +1081,8 @@ void LanternmothAudioProcessorEditor::drawMagnitudeHandle (juce::Graphics& g, fl
     if (! image.isValid())
         return;
 
-    const auto m = layoutPixels (Layout::magnitude.name).toFloat();
-    const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
+    const auto m = picturePixels (Layout::magnitude.name).toFloat();
+    const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const float hw = (float) image.getWidth() * sx * 0.22f;
     const float hh = (float) image.getHeight() * sy * 0.22f;
     const juce::Rectangle<float> handle (m.getX() + magnitude * m.getWidth() - hw / 2.0f,
@@ -1052,25 +1096,24 @@ void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool b
     const auto& image = bypassed || ! isOn (ID::boomEnabled) ? art.boomSoloModuleOffImage
                         : isOn (ID::compBoomSolo)            ? art.boomSoloOnImage
                                                              : art.boomSoloOffImage;
-    const auto area = layoutPixels (Layout::boomSolo.name).toFloat();
+    const auto area = picturePixels (Layout::boomSolo.name).toFloat();
     if (image.isValid() && touchesRepaint (g, area))
         boomSoloLayer.draw (g, area, image.getPixelData(),
-                            [&image, this] (juce::Graphics& target) {
-                                target.drawImage (image, layoutPixels (Layout::boomSolo.name).toFloat(),
-                                                  juce::RectanglePlacement::stretchToFit);
-                            });
+                            [&image, area] (juce::Graphics& target)
+                            { target.drawImage (image, area, juce::RectanglePlacement::stretchToFit); });
 }
 
 void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool bypassed)
 {
-    const auto area = layoutPixels (Layout::tapeReels.name).toFloat();
+    const auto area = picturePixels (Layout::tapeReels.name).toFloat();
     if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
         return;
     if (! bypassed && isOn (ID::tapeEnabled))
     {
         // A frame shown before is copied; any other is decoded now when the
         // timer has not brought it already.
-        if (! reelFrames.has (reelFrame) && ! reelCurrentImage.isValid())
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! reelFrames.has (reelFrame, area, scale) && ! reelCurrentImage.isValid())
             reelCurrentImage = Lanternmoth::Art::loadReelFrame (reelFrame);
         reelFrames.draw (g, area, reelFrame, reelCurrentImage);
         return;
@@ -1092,7 +1135,7 @@ void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, boo
     if (mode < 0 || mode > 3)
         return;
 
-    const auto rect = layoutPixels (Layout::driveModes[mode].lightName).toFloat();
+    const auto rect = picturePixels (Layout::driveModes[mode].lightName).toFloat();
     if (! touchesRepaint (g, rect))
         return;
     if (magnitude < 1.0f)
@@ -1105,9 +1148,9 @@ void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, boo
 LanternmothAudioProcessorEditor::VuGeometry LanternmothAudioProcessorEditor::getVuGeometry() const
 {
     VuGeometry vu;
-    vu.pivot = layoutPixels (Layout::vuPivot.name).toFloat().getCentre();
-    vu.rest = layoutPixels (Layout::vuRest.name).toFloat().getCentre();
-    vu.peak = layoutPixels (Layout::vuPeak.name).toFloat().getCentre();
+    vu.pivot = picturePixels (Layout::vuPivot.name).toFloat().getCentre();
+    vu.rest = picturePixels (Layout::vuRest.name).toFloat().getCentre();
+    vu.peak = picturePixels (Layout::vuPeak.name).toFloat().getCentre();
     vu.restAngle = std::atan2 (vu.rest.x - vu.pivot.x, vu.pivot.y - vu.rest.y);
     vu.peakAngle = std::atan2 (vu.peak.x - vu.pivot.x, vu.pivot.y - vu.peak.y);
     vu.length = (vu.pivot.getDistanceFrom (vu.peak) + vu.pivot.getDistanceFrom (vu.rest)) / 2.0f;
@@ -1122,7 +1165,7 @@ void LanternmothAudioProcessorEditor::drawVuNeedle (juce::Graphics& g) const
     const auto vu = getVuGeometry();
     const auto sweep = juce::Rectangle<float> (vu.pivot.x - vu.length, vu.pivot.y - vu.length, 2.0f * vu.length,
                                                vu.length)
-                           .expanded (juce::jmax (3.5f * (float) getWidth() / designWidth, 2.0f));
+                           .expanded (juce::jmax (3.5f * canvas.getScaleX(), 2.0f));
     if (! touchesRepaint (g, sweep))
         return;
     const float level = juce::jmax (vuLevel, 0.000001f);
@@ -1131,7 +1174,7 @@ void LanternmothAudioProcessorEditor::drawVuNeedle (juce::Graphics& g) const
     const float angle = vu.restAngle + (vu.peakAngle - vu.restAngle) * t;
     const juce::Point<float> tip (vu.pivot.x + std::sin (angle) * vu.length, vu.pivot.y - std::cos (angle) * vu.length);
 
-    const float sx = (float) getWidth() / designWidth;
+    const float sx = canvas.getScaleX();
     const float baseHalf = juce::jmax (3.5f * sx, 2.0f);
     const float tipHalf = juce::jmax (sx, 0.6f);
     const auto along = tip - vu.pivot;
@@ -1147,7 +1190,7 @@ void LanternmothAudioProcessorEditor::drawVuNeedle (juce::Graphics& g) const
     needle.closeSubPath();
 
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (0, 0, getWidth(), juce::roundToInt (vu.pivot.y - 4.0f * sx));
+    g.reduceClipRegion (0, 0, canvas.getWidth(), juce::roundToInt (vu.pivot.y - 4.0f * sx));
     g.setColour (juce::Colour (Lanternmoth::Palette::vuNeedle));
     g.fillPath (needle);
 }
@@ -1157,7 +1200,7 @@ void LanternmothAudioProcessorEditor::drawVuPeakLight (juce::Graphics& g) const
     if (! art.modeLightImage.isValid() || ! (vuLevel > 0.9f))
         return;
 
-    const auto light = layoutPixels (Layout::vuPeakLight.name).toFloat();
+    const auto light = picturePixels (Layout::vuPeakLight.name).toFloat();
     if (! touchesRepaint (g, light))
         return;
     const float alpha = juce::jlimit (0.0f, 1.0f, (vuLevel - 0.9f) / 0.2f);
@@ -1172,7 +1215,7 @@ void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g, con
         return;
 
     const auto r = mainLayout.getRect (entry->name);
-    const float sx = (float) getWidth() / designWidth, sy = (float) getHeight() / designHeight;
+    const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const juce::Rectangle<int> target (juce::roundToInt ((r.getX() + 3.0f) * sx),
                                        juce::roundToInt ((r.getY() + 3.0f) * sy),
                                        juce::roundToInt (juce::jmax (0.0f, r.getWidth() - 6.0f) * sx),
@@ -1228,7 +1271,7 @@ void LanternmothAudioProcessorEditor::drawCompGauge (juce::Graphics& g, bool byp
     if (! (t > 0.001f))
         return;
 
-    const auto gauge = layoutPixels (Layout::compGauge.name).toFloat();
+    const auto gauge = picturePixels (Layout::compGauge.name).toFloat();
     if (gauge.getWidth() > 0.5f && gauge.getHeight() > 0.5f && touchesRepaint (g, gauge))
     {
         g.setColour (juce::Colour (Lanternmoth::Palette::compGauge));
@@ -1238,7 +1281,7 @@ void LanternmothAudioProcessorEditor::drawCompGauge (juce::Graphics& g, bool byp
 
 void LanternmothAudioProcessorEditor::drawPresetName (juce::Graphics& g) const
 {
-    const auto area = layoutPixels (Layout::presetNameButton.name);
+    const auto area = picturePixels (Layout::presetNameButton.name);
     if (! g.clipRegionIntersects (area))
         return; // the meters' repaints leave the text alone: no layout for nothing
     g.setFont (boldDefaultFont (juce::jlimit (8.0f, 30.0f, 0.66f * (float) area.getHeight())));
@@ -1251,7 +1294,7 @@ void LanternmothAudioProcessorEditor::drawHoverBar (juce::Graphics& g) const
     if (hoverText.isEmpty())
         return;
 
-    const auto bar = layoutPixels (Layout::hoverBar.name);
+    const auto bar = picturePixels (Layout::hoverBar.name);
     if (bar.getWidth() <= 0 || bar.getHeight() <= 0 || ! g.clipRegionIntersects (bar))
         return;
 
@@ -1302,13 +1345,13 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getCompGaugeRepaintArea() 
 juce::Rectangle<int> LanternmothAudioProcessorEditor::getVuRepaintArea() const
 {
     const auto vu = getVuGeometry();
-    const float sx = (float) getWidth() / designWidth;
+    const float sx = canvas.getScaleX();
     const float length = (vu.pivot.getDistanceFrom (vu.rest) + vu.pivot.getDistanceFrom (vu.peak)) / 2.0f;
     const float gap = juce::jmax (8.0f * sx, 4.0f);
     const juce::Rectangle<float> needle (vu.pivot.x - length - gap, vu.pivot.y - length - gap,
                                          juce::jmax (0.0f, 2.0f * length + 2.0f * gap),
                                          juce::jmax (0.0f, length + 2.0f * gap));
-    const auto light = layoutPixels (Layout::vuPeakLight.name).expanded (2).toFloat();
+    const auto light = picturePixels (Layout::vuPeakLight.name).expanded (2).toFloat();
 
     juce::Rectangle<float> area;
     if (light.isEmpty())
@@ -1317,7 +1360,7 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::getVuRepaintArea() const
         area = light;
     else
         area = needle.getUnion (light);
-    return area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    return canvas.pictureToEditor (area.getSmallestIntegerContainer()).getIntersection (getLocalBounds());
 }
 
 float LanternmothAudioProcessorEditor::getCurrentArtTier() const
@@ -1329,7 +1372,7 @@ float LanternmothAudioProcessorEditor::getCurrentArtTier() const
     float scale = 1.0f;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
         scale = (float) display->scale;
-    return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, getWidth()), scale);
+    return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, canvas.getWidth()), scale);
 }
 
 bool LanternmothAudioProcessorEditor::isEditorShowing()

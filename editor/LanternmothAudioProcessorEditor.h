@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CanvasMapping.h"
 #include "editor/DesktopBridge.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditorArt.h"
@@ -77,6 +78,9 @@ public:
 
     // The pixel rectangle of a named entry of the main layout.
     juce::Rectangle<int> layoutPixels (const juce::String& name) const;
+
+    // Where the design canvas lies in the editor (the whole editor at 3:4).
+    const Lanternmoth::CanvasMapping& getCanvas() const noexcept { return canvas; }
 
     // ---- What tests and tools look at ---------------------------------------
     const Lanternmoth::LayoutStore& getMainLayout() const noexcept { return mainLayout; }
@@ -187,6 +191,7 @@ private:
     void handleEqRangeChange();
     void handleEqThumbDrag (bool isMax, bool isDown);
     void showGuiScaleMenu();
+    void askHostForAllowedSize();
     void applyAutoEnable();
     void pollImport();
 
@@ -195,7 +200,8 @@ private:
     juce::Rectangle<int> getHoverBarArea() const;
     juce::Rectangle<int> getReadoutBubble() const;
 
-    // Painting
+    // Painting (in the picture's own coordinates)
+    juce::Rectangle<int> picturePixels (const juce::String& name) const;
     float rawValue (const char* parameterId) const noexcept;
     // Each ID constant's value, found once: the framework's lookup builds a
     // string and searches a map, which the timer and the paints would
@@ -260,6 +266,10 @@ private:
     Lanternmoth::StaticLayerCache paintCache;
     Lanternmoth::DesktopBridge desktop;
     const bool artReleaseEnabled;
+    Lanternmoth::CanvasMapping canvas;
+    // The last size a host gave that was not allowed, and for which the
+    // allowed size was asked.
+    juce::Point<int> sizeAskedFrom;
 
     // The save popup, the preset browser and what the preset bar does.
     Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager,

@@ -4,6 +4,11 @@
 
 namespace Lanternmoth
 {
+namespace
+{
+float scaleOf (float physical) noexcept { return std::isfinite (physical) && physical > 0.0f ? physical : 1.0f; }
+} // namespace
+
 ReelFrameCache::ReelFrameCache (int numFrames, juce::int64 byteBudget)
     : frames ((size_t) juce::jmax (0, numFrames))
     , budget (byteBudget)
@@ -13,6 +18,11 @@ ReelFrameCache::ReelFrameCache (int numFrames, juce::int64 byteBudget)
 bool ReelFrameCache::has (int frame) const noexcept
 {
     return frame >= 0 && frame < (int) frames.size() && frames[(size_t) frame].isValid();
+}
+
+bool ReelFrameCache::has (int frame, juce::Rectangle<float> area, float physicalScale) const noexcept
+{
+    return has (frame) && area == logicalArea && scaleOf (physicalScale) == scale;
 }
 
 void ReelFrameCache::clear()
@@ -35,8 +45,7 @@ void ReelFrameCache::draw (juce::Graphics& g, juce::Rectangle<float> area, int f
     if (area.isEmpty() || frame < 0 || frame >= (int) frames.size())
         return;
 
-    const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float s = std::isfinite (physical) && physical > 0.0f ? physical : 1.0f;
+    const float s = scaleOf (g.getInternalContext().getPhysicalPixelScaleFactor());
     if (s != scale || area != logicalArea)
     {
         clear();

@@ -20,6 +20,11 @@ public:
     // Whether the frame is held for the size last drawn at.
     bool has (int frame) const noexcept;
 
+    // Whether the frame is held for drawing into this area at this scale
+    // (physical pixels per logical pixel): a frame held at another size is
+    // no use to the next paint.
+    bool has (int frame, juce::Rectangle<float> area, float physicalScale) const noexcept;
+
     // Draws the frame into area: the held copy when there is one, otherwise
     // source (the decoded frame) stretched to the area, kept for next time
     // when the budget allows. Nothing when neither exists.

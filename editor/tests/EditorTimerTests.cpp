@@ -2,6 +2,7 @@
 // ballistics, reels, the EQ's sync with automation, what a tick repaints, the
 // read-out's fade and the release of hidden art.
 
+#include "editor/ArtCatalogue.h"
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
 #include "engine/ParameterIDs.h"
@@ -182,6 +183,65 @@ TEST (EditorTimer, TheReelsStepEvery33MillisecondsWhileTapeRunsAndWrapAfterSixty
     harness.setPlain (ID::tapeEnabled, 0.0f);
     timer.tick (100.0);
     EXPECT_EQ (harness.editor->getReelFrame(), 0);
+}
+
+// The reels' area as the editor paints it, at a display scale.
+juce::Image reelsPixels (EditorHarness& harness, float scale = 1.0f)
+{
+    const auto area = harness.editor->layoutPixels (Lanternmoth::MainLayout::tapeReels.name);
+    return harness.editor->createComponentSnapshot (area, true, scale);
+}
+
+int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            different += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return different;
+}
+
+TEST (EditorTimer, TheReelsAreDrawnAtOnceAfterAResizeOrAScaleChange)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        float scale;
+    };
+    for (const auto& c : { Case { "resized", 900, 1.0f }, Case { "display scale changed", 600, 2.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        // One whole turn painted, so every frame is held at 600 x 800 and the
+        // timer decodes nothing more; then a step to a held frame.
+        EditorHarness harness (600);
+        TimerDriver timer (harness);
+        harness.setPlain (ID::tapeEnabled, 1.0f);
+        for (int i = 0; i <= Lanternmoth::Art::reelFrameCount; ++i)
+        {
+            reelsPixels (harness);
+            timer.tick (33.0);
+        }
+        const int frame = harness.editor->getReelFrame();
+
+        harness.setWidth (c.width);
+        const auto shown = reelsPixels (harness, c.scale);
+
+        // An editor with the same history of sizes (so the same art) that
+        // holds no frames, showing the same frame.
+        EditorHarness fresh (600);
+        TimerDriver freshTimer (fresh);
+        fresh.setPlain (ID::tapeEnabled, 1.0f);
+        reelsPixels (fresh);
+        fresh.setWidth (c.width);
+        while (fresh.editor->getReelFrame() != frame)
+            freshTimer.tick (33.0);
+        const auto expected = reelsPixels (fresh, c.scale);
+
+        EXPECT_EQ (countDifferentPixels (shown, expected), 0);
+    }
 }
 
 TEST (EditorTimer, TheEqFollowsAutomationAndCrossedCutoffsSettle)

@@ -82,6 +82,70 @@ TEST (EditorWindow, TheHostCanOnlyResizeWithinTheLimitsAtThreeToFour)
     }
 }
 
+TEST (EditorWindow, ASizeSetWithoutAskingShowsTheThreeToFourPictureCentredAndAsksForAnAllowedSize)
+{
+    // Some hosts set whatever size the pointer gives without asking the view.
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> picture;
+        int askedWidth;
+    };
+    for (const auto& c : { Case { 900, 840, { 135, 0, 630, 840 }, 630 }, Case { 780, 1120, { 0, 40, 780, 1040 }, 780 },
+                           Case { 300, 300, { 37, 0, 225, 300 }, 360 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        EditorHarness reference (c.picture.getWidth());
+        EditorHarness harness (600);
+        harness.editor->setSize (c.width, c.height);
+        EXPECT_EQ (harness.editor->getCanvas().getPicture(), c.picture);
+
+        // Every control sits where the picture shows it.
+        const auto& entries = harness.editor->getMainLayout().getEntries();
+        const auto& referenceEntries = reference.editor->getMainLayout().getEntries();
+        ASSERT_EQ (entries.size(), referenceEntries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (entries[i].component != nullptr && entries[i].component->isVisible())
+            {
+                EXPECT_EQ (entries[i].component->getBounds(),
+                           referenceEntries[i].component->getBounds() + c.picture.getPosition())
+                    << entries[i].name;
+            }
+        }
+
+        // The picture is the 3:4 editor's, one scale for both axes, on black
+        // (the resize corner is the editor's own, so it moves).
+        const auto shown = harness.snapshot();
+        const auto expected = reference.snapshot();
+        const auto corner = expected.getBounds().removeFromBottom (18).removeFromRight (18);
+        // The renderer's resampling may round a channel one step apart once
+        // the picture does not start at the window's origin.
+        const auto near = [] (juce::Colour a, juce::Colour b)
+        {
+            return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+                   && std::abs (a.getBlue() - b.getBlue()) <= 2;
+        };
+        int different = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                if (! corner.contains (x, y)
+                    && ! near (shown.getPixelAt (x + c.picture.getX(), y + c.picture.getY()),
+                               expected.getPixelAt (x, y)))
+                    ++different;
+        EXPECT_EQ (different, 0);
+        // The margins are black.
+        const juce::Point<int> margin (c.picture.getX() > 0 ? c.picture.getX() / 2 : c.width / 2,
+                                       c.picture.getY() > 0 ? c.picture.getY() / 2 : c.height / 2);
+        EXPECT_EQ (shown.getPixelAt (margin.x, margin.y), juce::Colours::black);
+
+        // Asked for once the host's resize has returned.
+        EditorHarness::pump (50);
+        EXPECT_EQ (harness.editor->getWidth(), c.askedWidth);
+        EXPECT_EQ (harness.editor->getHeight(), Lanternmoth::GuiPrefs::heightForWidth (c.askedWidth));
+    }
+}
+
 TEST (EditorWindow, TwoEditorsShareOneLookAndFeelAndClosingOneKeepsTheOthersKnobs)
 {
     EditorHarness first;

@@ -4,6 +4,7 @@
 // IConnectionPoint, with the host-side objects (streams, parameter queues,
 // messages) written here.
 
+#include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
 
 #include <juce_core/juce_core.h>
@@ -29,6 +30,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <atomic>
 #include <cmath>
@@ -384,6 +386,133 @@ public:
 
 private:
     std::vector<IPtr<ValueQueue>> queues;
+};
+
+//==============================================================================
+// A Linux host's frame around an editor view: the view asks it for sizes, and
+// the plug-in's framework hands it the file descriptors its events arrive on,
+// which the host watches in its own loop. Lives on the test's stack.
+class HostFrame final : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    explicit HostFrame (Lanternmoth::Testing::BareX11Window& windowIn) : window (windowIn) {}
+
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (queried, IPlugFrame_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
+        {
+            addRef();
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
+        {
+            addRef();
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }
+
+    // A host that follows a size the view asks for resizes its window and
+    // confirms the size with onSize.
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        asked.push_back (*newSize);
+        if (follows)
+        {
+            window.setSize (newSize->getWidth(), newSize->getHeight());
+            view->onSize (newSize);
+        }
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
+                                        [handler] (const Watched& w) { return w.handler == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (
+            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
+            timers.end());
+        return kResultTrue;
+    }
+
+    // The host's loop for a while: readable descriptors and due timers call
+    // their handlers (which may register and unregister as they run).
+    void run (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            const auto watched = handlers;
+            std::vector<pollfd> fds;
+            for (const auto& w : watched)
+                fds.push_back ({ w.fd, POLLIN, 0 });
+            ::poll (fds.data(), (nfds_t) fds.size(), 5);
+            for (size_t i = 0; i < watched.size(); ++i)
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
+                    watched[i].handler->onFDIsSet (watched[i].fd);
+
+            const auto now = juce::Time::getMillisecondCounter();
+            for (auto& t : timers)
+                if (now - t.last >= t.interval)
+                {
+                    t.last = now;
+                    t.handler->onTimer();
+                    break; // the handler may have changed the list
+                }
+        }
+    }
+
+    bool follows = true;
+    std::vector<ViewRect> asked;
+
+private:
+    struct Watched
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        juce::uint32 interval, last;
+    };
+
+    bool isWatched (const Watched& w) const
+    {
+        return std::any_of (handlers.begin(), handlers.end(),
+                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
+    }
+
+    Lanternmoth::Testing::BareX11Window& window;
+    std::vector<Watched> handlers;
+    std::vector<Timer> timers;
+    std::atomic<uint32> references { 1 };
 };
 
 //==============================================================================
@@ -1627,6 +1756,66 @@ TEST_F (Vst3Conformance, EditorViewIsOfferedForX11)
 
     // Asking for an unknown kind of view gives nothing.
     EXPECT_EQ (plugin->controller->createView ("no such view"), nullptr);
+}
+
+TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretched)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    Lanternmoth::Testing::BareX11Window window (630, 840);
+    ASSERT_TRUE (window.isOpen());
+    HostFrame frame (window);
+    auto view = owned (plugin->controller->createView (ViewType::kEditor));
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->setFrame (&frame), kResultOk);
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (window.getId()), kPlatformTypeX11EmbedWindowID), kResultOk);
+
+    // A host that asks first: 630 x 840 is allowed as it is.
+    ViewRect checked { 0, 0, 630, 840 };
+    ASSERT_EQ (view->checkSizeConstraint (&checked), kResultTrue);
+    EXPECT_EQ (checked.getWidth(), 630);
+    EXPECT_EQ (checked.getHeight(), 840);
+    window.setSize (630, 840);
+    ASSERT_EQ (view->onSize (&checked), kResultTrue);
+    frame.run (400);
+    const auto reference = window.grab (630, 840);
+    ASSERT_TRUE (reference.isValid());
+
+    // A host that sets what the pointer gives, without asking: the view asks
+    // for the nearest 3:4 size and, once the host follows, shows exactly
+    // the unstretched picture.
+    struct Case
+    {
+        int width, height;
+    };
+    for (const auto& given : { Case { 900, 840 }, Case { 630, 1120 } })
+    {
+        SCOPED_TRACE (juce::String (given.width) + " x " + juce::String (given.height));
+        frame.asked.clear();
+        window.setSize (given.width, given.height);
+        ViewRect size { 0, 0, given.width, given.height };
+        ASSERT_EQ (view->onSize (&size), kResultTrue);
+        frame.run (400);
+
+        ASSERT_FALSE (frame.asked.empty()) << "the view never asked for a size";
+        EXPECT_EQ (frame.asked.back().getWidth(), 630);
+        EXPECT_EQ (frame.asked.back().getHeight(), 840);
+        ViewRect now {};
+        ASSERT_EQ (view->getSize (&now), kResultOk);
+        EXPECT_EQ (now.getWidth(), 630);
+        EXPECT_EQ (now.getHeight(), 840);
+
+        const auto shown = window.grab (630, 840);
+        int different = 0;
+        for (int y = 0; y < 840; ++y)
+            for (int x = 0; x < 630; ++x)
+                different += shown.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_LT (different, 630 * 840 / 200) << "the picture is not the one shown at 3:4";
+    }
+
+    EXPECT_EQ (view->removed(), kResultOk);
+    EXPECT_EQ (view->setFrame (nullptr), kResultOk);
 }
 
 } // namespace
