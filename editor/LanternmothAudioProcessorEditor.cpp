@@ -443,26 +443,32 @@ void LanternmothAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         showGuiScaleMenu();
 }
 
-void LanternmothAudioProcessorEditor::showGuiScaleMenu()
+juce::PopupMenu LanternmothAudioProcessorEditor::makeGuiScaleMenu() const
 {
     juce::PopupMenu menu;
+    // A menu's window takes the menu's own look, never its target's.
+    menu.setLookAndFeel (dialLookAndFeel.get());
     menu.addSectionHeader ("GUI Scale");
     int id = 1;
     for (const auto percent : Lanternmoth::GuiPrefs::scalePercents)
     {
-        const bool ticked = std::abs (getWidth() - percent * 6) < 9;
+        const bool ticked = std::abs (canvas.getWidth() - percent * 6) < 9;
         menu.addItem (id++, juce::String (percent) + "%", true, ticked);
     }
+    return menu;
+}
 
+void LanternmothAudioProcessorEditor::showGuiScaleMenu()
+{
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safe] (int result)
-                        {
-                            if (safe == nullptr || result < 1
-                                || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
-                                return;
-                            safe->setEditorWidth (Lanternmoth::GuiPrefs::scalePercents[result - 1] * 6);
-                        });
+    makeGuiScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                                      [safe] (int result)
+                                      {
+                                          if (safe == nullptr || result < 1
+                                              || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
+                                              return;
+                                          safe->setEditorWidth (Lanternmoth::GuiPrefs::scalePercents[result - 1] * 6);
+                                      });
 }
 
 //==============================================================================

@@ -47,6 +47,9 @@ public:
     // Clamps the width to 360..1200, keeps 3:4 and stores the width.
     void setEditorWidth (int width);
 
+    // The right-click menu: "GUI Scale" and its sizes, the current one ticked.
+    juce::PopupMenu makeGuiScaleMenu() const;
+
     // juce::Component
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;

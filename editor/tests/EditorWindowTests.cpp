@@ -44,6 +44,54 @@ TEST (EditorWindow, AGuiScaleChoiceResizesAtThreeToFourAndStoresTheWidthOnce)
     EXPECT_EQ (harness.editor->getHeight(), 480);
 }
 
+// The window a shown menu put on the desktop.
+juce::Component* findMenuWindow (const juce::Component& editor)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != &editor && c->isShowing())
+            return c;
+    return nullptr;
+}
+
+TEST (EditorWindow, TheGuiScaleMenuIsDrawnInTheDialLookAndEachItemGivesItsWidth)
+{
+    EditorHarness harness (600);
+
+    juce::StringArray ticked, items;
+    const auto menu = harness.editor->makeGuiScaleMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        items.add (it.getItem().text);
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+    }
+    EXPECT_EQ (items.joinIntoString ("|"), "GUI Scale|75%|100%|125%|150%|200%");
+    EXPECT_EQ (ticked.joinIntoString ("|"), "100%");
+
+    struct Case
+    {
+        int downs, width;
+    };
+    for (const auto& c : { Case { 1, 450 }, Case { 4, 900 }, Case { 5, 1200 }, Case { 2, 600 } })
+    {
+        SCOPED_TRACE (c.downs);
+        harness.click ({ 10.0f, 10.0f }, true);
+        EditorHarness::pump();
+        auto* window = findMenuWindow (*harness.editor);
+        ASSERT_NE (window, nullptr) << "no menu shown";
+        EXPECT_EQ (&window->getLookAndFeel(), Lanternmoth::DialLookAndFeel::getLiveInstance());
+
+        // The keys a user would press: down to the item, then return.
+        for (int i = 0; i < c.downs; ++i)
+            window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EditorHarness::pump (50);
+        EXPECT_EQ (harness.editor->getWidth(), c.width);
+        EXPECT_EQ (harness.editor->getHeight(), Lanternmoth::GuiPrefs::heightForWidth (c.width));
+    }
+}
+
 TEST (EditorWindow, ClosingStoresTheWidthItClosedAt)
 {
     EditorHarness harness (900);
