@@ -4,6 +4,7 @@
 #include "editor/HoverText.h"
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
+#include "editor/widgets/EqRangeSlider.h"
 #include "engine/ParameterIDs.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,48 @@ TEST (HoverText, TheBarFollowsThePointerAndALateExitClearsNothing)
     // Leaving the described control onto the bare canvas clears the bar.
     harness.moveTo ({ 5.0f, 300.0f });
     EXPECT_TRUE (editor.getHoverText().isEmpty());
+}
+
+TEST (HoverText, TheReadOutFollowsTheValueThroughADragAndAnEqThumbShowsItsOwnCutoff)
+{
+    EditorHarness harness (900);
+    const auto& formatters = Lanternmoth::HoverText::makeValueFormatters();
+    const auto expectShows = [&] (const char* id)
+    {
+        EXPECT_TRUE (harness.editor->isReadoutVisible());
+        EXPECT_EQ (harness.editor->getReadoutText(), formatters.at (id) (harness.raw (id))) << id;
+    };
+
+    // A knob: every step of the drag shows the value it has reached.
+    const auto knob = harness.centreOf (ID::outputGain);
+    harness.press (knob);
+    for (int step = 1; step <= 5; ++step)
+    {
+        harness.dragTo (knob.translated (0.0f, -12.0f * (float) step));
+        expectShows (ID::outputGain);
+    }
+    harness.release (knob.translated (0.0f, -60.0f));
+
+    // The EQ: each thumb shows its own cutoff, not the other one's.
+    harness.setPlain (ID::eqHpfFreq, 200.0f);
+    harness.setPlain (ID::eqLpfFreq, 5000.0f);
+    harness.editor->runTimerStep();
+    auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
+    const float y = (float) eq->getBounds().getCentreY();
+    for (const auto& [id, hz, moveBy] :
+         { std::tuple { ID::eqHpfFreq, 200.0, 25.0f }, std::tuple { ID::eqLpfFreq, 5000.0, -25.0f } })
+    {
+        const float x = (float) eq->getX() + eq->xForValue (hz);
+        harness.press ({ x, y });
+        expectShows (id);
+        for (int step = 1; step <= 3; ++step)
+        {
+            harness.dragTo ({ x + moveBy * (float) step, y });
+            expectShows (id);
+        }
+        harness.release ({ x + moveBy * 3.0f, y });
+    }
 }
 
 TEST (HoverText, DraggingAKnobShowsItsValueButTheMagnitudeSliderShowsNone)
