@@ -16,6 +16,13 @@ if(NOT LANTERNMOTH_SANITIZER_BUILD)
     target_link_libraries(LanternmothHostCheck PRIVATE LanternmothHost)
     lanternmoth_apply_flags(LanternmothHostCheck)
     add_dependencies(LanternmothHostCheck Lanternmoth_VST3)
+
+    # How long a host's user waits for the editor's first picture (README).
+    find_package(X11 REQUIRED)
+    add_executable(LanternmothOpenTime "${CMAKE_SOURCE_DIR}/tools/opentime/OpenTime.cpp")
+    target_link_libraries(LanternmothOpenTime PRIVATE LanternmothHost X11::X11)
+    lanternmoth_apply_flags(LanternmothOpenTime)
+    add_dependencies(LanternmothOpenTime Lanternmoth_VST3)
 endif()
 
 # The render tool: the processor and its real editor, in-process, painted to
