@@ -1,4 +1,5 @@
 #include "engine/LanternmothAudioProcessor.h"
+#include "editor/EditorWarmUp.h"
 #include "editor/LanternmothAudioProcessorEditor.h"
 
 #include "engine/VectorMath.h"
@@ -123,6 +124,7 @@ LanternmothAudioProcessor::LanternmothAudioProcessor()
             log.writeSessionOpen();
         log.writeLine ("instance created (" + juce::String (before + 1) + " live)");
         startTimer (processorTimerMs);
+        Lanternmoth::EditorWarmUp::request();
     }
     catch (...)
     {
