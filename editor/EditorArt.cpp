@@ -135,10 +135,48 @@ EditorArt::EditorArt (SourceLookup lookupToUse) : lookup (std::move (lookupToUse
     buttonsGlowImage = Art::loadArtImage (lookup ("buttons_glow_png"));
 }
 
+EditorArt::~EditorArt() { finishPrefetch(); }
+
+void EditorArt::prefetch (float stackTierToDecode)
+{
+    finishPrefetch();
+    try
+    {
+        prefetchThread = std::thread (
+            [this, source = lookup, stackTierToDecode]
+            {
+                std::array<juce::Image, std::size (dynamicArt)> dynamicImages;
+                std::array<juce::Image, std::size (stackLayers)> stackImages;
+                loadGroup (source, dynamicArt, 1.0f, dynamicImages);
+                loadGroup (source, stackLayers, stackTierToDecode, stackImages);
+                try
+                {
+                    prefetched.assign (dynamicImages.begin(), dynamicImages.end());
+                    prefetched.insert (prefetched.end(), stackImages.begin(), stackImages.end());
+                }
+                catch (...)
+                {
+                    // Nothing kept: the paint decodes what the cache no longer holds.
+                }
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the first paint decodes, as without a prefetch.
+    }
+}
+
+void EditorArt::finishPrefetch()
+{
+    if (prefetchThread.joinable())
+        prefetchThread.join();
+}
+
 void EditorArt::loadDynamicArt()
 {
     if (dynamicArtLoaded)
         return;
+    finishPrefetch();
 
     // Attempted once: a failure is not retried on every paint.
     dynamicArtLoaded = true;
@@ -161,8 +199,10 @@ void EditorArt::loadDynamicArt()
 
 void EditorArt::loadStackArt (float tier)
 {
+    finishPrefetch();
     std::array<juce::Image, std::size (stackLayers)> images;
     const int loaded = loadGroup (lookup, stackLayers, tier, images);
+    prefetched.clear();
 
     // The layers built before a failure stay; the next paint that misses the
     // stack tries again.
@@ -187,6 +227,8 @@ void EditorArt::releaseStackArt()
     stackTier = 0.0f;
     for (const auto& art : stackLayers)
         this->*art.member = {};
+    finishPrefetch();
+    prefetched.clear();
     juce::ImageCache::releaseUnusedImages();
     ActivityLog::getInstance().writeLine ("stack art released");
 }

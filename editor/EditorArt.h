@@ -10,6 +10,7 @@
 #include "editor/Sprite.h"
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace Lanternmoth
@@ -23,6 +24,14 @@ public:
     // Decodes the constructor art, in order: dial, off knob, switch,
     // switch off, buttons glow.
     explicit EditorArt (SourceLookup lookup = Art::makeArtSource);
+    ~EditorArt();
+
+    // Starts decoding the dynamic art, and the stack art at this tier, on a
+    // thread of its own: an editor's first paint comes only after the host
+    // has made and shown its window, and then finds the art decoded (held
+    // here and in the framework's image cache) instead of decoding it. Any
+    // load waits for it first; so does the destructor.
+    void prefetch (float stackTierToDecode);
 
     // ---- Constructor art ----------------------------------------------------
     juce::Image dialImage, offKnobImage, switchImage, switchOffImage, buttonsGlowImage;
@@ -85,7 +94,13 @@ public:
     juce::Image loadCroppedArtImage (const char* name, juce::Rectangle<int> crop, float scale) const;
 
 private:
+    void finishPrefetch();
+
     SourceLookup lookup;
+    std::thread prefetchThread;
+    // What the prefetch decoded, kept alive until loaded: written by the
+    // prefetch thread, read and cleared on the message thread after the join.
+    std::vector<juce::Image> prefetched;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorArt)
 };

@@ -44,6 +44,14 @@ const std::vector<juce::String>& getGlobalParameterIds()
 
 juce::Font boldDefaultFont (float height) { return juce::Font (height, juce::Font::bold); }
 
+// Physical pixels per logical pixel on the main display, where a host most
+// likely shows a new window.
+float primaryDisplayScale()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr && display->scale > 0.0 ? (float) display->scale : 1.0f;
+}
+
 // Whether an element drawn inside this area (with a pixel for smoothing)
 // touches what is being repainted: the meters' small repaints then skip the
 // rest of the live elements instead of clipping each one away.
@@ -116,6 +124,9 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     const auto size = Lanternmoth::GuiPrefs::computeInitialSize (Lanternmoth::GuiPrefs::findPrimaryWorkArea(),
                                                                  Lanternmoth::GuiPrefs::loadWidth());
     setSize (size.x, size.y);
+    // The art the first paint needs, decoded while the host makes and shows
+    // the window.
+    art.prefetch (Lanternmoth::EditorArt::computeArtTier (size.x, primaryDisplayScale()));
 
     startTimer (timerIntervalMs);
     settingsOverlays->startUpdateCheck (false);

@@ -584,3 +584,49 @@ TEST_F (EditorArtLoading, CroppedStripEdgeCases)
     EditorArt failing (lookup.get());
     EXPECT_FALSE (failing.loadCroppedArtImage ("cancel_png", { 321, 454, 1041, 207 }, 0.5f).isValid());
 }
+
+// The prefetch runs on a thread of its own while the editor is being made
+// and shown (the ThreadSanitizer stage runs these).
+TEST_F (EditorArtLoading, PrefetchConcurrencyLoadsWhatAPlainLoadLoads)
+{
+    EditorArt prefetched, plain;
+    prefetched.prefetch (0.5f);
+    prefetched.loadDynamicArt(); // waits for the prefetch
+    prefetched.loadStackArt (0.5f);
+    plain.loadDynamicArt();
+    plain.loadStackArt (0.5f);
+
+    const auto a = stackSprites (prefetched), b = stackSprites (plain);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_TRUE (a[i]->isLoaded()) << stackNames[i];
+        EXPECT_TRUE (samePixels (a[i]->image, b[i]->image)) << stackNames[i];
+    }
+    EXPECT_TRUE (samePixels (prefetched.eqHandleImage, plain.eqHandleImage));
+    EXPECT_TRUE (samePixels (prefetched.eqFillSprite.image, plain.eqFillSprite.image));
+}
+
+TEST_F (EditorArtLoading, PrefetchConcurrencyEndsBeforeTheArtIsGoneOrReleased)
+{
+    // Gone while decoding: the destructor waits for the thread.
+    for (int i = 0; i < 3; ++i)
+    {
+        EditorArt art;
+        art.prefetch (1.0f);
+    }
+
+    // Released: what the prefetch decoded is let go with the layers.
+    EditorArt art;
+    art.prefetch (0.35f);
+    art.loadStackArt (0.35f);
+    art.releaseStackArt();
+    EXPECT_FALSE (art.editorBackgroundSprite.isLoaded());
+
+    // A prefetch at a tier the paint does not use changes nothing it loads.
+    EditorArt other;
+    other.prefetch (1.0f);
+    other.loadStackArt (0.5f);
+    EXPECT_EQ (other.stackTier, 0.5f);
+    EXPECT_EQ (other.editorBackgroundSprite.image.getWidth(),
+               Art::loadArtImageScaled (Art::makeArtSource ("background_jpg"), 0.5f).getWidth());
+}
