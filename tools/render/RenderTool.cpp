@@ -5,7 +5,11 @@
 //
 //   LanternmothRender --out DIR [--home DIR] [--sizes 360,600,1200] [--scales 1,2]
 //                     [--set id=value ...] [--env NAME=VALUE ...] [--bypassed]
-//                     [--play SECONDS] [--ticks N] [--name PREFIX]
+//                     [--play SECONDS] [--ticks N] [--name PREFIX] [--show WINDOW]
+//
+// --show opens a window over the main one first, as the user would: presets,
+// save, settings, about, update, crash-offer, diagnostics, crash-sending,
+// crash-sent or crash-failed (the name goes into the file names).
 //
 // --set takes plain parameter values (Hz, dB, percent, 0/1 for switches).
 // --play runs that many seconds of a drum loop through the processor first,
@@ -15,12 +19,17 @@
 #include "editor/GuiPrefs.h"
 #include "editor/LanternmothAudioProcessorEditor.h"
 #include "engine/LanternmothAudioProcessor.h"
+#include "overlays/CrashReportPrompt.h"
+#include "overlays/SettingsOverlays.h"
+#include "overlays/SettingsWindow.h"
+#include "overlays/UpdatePrompt.h"
 #include "tools/host/TestSignal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -40,14 +49,18 @@ struct Options
     double playSeconds = 0.0;
     int ticks = 0;
     juce::String prefix { "editor" };
+    juce::String show;
 };
+
+const char* const windows[] { "presets",     "save",        "settings",      "about",      "update",
+                              "crash-offer", "diagnostics", "crash-sending", "crash-sent", "crash-failed" };
 
 int usage (const juce::String& problem)
 {
     std::cerr << "LanternmothRender: " << problem << "\n"
               << "usage: LanternmothRender --out DIR [--home DIR] [--sizes 360,600,1200] [--scales 1,2]\n"
               << "       [--set id=value ...] [--env NAME=VALUE ...] [--bypassed] [--play SECONDS] [--ticks N]\n"
-              << "       [--name PREFIX]\n";
+              << "       [--name PREFIX] [--show WINDOW]\n";
     return 2;
 }
 
@@ -107,6 +120,13 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
             options.ticks = next().getIntValue();
         else if (arg == "--name")
             options.prefix = next();
+        else if (arg == "--show")
+        {
+            options.show = next();
+            if (std::none_of (std::begin (windows), std::end (windows),
+                              [&options] (const char* w) { return options.show == w; }))
+                problem = "no window " + options.show;
+        }
         else
             problem = "unknown argument " + arg;
 
@@ -155,6 +175,54 @@ bool setValue (LanternmothAudioProcessor& processor, const juce::String& id, flo
     return true;
 }
 
+// Opens a window as the user would reach it (or as the editor shows it by
+// itself, for the prompts).
+void showWindow (LanternmothAudioProcessorEditor& editor, const juce::String& window)
+{
+    auto& settings = editor.getSettingsOverlays();
+    auto& crash = settings.getCrashPrompt();
+    const auto run = [] (const std::function<void()>& hook)
+    {
+        if (hook)
+            hook();
+    };
+
+    if (window == "presets")
+        run (editor.onPresetName);
+    else if (window == "save")
+        run (editor.onSavePreset);
+    else if (window == "settings" || window == "about")
+    {
+        run (editor.onSettings);
+        if (window == "about")
+            settings.getSettingsWindow().setTab (Lanternmoth::SettingsWindow::Tab::About);
+    }
+    else if (window == "update")
+    {
+        auto& prompt = settings.getUpdatePrompt();
+        prompt.setVersions ("1.1.4", "1.2.0");
+        prompt.setDownloadUrl ("https://example.com/lanternmoth-1.2.0");
+        prompt.setNotes ("Sharper art at every size.\nA steadier tape wow.");
+        prompt.setVisible (true);
+        prompt.toFront (false);
+    }
+    else if (window.startsWith ("crash") || window == "diagnostics")
+    {
+        settings.showDiagnosticsReport();
+        if (window != "diagnostics")
+            crash.setTitleAndBody ({}, {}); // the offer after an unclean session
+        if (window == "crash-sending")
+            crash.setState (Lanternmoth::CrashReportPrompt::State::Sending);
+        else if (window == "crash-sent")
+        {
+            crash.setReference ("LM-20261215-0042");
+            crash.setState (Lanternmoth::CrashReportPrompt::State::Sent);
+        }
+        else if (window == "crash-failed")
+            crash.setState (Lanternmoth::CrashReportPrompt::State::Failed);
+    }
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -195,6 +263,12 @@ int main (int argc, char** argv)
             play (processor, options.playSeconds);
 
         auto editor = std::make_unique<LanternmothAudioProcessorEditor> (processor);
+        if (options.show.isNotEmpty())
+        {
+            editor->setSize (options.sizes.getFirst(),
+                             Lanternmoth::GuiPrefs::heightForWidth (options.sizes.getFirst()));
+            showWindow (*editor, options.show);
+        }
 
         for (const bool bypassed : { false, true })
         {
@@ -215,8 +289,8 @@ int main (int argc, char** argv)
                     editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
                     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 
-                    auto name = options.prefix + "-" + juce::String (editor->getWidth()) + "x"
-                                + juce::String (editor->getHeight());
+                    auto name = options.prefix + (options.show.isNotEmpty() ? "-" + options.show : juce::String()) + "-"
+                                + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
                     if (scale != 1.0f)
                         name << "@" << juce::String (scale) << "x";
                     name << (bypassed ? "-bypassed" : "-lit") << ".png";
