@@ -2,13 +2,12 @@
 
 #include "editor/ArtCatalogue.h"
 #include "editor/EditorSwitches.h"
+#include "editor/ScopedThreadJoiner.h"
 #include "overlays/PresetFileChoosers.h"
 #include "platform/SpecialFolders.h"
 
 #include <array>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 namespace Lanternmoth
 {
@@ -471,35 +470,35 @@ void PresetOverlays::loadPresetWindowArt()
 
     // The strips are cropped from decodes of their own on two helper threads
     // while this thread loads the panel and the glows through the cache, side
-    // by side; whatever strip is left when it is done, it crops itself.
+    // by side; whatever strip is left when it is done, it crops itself. Opened
+    // from a click: a failed decode (no memory) leaves its piece out.
     std::array<juce::Image, PresetWindow::numStripImages> strips;
     std::atomic<size_t> nextStrip { 0 };
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
     const auto cropStrips = [&]
     {
         for (auto i = nextStrip++; i < strips.size(); i = nextStrip++)
-            strips[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier);
+        {
+            try
+            {
+                strips[i] = art.decodeCroppedArtImage (stripImageNames[i], crop, tier);
+            }
+            catch (...)
+            {
+                // Left out.
+            }
+        }
     };
-    std::vector<std::thread> helpers;
-    try
-    {
-        while (helpers.size() < stripThreads)
-            helpers.emplace_back (cropStrips);
-    }
-    catch (const std::system_error&)
-    {
-    }
 
-    std::array<Art::ArtSource, 1 + PresetWindow::numActionButtons> sources;
-    std::array<juce::Image, sources.size()> images;
-    sources[0] = Art::makeArtSource (backgroundName);
-    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
-        sources[i + 1] = Art::makeArtSource (hoverSpriteNames[i]);
-    Art::loadArtImagesScaled (sources.data(), images.data(), (int) sources.size(), tier, spriteThreads);
-
-    cropStrips();
-    for (auto& helper : helpers)
-        helper.join();
+    PanelAndGlowImages images;
+    {
+        Art::ScopedThreadJoiner helpers;
+        for (size_t started = 0; started < stripThreads && helpers.start (cropStrips); ++started)
+        {
+        }
+        loadPanelAndGlows (tier, images);
+        cropStrips();
+    }
 
     w.backgroundSprite = placed (images[0], backgroundName);
     for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
@@ -507,6 +506,36 @@ void PresetOverlays::loadPresetWindowArt()
     for (size_t i = 0; i < strips.size(); ++i)
         w.stripImages[i] = std::move (strips[i]);
     w.artChanged();
+}
+
+bool PresetOverlays::loadPanelAndGlows (float tier, PanelAndGlowImages& images) const noexcept
+{
+    // A source that cannot be looked up stays empty: its piece is left out.
+    bool complete = true;
+    std::array<Art::ArtSource, std::tuple_size_v<PanelAndGlowImages>> sources;
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        try
+        {
+            sources[i] = art.findSource (i == 0 ? backgroundName : hoverSpriteNames[i - 1]);
+        }
+        catch (...)
+        {
+            complete = false;
+        }
+    }
+
+    try
+    {
+        const int count = (int) sources.size();
+        return Art::loadArtImagesScaled (sources.data(), images.data(), count, tier, spriteThreads) == count
+               && complete;
+    }
+    catch (...)
+    {
+        images.fill ({});
+        return false;
+    }
 }
 
 void PresetOverlays::releasePresetWindowArt()

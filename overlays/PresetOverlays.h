@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -98,6 +99,11 @@ private:
     void writeExport (const juce::File& target, const std::vector<juce::File>& files);
     void toggleFavourite (const juce::String& name);
     void startImport (const juce::File& source);
+
+    // The panel and its six glows at the tier, through the image cache; true
+    // when every one was loaded (a missing one is null).
+    using PanelAndGlowImages = std::array<juce::Image, 1 + PresetWindow::numActionButtons>;
+    bool loadPanelAndGlows (float tier, PanelAndGlowImages& images) const noexcept;
 
     // The index the captured entry now has in the list, or -1 when it is gone.
     int findCapturedEntry (int index, const PresetEntry& captured) const;

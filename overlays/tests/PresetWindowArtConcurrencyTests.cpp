@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -59,4 +63,66 @@ TEST (PresetWindowArtConcurrency, EveryPictureArrivesWholeAtEachOpening)
 
         overlays.releasePresetWindowArt();
     }
+}
+
+namespace
+{
+// A lookup, called from any thread, that throws an allocation failure for
+// the names it is told to, as a failing allocation would.
+struct FailingLookup
+{
+    struct Shared
+    {
+        std::mutex lock;
+        std::set<std::string> failing;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+
+    EditorArt::SourceLookup get() const
+    {
+        return [shared = shared] (const char* name)
+        {
+            {
+                const std::lock_guard<std::mutex> hold (shared->lock);
+                if (shared->failing.count (name) != 0)
+                    throw std::bad_alloc();
+            }
+            return Art::makeArtSource (name);
+        };
+    }
+
+    void fail (std::set<std::string> names) const
+    {
+        const std::lock_guard<std::mutex> hold (shared->lock);
+        shared->failing = std::move (names);
+    }
+};
+} // namespace
+
+// Out of memory for one glow (on this thread, while the strips decode on
+// helpers) and for one strip (on whichever thread crops it): the host goes
+// on, and only those two pieces are missing.
+TEST (PresetWindowArtConcurrency, AnAllocationFailureOnAnyThreadLeavesOnlyThatPieceOut)
+{
+    Testing::TempHome home;
+    LanternmothAudioProcessor processor;
+    juce::Component owner;
+    owner.setSize (600, 800);
+    FailingLookup lookup;
+    EditorArt art (lookup.get());
+    LayoutStore popupLayout ("save-popup-layout.json", 300.0f, 162.0f);
+    LayoutStore windowLayout ("preset-window-layout.json", 1800.0f, 1355.0f);
+    DesktopBridge desktop;
+    PresetOverlays overlays (
+        processor.presetManager, desktop, owner, art, [] { return 0.35f; }, popupLayout, windowLayout);
+    auto& window = overlays.getPresetWindow();
+
+    lookup.fail ({ "pwrenamehover_png", "select_png" });
+    overlays.loadPresetWindowArt();
+
+    EXPECT_TRUE (window.backgroundSprite.isLoaded());
+    for (size_t i = 0; i < window.buttonHoverSprites.size(); ++i)
+        EXPECT_EQ (window.buttonHoverSprites[i].isLoaded(), i != 1) << "glow " << i;
+    for (size_t i = 0; i < window.stripImages.size(); ++i)
+        EXPECT_EQ (window.stripImages[i].isValid(), i != PresetWindow::selectStrip) << "strip " << i;
 }
