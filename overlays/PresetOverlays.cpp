@@ -461,9 +461,9 @@ void PresetOverlays::currentPresetChanged() { presetWindow.repaint(); }
 
 void PresetOverlays::loadPresetWindowArt()
 {
-    if (presetWindowArtLoaded)
+    // A load that left a piece out is tried again at the next opening.
+    if (presetWindowArtLoaded && ! presetWindowArtIncomplete)
         return;
-    presetWindowArtLoaded = true;
 
     const float tier = artTier ? artTier() : 1.0f;
     auto& w = presetWindow;
@@ -474,6 +474,7 @@ void PresetOverlays::loadPresetWindowArt()
     // from a click: a failed decode (no memory) leaves its piece out.
     std::array<juce::Image, PresetWindow::numStripImages> strips;
     std::atomic<size_t> nextStrip { 0 };
+    std::atomic<bool> stripFailed { false };
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
     const auto cropStrips = [&]
     {
@@ -485,20 +486,25 @@ void PresetOverlays::loadPresetWindowArt()
             }
             catch (...)
             {
-                // Left out.
+                stripFailed = true;
             }
         }
     };
 
     PanelAndGlowImages images;
+    bool complete = false;
     {
         Art::ScopedThreadJoiner helpers;
         for (size_t started = 0; started < stripThreads && helpers.start (cropStrips); ++started)
         {
         }
-        loadPanelAndGlows (tier, images);
+        complete = loadPanelAndGlows (tier, images);
         cropStrips();
+        helpers.joinAll();
+        complete = complete && ! stripFailed && ! helpers.anyWorkThrew();
     }
+    presetWindowArtLoaded = true;
+    presetWindowArtIncomplete = ! complete;
 
     w.backgroundSprite = placed (images[0], backgroundName);
     for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
@@ -543,6 +549,7 @@ void PresetOverlays::releasePresetWindowArt()
     if (! presetWindowArtLoaded)
         return;
     presetWindowArtLoaded = false;
+    presetWindowArtIncomplete = false;
     presetWindowHiddenTicks = 0;
 
     auto& w = presetWindow;

@@ -74,9 +74,11 @@ public:
     void currentPresetChanged();
 
     // ---- Art and the timer ----------------------------------------------------
+    // Loads the browser's art unless it holds all of it: a piece that failed
+    // to load (no memory) is left out until the next call.
     void loadPresetWindowArt();
     void releasePresetWindowArt();
-    bool isPresetWindowArtLoaded() const noexcept { return presetWindowArtLoaded; }
+    bool isPresetWindowArtLoaded() const noexcept { return presetWindowArtLoaded && ! presetWindowArtIncomplete; }
     int getPresetWindowHiddenTicks() const noexcept { return presetWindowHiddenTicks; }
 
     // Each editor timer tick: releases the browser's art once it has been
@@ -123,7 +125,8 @@ private:
     PresetWindow presetWindow;
     std::unique_ptr<juce::FileChooser> chooser; // the one running chooser, import or export
 
-    bool presetWindowArtLoaded = false;
+    bool presetWindowArtLoaded = false;     // the browser holds the art of a load
+    bool presetWindowArtIncomplete = false; // ... with a piece left out, to be tried again
     int presetWindowHiddenTicks = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetOverlays)
