@@ -159,9 +159,12 @@ void PresetOverlays::saveCurrentPreset()
         return;
     }
 
+    // A file removed outside the plug-in is written again under its name.
+    const bool fileWasRemoved = ! manager.getPresetList()[(size_t) index].file.existsAsFile();
     if (! manager.overwritePresetAt (index))
         showAlert (juce::MessageBoxIconType::WarningIcon, "Preset could not be saved",
-                   "The preset couldn't be written. The saved preset is unchanged.");
+                   fileWasRemoved ? "The preset's file was removed and couldn't be written again. Nothing was saved."
+                                  : "The preset couldn't be written. The saved preset is unchanged.");
 }
 
 //==============================================================================

@@ -292,6 +292,58 @@ TEST_F (PresetFlows, SavingOverAPackPresetWritesThePacksOwnFile)
     EXPECT_EQ (manager().getPresets()[(size_t) manager().getCurrentIndex()].group, "Drums");
 }
 
+// The current preset's file was removed outside the plug-in (its pack's
+// folder too): save writes it again under its name, where it was, and the
+// preset stays current and clean. When that write fails, the alert says that
+// nothing was saved.
+TEST_F (PresetFlows, SavingAPresetWhoseFileWasRemovedWritesItAgainUnderItsName)
+{
+    const struct
+    {
+        const char* path;
+        const char* removed; // what the user removed, relative to the root
+        const char* group;
+    } cases[] { { "Warm.preset", "Warm.preset", "User Presets" },
+                { "Packs/Drums/Snare.preset", "Packs/Drums/Snare.preset", "Drums" },
+                { "Packs/Hats/Open.preset", "Packs/Hats", "Hats" } };
+
+    for (const auto& c : cases)
+        writePreset (c.path, presetText (-3.0f));
+    start();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto name = root().getChildFile (c.path).getFileNameWithoutExtension();
+        ASSERT_TRUE (manager().loadPresetAt (indexOf (name)));
+        ASSERT_TRUE (root().getChildFile (c.removed).deleteRecursively());
+        setPlain ("inputGain", 6.0f);
+
+        overlays->saveCurrentPreset();
+        EXPECT_FALSE (waitForAlert (50)) << alertText();
+        EXPECT_FALSE (popup().isVisible());
+        EXPECT_TRUE (root().getChildFile (c.path).existsAsFile());
+        EXPECT_EQ (currentName(), name);
+        EXPECT_FALSE (manager().isDirty());
+        EXPECT_EQ (manager().getPresets()[(size_t) manager().getCurrentIndex()].group, c.group);
+
+        setPlain ("inputGain", 0.0f);
+        ASSERT_TRUE (manager().loadPresetAt (indexOf (name)));
+        EXPECT_NEAR (plain ("inputGain"), 6.0f, 1.0e-4f);
+    }
+
+    ASSERT_TRUE (manager().loadPresetAt (indexOf ("Warm")));
+    ASSERT_TRUE (root().getChildFile ("Warm.preset").deleteFile());
+    {
+        ScopedFileSizeLimit full (16);
+        overlays->saveCurrentPreset();
+    }
+    EXPECT_EQ (alertText(), "Preset could not be saved: The preset's file was removed and couldn't be written "
+                            "again. Nothing was saved.");
+    answerAlert ("OK");
+    EXPECT_FALSE (root().getChildFile ("Warm.preset").exists());
+}
+
 TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
 {
     writePreset ("Warm.preset", presetText (-3.0f));
