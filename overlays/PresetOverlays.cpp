@@ -366,6 +366,9 @@ juce::File PresetOverlays::getDefaultExportTarget() { return Platform::getMusicF
 
 void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
 {
+    if (keepOpenChooser())
+        return;
+
     if (files.empty())
     {
         showAlert (juce::MessageBoxIconType::InfoIcon, "Nothing selected",
@@ -373,17 +376,33 @@ void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
         return;
     }
 
-    chooser = makeExportChooser (getDefaultExportTarget());
     if (! desktop.launchChooser)
         return;
 
+    chooser = makeExportChooser (getDefaultExportTarget());
+    chooserOpen = true;
     juce::WeakReference<PresetOverlays> weak (this);
     desktop.launchChooser (*chooser, exportChooserFlags,
                            [weak, files] (const juce::FileChooser& done)
                            {
                                if (auto* self = weak.get())
+                               {
+                                   self->chooserOpen = false;
                                    self->writeExportedPresets (done.getResult(), files);
+                               }
                            });
+}
+
+bool PresetOverlays::keepOpenChooser()
+{
+    if (! chooserOpen)
+        return false;
+
+    // Replacing the chooser would close it unasked. The framework's own
+    // dialog is modal and comes forward; a desktop dialog is not ours to
+    // raise.
+    juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (true);
+    return true;
 }
 
 void PresetOverlays::writeExportedPresets (const juce::File& chosen, const std::vector<juce::File>& files)
@@ -422,17 +441,22 @@ void PresetOverlays::writeExport (const juce::File& target, const std::vector<ju
 
 void PresetOverlays::chooseImportSource()
 {
-    chooser = makeImportChooser (Platform::getMusicFolder());
-    if (! desktop.launchChooser)
+    if (keepOpenChooser() || ! desktop.launchChooser)
         return;
 
+    chooser = makeImportChooser (Platform::getMusicFolder());
+    chooserOpen = true;
     juce::WeakReference<PresetOverlays> weak (this);
     desktop.launchChooser (*chooser, importChooserFlags,
                            [weak] (const juce::FileChooser& done)
                            {
                                const auto source = done.getResult();
-                               if (auto* self = weak.get(); self != nullptr && source.getFullPathName().isNotEmpty())
-                                   self->startImport (source);
+                               if (auto* self = weak.get())
+                               {
+                                   self->chooserOpen = false;
+                                   if (source.getFullPathName().isNotEmpty())
+                                       self->startImport (source);
+                               }
                            });
 }
 

@@ -102,6 +102,10 @@ private:
     void toggleFavourite (const juce::String& name);
     void startImport (const juce::File& source);
 
+    // While a chooser is open, an Import or Export click is ignored and the
+    // open chooser brought forward where it can be: true then.
+    bool keepOpenChooser();
+
     // The panel and its six glows at the tier, through the image cache; true
     // when every one was loaded (a missing one is null).
     using PanelAndGlowImages = std::array<juce::Image, 1 + PresetWindow::numActionButtons>;
@@ -124,6 +128,7 @@ private:
     PresetSavePopup savePopup;
     PresetWindow presetWindow;
     std::unique_ptr<juce::FileChooser> chooser; // the one running chooser, import or export
+    bool chooserOpen = false;                   // launched, and its answer not yet in
 
     bool presetWindowArtLoaded = false;     // the browser holds the art of a load
     bool presetWindowArtIncomplete = false; // ... with a piece left out, to be tried again

@@ -854,6 +854,53 @@ TEST_F (PresetFlows, ExportWritesWhatItCanAndCountsWhatThePackHolds)
     EXPECT_EQ (archiveNames (music.getChildFile ("Drums.zip")), juce::StringArray ({ "Kick.preset" }));
 }
 
+// An Import or Export click while a chooser is open (a desktop dialog does
+// not keep the editor from being clicked) leaves that chooser open and its
+// answer still acted on, and opens no second one.
+TEST_F (PresetFlows, AnImportOrExportWhileAChooserIsOpenKeepsThatChooser)
+{
+    writePreset ("Kick.preset", presetText (-1.0f));
+    start();
+    int launches = 0;
+    desktop.launchChooser =
+        [&launches, launch = desktop.launchChooser] (juce::FileChooser& chooser, int flags,
+                                                     std::function<void (const juce::FileChooser&)> done)
+    {
+        ++launches;
+        launch (chooser, flags, std::move (done));
+    };
+
+    showGroup ("User Presets");
+    clickStrip (1);
+    host.click (presetPoint ("Kick"));
+    clickStrip (0);
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    auto* first = findModal<juce::FileChooserDialogBox>();
+
+    overlays->exportPresetFiles (window().getTickedFiles());
+    overlays->exportPresetFiles ({});
+    overlays->chooseImportSource();
+    OverlayHost::pump (50);
+    EXPECT_EQ (findModal<juce::FileChooserDialogBox>(), first) << "the open chooser stays";
+    EXPECT_EQ (launches, 1);
+    EXPECT_FALSE (waitForAlert (50)) << "the clicks are ignored";
+
+    const auto music = PresetOverlays::getDefaultExportTarget().getParentDirectory();
+    ASSERT_TRUE (chooseInFileBrowser (music.getChildFile ("Kicks"), "Save"));
+    EXPECT_EQ (alertText(), "Export complete: Saved Kicks.zip (1 presets)");
+    answerAlert ("OK");
+
+    // Answered or cancelled, the next click opens a chooser again.
+    overlays->chooseImportSource();
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    findModal<juce::FileChooserDialogBox>()->exitModalState (0);
+    OverlayHost::pump (50);
+    overlays->chooseImportSource();
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    findModal<juce::FileChooserDialogBox>()->exitModalState (0);
+    EXPECT_EQ (launches, 3);
+}
+
 TEST_F (PresetFlows, AnExportedPackImportsAgainAsTheSamePresets)
 {
     writePreset ("Packs/Drums/Kick.preset", presetText (-1.0f));
