@@ -901,6 +901,36 @@ TEST_F (PresetFlows, AnImportOrExportWhileAChooserIsOpenKeepsThatChooser)
     EXPECT_EQ (launches, 3);
 }
 
+// The export chooser as the user meets it: its title, the pack's default
+// name in the Music folder, and zip archives alone offered.
+TEST_F (PresetFlows, TheExportChooserOffersAZipNamedLanternmothPresetsInTheMusicFolder)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own dialog is used here, and it cannot be read from the test";
+
+    writePreset ("Kick.preset", presetText (-1.0f));
+    start();
+    showGroup ("User Presets");
+    clickStrip (1);
+    host.click (presetPoint ("Kick"));
+    clickStrip (0);
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    auto* dialog = findModal<juce::FileChooserDialogBox>();
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+
+    EXPECT_EQ (dialog->getName(), "Export preset pack");
+    EXPECT_TRUE (browser->isSaveMode());
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    EXPECT_EQ (browser->getSelectedFile (0),
+               (music.isDirectory() ? music : home.getHome()).getChildFile ("Lanternmoth Presets.zip"));
+    for (const auto* name : { "Pack.zip", "Pack.preset", "Pack.txt", "Pack" })
+        EXPECT_EQ (browser->isFileSuitable (home.getHome().getChildFile (name)), juce::String (name).endsWith (".zip"))
+            << name;
+
+    dialog->exitModalState (0);
+}
+
 TEST_F (PresetFlows, AnExportedPackImportsAgainAsTheSamePresets)
 {
     writePreset ("Packs/Drums/Kick.preset", presetText (-1.0f));
