@@ -2,12 +2,13 @@
 
 #include "editor/ArtCatalogue.h"
 #include "editor/ArtCodecs.h"
+#include "editor/ScopedThreadJoiner.h"
 #include "resources/BinaryData.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
+#include <numeric>
 #include <vector>
 
 namespace Lanternmoth::Art
@@ -192,7 +193,7 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
         int index;
         juce::int64 key;
         juce::Image image;
-        bool threw = false;
+        bool decoded = false; // the decode ran to its end (its image may still be null)
     };
 
     std::vector<Job> jobs;
@@ -225,48 +226,52 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
     }
 
     // Side by side, largest first (the compressed size stands in for the
-    // work): each decode reads only its own bytes and writes only its own job.
-    std::vector<size_t> order (jobs.size());
-    for (size_t j = 0; j < order.size(); ++j)
-        order[j] = j;
-    std::stable_sort (order.begin(), order.end(),
-                      [&] (size_t a, size_t b) { return sources[jobs[a].index].size > sources[jobs[b].index].size; });
+    // work); in list order when there is no memory to sort. Each decode reads
+    // only its own bytes and writes only its own job.
+    std::vector<size_t> order;
+    try
+    {
+        order.resize (jobs.size());
+        std::iota (order.begin(), order.end(), (size_t) 0);
+        std::stable_sort (order.begin(), order.end(),
+                          [&] (size_t a, size_t b)
+                          { return sources[jobs[a].index].size > sources[jobs[b].index].size; });
+    }
+    catch (...)
+    {
+        order.clear();
+    }
 
     std::atomic<size_t> next { 0 };
     const auto work = [&]
     {
-        for (auto j = next++; j < order.size(); j = next++)
+        for (auto j = next++; j < jobs.size(); j = next++)
         {
-            auto& job = jobs[order[j]];
+            auto& job = jobs[order.empty() ? j : order[j]];
             const auto& source = sources[job.index];
             try
             {
                 job.image = fullSize ? decodeBytesWhole (source.data, source.size)
                                      : decodeBytesScaled (source.data, source.size, (float) percent / 100.0f);
+                job.decoded = true;
             }
             catch (...)
             {
-                job.threw = true;
+                // Left undecoded: this one and those after it are not loaded.
             }
         }
     };
 
-    std::vector<std::thread> helpers;
-    const auto wanted = juce::jmin ((size_t) juce::jlimit (1, 64, threads), jobs.size());
-    try
     {
-        helpers.reserve (wanted);
-        while (helpers.size() + 1 < wanted)
-            helpers.emplace_back (work);
+        // Fewer helpers than asked for when no thread (or no memory) is to
+        // be had: the rest is done here.
+        ScopedThreadJoiner helpers;
+        const auto wanted = juce::jmin ((size_t) juce::jlimit (1, 64, threads), jobs.size());
+        for (size_t started = 1; started < wanted && helpers.start (work); ++started)
+        {
+        }
+        work();
     }
-    catch (...)
-    {
-        // Fewer helpers than asked for (no thread or no memory to be had):
-        // the rest is done here.
-    }
-    work();
-    for (auto& helper : helpers)
-        helper.join();
 
     // Back on this thread: into the cache, in order, up to the first failure.
     for (auto& job : jobs)
@@ -274,7 +279,7 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
         if (job.index >= loaded)
             break;
 
-        if (job.threw)
+        if (! job.decoded)
         {
             loaded = job.index;
             break;

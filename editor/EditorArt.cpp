@@ -290,31 +290,36 @@ juce::Image EditorArt::loadCroppedArtImage (const char* name, juce::Rectangle<in
 {
     try
     {
-        const auto source = lookup (name);
-        auto image = Art::decodeArtImageScaled (source, scale);
-        if (! image.isValid())
-            image = Art::decodeArtImage (source);
-        if (! image.isValid())
-            return {};
-
-        // The crop is given in the strip's full-size pixels.
-        const double w = image.getWidth(), h = image.getHeight();
-        const auto across = [w] (int v) { return juce::roundToInt ((double) v * w / Art::stripWidth); };
-        const auto down = [h] (int v) { return juce::roundToInt ((double) v * h / Art::stripHeight); };
-        const juce::Rectangle<int> section (across (crop.getX()), down (crop.getY()), across (crop.getWidth()),
-                                            down (crop.getHeight()));
-        const auto clipped = section.getIntersection (image.getBounds());
-        if (clipped.getWidth() < 1 || clipped.getHeight() < 1)
-            return {};
-        if (clipped == image.getBounds())
-            return image;
-
-        // A copy of its own, so that nothing keeps the whole decoded strip.
-        return image.getClippedImage (clipped).createCopy();
+        return decodeCroppedArtImage (name, crop, scale);
     }
     catch (const std::bad_alloc&)
     {
         return {};
     }
+}
+
+juce::Image EditorArt::decodeCroppedArtImage (const char* name, juce::Rectangle<int> crop, float scale) const
+{
+    const auto source = lookup (name);
+    auto image = Art::decodeArtImageScaled (source, scale);
+    if (! image.isValid())
+        image = Art::decodeArtImage (source);
+    if (! image.isValid())
+        return {};
+
+    // The crop is given in the strip's full-size pixels.
+    const double w = image.getWidth(), h = image.getHeight();
+    const auto across = [w] (int v) { return juce::roundToInt ((double) v * w / Art::stripWidth); };
+    const auto down = [h] (int v) { return juce::roundToInt ((double) v * h / Art::stripHeight); };
+    const juce::Rectangle<int> section (across (crop.getX()), down (crop.getY()), across (crop.getWidth()),
+                                        down (crop.getHeight()));
+    const auto clipped = section.getIntersection (image.getBounds());
+    if (clipped.getWidth() < 1 || clipped.getHeight() < 1)
+        return {};
+    if (clipped == image.getBounds())
+        return image;
+
+    // A copy of its own, so that nothing keeps the whole decoded strip.
+    return image.getClippedImage (clipped).createCopy();
 }
 } // namespace Lanternmoth

@@ -90,8 +90,15 @@ public:
 
     // A section of a 1672 x 940 strip (crop in strip pixels) at a scale,
     // decoded without the cache; an independent image so nothing keeps the
-    // whole strip.
+    // whole strip. An allocation failure gives a null image.
     juce::Image loadCroppedArtImage (const char* name, juce::Rectangle<int> crop, float scale) const;
+
+    // The same, but a failure (an allocation failure) reaches the caller, for
+    // callers that try again later.
+    juce::Image decodeCroppedArtImage (const char* name, juce::Rectangle<int> crop, float scale) const;
+
+    // Where the named art comes from, through the lookup this art was given.
+    Art::ArtSource findSource (const char* name) const { return lookup (name); }
 
 private:
     void finishPrefetch();

@@ -61,6 +61,12 @@ CrashReportPrompt::CrashReportPrompt()
     noteEditor.setJustification (juce::Justification::centredLeft);
     makeTransparentFrame (noteEditor);
     noteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (inkColour));
+    // The field keeps Escape for itself: it dismisses the card from there too.
+    noteEditor.onEscapeKey = [this]
+    {
+        if (auto dismiss = onNotNow)
+            dismiss();
+    };
     addAndMakeVisible (noteEditor);
 
     previewEditor.setTitle ("Exact report contents");

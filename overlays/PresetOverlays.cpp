@@ -2,13 +2,12 @@
 
 #include "editor/ArtCatalogue.h"
 #include "editor/EditorSwitches.h"
+#include "editor/ScopedThreadJoiner.h"
 #include "overlays/PresetFileChoosers.h"
 #include "platform/SpecialFolders.h"
 
 #include <array>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 namespace Lanternmoth
 {
@@ -160,9 +159,12 @@ void PresetOverlays::saveCurrentPreset()
         return;
     }
 
+    // A file removed outside the plug-in is written again under its name.
+    const bool fileWasRemoved = ! manager.getPresetList()[(size_t) index].file.existsAsFile();
     if (! manager.overwritePresetAt (index))
         showAlert (juce::MessageBoxIconType::WarningIcon, "Preset could not be saved",
-                   "The preset couldn't be written. The saved preset is unchanged.");
+                   fileWasRemoved ? "The preset's file was removed and couldn't be written again. Nothing was saved."
+                                  : "The preset couldn't be written. The saved preset is unchanged.");
 }
 
 //==============================================================================
@@ -364,6 +366,9 @@ juce::File PresetOverlays::getDefaultExportTarget() { return Platform::getMusicF
 
 void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
 {
+    if (keepOpenChooser())
+        return;
+
     if (files.empty())
     {
         showAlert (juce::MessageBoxIconType::InfoIcon, "Nothing selected",
@@ -371,17 +376,33 @@ void PresetOverlays::exportPresetFiles (const std::vector<juce::File>& files)
         return;
     }
 
-    chooser = makeExportChooser (getDefaultExportTarget());
     if (! desktop.launchChooser)
         return;
 
+    chooser = makeExportChooser (getDefaultExportTarget());
+    chooserOpen = true;
     juce::WeakReference<PresetOverlays> weak (this);
     desktop.launchChooser (*chooser, exportChooserFlags,
                            [weak, files] (const juce::FileChooser& done)
                            {
                                if (auto* self = weak.get())
+                               {
+                                   self->chooserOpen = false;
                                    self->writeExportedPresets (done.getResult(), files);
+                               }
                            });
+}
+
+bool PresetOverlays::keepOpenChooser()
+{
+    if (! chooserOpen)
+        return false;
+
+    // Replacing the chooser would close it unasked. The framework's own
+    // dialog is modal and comes forward; a desktop dialog is not ours to
+    // raise.
+    juce::ModalComponentManager::getInstance()->bringModalComponentsToFront (true);
+    return true;
 }
 
 void PresetOverlays::writeExportedPresets (const juce::File& chosen, const std::vector<juce::File>& files)
@@ -420,17 +441,22 @@ void PresetOverlays::writeExport (const juce::File& target, const std::vector<ju
 
 void PresetOverlays::chooseImportSource()
 {
-    chooser = makeImportChooser (Platform::getMusicFolder());
-    if (! desktop.launchChooser)
+    if (keepOpenChooser() || ! desktop.launchChooser)
         return;
 
+    chooser = makeImportChooser (Platform::getMusicFolder());
+    chooserOpen = true;
     juce::WeakReference<PresetOverlays> weak (this);
     desktop.launchChooser (*chooser, importChooserFlags,
                            [weak] (const juce::FileChooser& done)
                            {
                                const auto source = done.getResult();
-                               if (auto* self = weak.get(); self != nullptr && source.getFullPathName().isNotEmpty())
-                                   self->startImport (source);
+                               if (auto* self = weak.get())
+                               {
+                                   self->chooserOpen = false;
+                                   if (source.getFullPathName().isNotEmpty())
+                                       self->startImport (source);
+                               }
                            });
 }
 
@@ -462,44 +488,50 @@ void PresetOverlays::currentPresetChanged() { presetWindow.repaint(); }
 
 void PresetOverlays::loadPresetWindowArt()
 {
-    if (presetWindowArtLoaded)
+    // A load that left a piece out is tried again at the next opening.
+    if (presetWindowArtLoaded && ! presetWindowArtIncomplete)
         return;
-    presetWindowArtLoaded = true;
 
     const float tier = artTier ? artTier() : 1.0f;
     auto& w = presetWindow;
 
     // The strips are cropped from decodes of their own on two helper threads
     // while this thread loads the panel and the glows through the cache, side
-    // by side; whatever strip is left when it is done, it crops itself.
+    // by side; whatever strip is left when it is done, it crops itself. Opened
+    // from a click: a failed decode (no memory) leaves its piece out.
     std::array<juce::Image, PresetWindow::numStripImages> strips;
     std::atomic<size_t> nextStrip { 0 };
+    std::atomic<bool> stripFailed { false };
     const juce::Rectangle<int> crop (Art::stripCropX, Art::stripCropY, Art::stripCropW, Art::stripCropH);
     const auto cropStrips = [&]
     {
         for (auto i = nextStrip++; i < strips.size(); i = nextStrip++)
-            strips[i] = art.loadCroppedArtImage (stripImageNames[i], crop, tier);
+        {
+            try
+            {
+                strips[i] = art.decodeCroppedArtImage (stripImageNames[i], crop, tier);
+            }
+            catch (...)
+            {
+                stripFailed = true;
+            }
+        }
     };
-    std::vector<std::thread> helpers;
-    try
-    {
-        while (helpers.size() < stripThreads)
-            helpers.emplace_back (cropStrips);
-    }
-    catch (const std::system_error&)
-    {
-    }
 
-    std::array<Art::ArtSource, 1 + PresetWindow::numActionButtons> sources;
-    std::array<juce::Image, sources.size()> images;
-    sources[0] = Art::makeArtSource (backgroundName);
-    for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
-        sources[i + 1] = Art::makeArtSource (hoverSpriteNames[i]);
-    Art::loadArtImagesScaled (sources.data(), images.data(), (int) sources.size(), tier, spriteThreads);
-
-    cropStrips();
-    for (auto& helper : helpers)
-        helper.join();
+    PanelAndGlowImages images;
+    bool complete = false;
+    {
+        Art::ScopedThreadJoiner helpers;
+        for (size_t started = 0; started < stripThreads && helpers.start (cropStrips); ++started)
+        {
+        }
+        complete = loadPanelAndGlows (tier, images);
+        cropStrips();
+        helpers.joinAll();
+        complete = complete && ! stripFailed && ! helpers.anyWorkThrew();
+    }
+    presetWindowArtLoaded = true;
+    presetWindowArtIncomplete = ! complete;
 
     w.backgroundSprite = placed (images[0], backgroundName);
     for (size_t i = 0; i < w.buttonHoverSprites.size(); ++i)
@@ -509,11 +541,42 @@ void PresetOverlays::loadPresetWindowArt()
     w.artChanged();
 }
 
+bool PresetOverlays::loadPanelAndGlows (float tier, PanelAndGlowImages& images) const noexcept
+{
+    // A source that cannot be looked up stays empty: its piece is left out.
+    bool complete = true;
+    std::array<Art::ArtSource, std::tuple_size_v<PanelAndGlowImages>> sources;
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        try
+        {
+            sources[i] = art.findSource (i == 0 ? backgroundName : hoverSpriteNames[i - 1]);
+        }
+        catch (...)
+        {
+            complete = false;
+        }
+    }
+
+    try
+    {
+        const int count = (int) sources.size();
+        return Art::loadArtImagesScaled (sources.data(), images.data(), count, tier, spriteThreads) == count
+               && complete;
+    }
+    catch (...)
+    {
+        images.fill ({});
+        return false;
+    }
+}
+
 void PresetOverlays::releasePresetWindowArt()
 {
     if (! presetWindowArtLoaded)
         return;
     presetWindowArtLoaded = false;
+    presetWindowArtIncomplete = false;
     presetWindowHiddenTicks = 0;
 
     auto& w = presetWindow;

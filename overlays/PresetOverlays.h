@@ -16,6 +16,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,9 +74,11 @@ public:
     void currentPresetChanged();
 
     // ---- Art and the timer ----------------------------------------------------
+    // Loads the browser's art unless it holds all of it: a piece that failed
+    // to load (no memory) is left out until the next call.
     void loadPresetWindowArt();
     void releasePresetWindowArt();
-    bool isPresetWindowArtLoaded() const noexcept { return presetWindowArtLoaded; }
+    bool isPresetWindowArtLoaded() const noexcept { return presetWindowArtLoaded && ! presetWindowArtIncomplete; }
     int getPresetWindowHiddenTicks() const noexcept { return presetWindowHiddenTicks; }
 
     // Each editor timer tick: releases the browser's art once it has been
@@ -99,6 +102,15 @@ private:
     void toggleFavourite (const juce::String& name);
     void startImport (const juce::File& source);
 
+    // While a chooser is open, an Import or Export click is ignored and the
+    // open chooser brought forward where it can be: true then.
+    bool keepOpenChooser();
+
+    // The panel and its six glows at the tier, through the image cache; true
+    // when every one was loaded (a missing one is null).
+    using PanelAndGlowImages = std::array<juce::Image, 1 + PresetWindow::numActionButtons>;
+    bool loadPanelAndGlows (float tier, PanelAndGlowImages& images) const noexcept;
+
     // The index the captured entry now has in the list, or -1 when it is gone.
     int findCapturedEntry (int index, const PresetEntry& captured) const;
 
@@ -116,8 +128,10 @@ private:
     PresetSavePopup savePopup;
     PresetWindow presetWindow;
     std::unique_ptr<juce::FileChooser> chooser; // the one running chooser, import or export
+    bool chooserOpen = false;                   // launched, and its answer not yet in
 
-    bool presetWindowArtLoaded = false;
+    bool presetWindowArtLoaded = false;     // the browser holds the art of a load
+    bool presetWindowArtIncomplete = false; // ... with a piece left out, to be tried again
     int presetWindowHiddenTicks = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetOverlays)

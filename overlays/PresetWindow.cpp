@@ -428,7 +428,7 @@ juce::Rectangle<int> PresetWindow::getRowBoxBounds (juce::Rectangle<int> row, in
 
 void PresetWindow::resized()
 {
-    panelImage = {};
+    panelLayer.reset();
     if (layoutStore == nullptr)
         return;
 
@@ -670,7 +670,7 @@ void PresetWindow::visibilityChanged()
     else
     {
         stopTimer();
-        panelImage = {};
+        panelLayer.reset();
     }
 }
 
@@ -724,7 +724,7 @@ void PresetWindow::paint (juce::Graphics& g)
 
 void PresetWindow::artChanged()
 {
-    panelImage = {};
+    panelLayer.reset();
     repaint();
 }
 
@@ -737,14 +737,9 @@ void PresetWindow::drawPanel (juce::Graphics& g)
     if (panel.isEmpty())
         return;
 
-    if (panelImage.getBounds() != panel.withZeroOrigin())
-    {
-        panelImage = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true,
-                                  juce::SoftwareImageType());
-        juce::Graphics cache (panelImage);
-        Art::drawSprite (cache, backgroundSprite, panel.withZeroOrigin().toFloat());
-    }
-    g.drawImageAt (panelImage, panel.getX(), panel.getY());
+    panelLayer.draw (g, panel.toFloat(), backgroundSprite.image.getPixelData(),
+                     [this, panel] (juce::Graphics& target)
+                     { Art::drawSprite (target, backgroundSprite, panel.toFloat()); });
 }
 
 void PresetWindow::drawGroupList (juce::Graphics& g)

@@ -8,6 +8,7 @@
 // hooks and reports every action through them.
 
 #include "editor/LayoutStore.h"
+#include "editor/PrescaledLayer.h"
 #include "editor/Sprite.h"
 #include "presets/PresetManager.h"
 
@@ -178,10 +179,11 @@ private:
     float groupScroll = 0.0f, presetScroll = 0.0f;
     const LayoutStore* layoutStore = nullptr;
 
-    // The background sprite drawn at the panel's size, so that a paint only
-    // copies it; made by the first paint after the art or the size changed,
+    // The background sprite drawn at the panel's size in device pixels (the
+    // art is decoded for them), so that a paint only copies it; made by the
+    // first paint after the art, the size or the display scale changed,
     // dropped while the window is hidden.
-    juce::Image panelImage;
+    PrescaledLayer panelLayer;
 
     // Never shown: the layout store keeps the list, header and strip
     // rectangles under these.

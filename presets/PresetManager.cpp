@@ -581,7 +581,15 @@ bool PresetManager::overwritePresetAt (int index)
     // The entry's own file, wherever it lies under the root (a pack's too):
     // saving over a pack preset must not leave a second copy in the root.
     const auto entry = presets[(size_t) index];
-    if (entry.isUser != 1 || ! entry.file.existsAsFile() || ! entry.file.isAChildOf (rootFolder))
+    if (entry.isUser != 1 || ! entry.file.isAChildOf (rootFolder))
+        return false;
+
+    // A file removed outside the plug-in is written again where it was, its
+    // pack's folder made again if that went too; anything else in its place
+    // is left alone.
+    if (! entry.file.existsAsFile()
+        && (entry.file.exists() || entry.file.isSymbolicLink()
+            || entry.file.getParentDirectory().createDirectory().failed()))
         return false;
 
     const auto text = createPresetXml();

@@ -106,7 +106,8 @@ public:
     bool savePreset (const juce::String& name);
 
     // Writes the current parameters over a user preset's own file (in the
-    // root or in a pack) and makes it current and clean.
+    // root or in a pack; written again there when it was removed) and makes
+    // it current and clean.
     bool overwritePresetAt (int index);
 
     // Copies an entry's text to root/<legal>.preset and makes the copy

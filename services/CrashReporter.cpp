@@ -104,6 +104,7 @@ bool CrashReporter::send (const CrashReportContent& content)
 
     job.reset(); // it has ended
     context = std::make_shared<SendContext>();
+    ++sends;
 
     if (! endpoint.isUsable())
     {
@@ -138,10 +139,13 @@ juce::String CrashReporter::getReference() const { return getStatus() == sent ? 
 
 std::optional<CrashReportStatusChange> CrashReporter::takeStatusChange()
 {
+    // A send that fails as the one before it did, before any poll saw it
+    // sending, has the same status: the send count tells them apart.
     const int status = getStatus();
-    if (status == lastTakenStatus)
+    if (status == lastTakenStatus && sends == lastTakenSend)
         return std::nullopt;
     lastTakenStatus = status;
+    lastTakenSend = sends;
 
     if (status == sent)
         log.writeLine ("crash report sent");

@@ -72,8 +72,10 @@ public:
     bool isSending() const;
 
     // The editor's poll, for a showing prompt: the new status when it
-    // differs from the last one taken (writing "crash report sent" or
-    // "crash report failed to send" to the activity log), else nothing.
+    // differs from the last one taken or belongs to a later send (writing
+    // "crash report sent" or "crash report failed to send" to the activity
+    // log), else nothing. Every send's outcome is taken once, even when it
+    // repeats the previous send's.
     std::optional<CrashReportStatusChange> takeStatusChange();
 
 private:
@@ -82,6 +84,7 @@ private:
     std::shared_ptr<SendContext> context;
     std::unique_ptr<SendJob> job;
     int lastTakenStatus = idle;
+    juce::uint64 sends = 0, lastTakenSend = 0; // sends started, and the one whose status was taken last
 
     JUCE_DECLARE_NON_COPYABLE (CrashReporter)
 };

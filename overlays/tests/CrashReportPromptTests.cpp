@@ -1,5 +1,6 @@
 #include "overlays/CrashReportPrompt.h"
 #include "overlays/tests/SettingsTestHost.h"
+#include "tests/support/KeyPresses.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 namespace
 {
 using Lanternmoth::CrashReportPrompt;
+using Lanternmoth::Testing::pressKeyOn;
 using Lanternmoth::Testing::SettingsTestHost;
 using State = CrashReportPrompt::State;
 
@@ -255,5 +257,25 @@ TEST_F (CrashReportPromptTest, TheNoteTakesAtMost500CharactersAndEscapeDismisses
     EXPECT_TRUE (prompt.keyPressed (juce::KeyPress ('q')));
     EXPECT_TRUE (calls.isEmpty());
     EXPECT_TRUE (prompt.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (calls, juce::StringArray ({ "not now" }));
+}
+
+// Keys typed into the note go to the note; Escape there dismisses the card,
+// as it does anywhere else on it.
+TEST_F (CrashReportPromptTest, EscapeWhileTypingTheNoteDismissesTheCard)
+{
+    auto& note = prompt.getNoteEditor();
+    note.setText ({});
+    host.snapshot();
+    EXPECT_TRUE (pressKeyOn (note, juce::KeyPress ('h', {}, 'h')));
+    EXPECT_TRUE (pressKeyOn (note, juce::KeyPress ('i', {}, 'i')));
+    EXPECT_EQ (note.getText(), "hi");
+    EXPECT_TRUE (calls.isEmpty());
+
+    EXPECT_TRUE (note.hasKeyboardFocus (false));
+    pressKeyOn (note, juce::KeyPress (juce::KeyPress::escapeKey));
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (calls.isEmpty() && juce::Time::getMillisecondCounter() < end)
+        SettingsTestHost::pump();
     EXPECT_EQ (calls, juce::StringArray ({ "not now" }));
 }

@@ -292,6 +292,58 @@ TEST_F (PresetFlows, SavingOverAPackPresetWritesThePacksOwnFile)
     EXPECT_EQ (manager().getPresets()[(size_t) manager().getCurrentIndex()].group, "Drums");
 }
 
+// The current preset's file was removed outside the plug-in (its pack's
+// folder too): save writes it again under its name, where it was, and the
+// preset stays current and clean. When that write fails, the alert says that
+// nothing was saved.
+TEST_F (PresetFlows, SavingAPresetWhoseFileWasRemovedWritesItAgainUnderItsName)
+{
+    const struct
+    {
+        const char* path;
+        const char* removed; // what the user removed, relative to the root
+        const char* group;
+    } cases[] { { "Warm.preset", "Warm.preset", "User Presets" },
+                { "Packs/Drums/Snare.preset", "Packs/Drums/Snare.preset", "Drums" },
+                { "Packs/Hats/Open.preset", "Packs/Hats", "Hats" } };
+
+    for (const auto& c : cases)
+        writePreset (c.path, presetText (-3.0f));
+    start();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto name = root().getChildFile (c.path).getFileNameWithoutExtension();
+        ASSERT_TRUE (manager().loadPresetAt (indexOf (name)));
+        ASSERT_TRUE (root().getChildFile (c.removed).deleteRecursively());
+        setPlain ("inputGain", 6.0f);
+
+        overlays->saveCurrentPreset();
+        EXPECT_FALSE (waitForAlert (50)) << alertText();
+        EXPECT_FALSE (popup().isVisible());
+        EXPECT_TRUE (root().getChildFile (c.path).existsAsFile());
+        EXPECT_EQ (currentName(), name);
+        EXPECT_FALSE (manager().isDirty());
+        EXPECT_EQ (manager().getPresets()[(size_t) manager().getCurrentIndex()].group, c.group);
+
+        setPlain ("inputGain", 0.0f);
+        ASSERT_TRUE (manager().loadPresetAt (indexOf (name)));
+        EXPECT_NEAR (plain ("inputGain"), 6.0f, 1.0e-4f);
+    }
+
+    ASSERT_TRUE (manager().loadPresetAt (indexOf ("Warm")));
+    ASSERT_TRUE (root().getChildFile ("Warm.preset").deleteFile());
+    {
+        ScopedFileSizeLimit full (16);
+        overlays->saveCurrentPreset();
+    }
+    EXPECT_EQ (alertText(), "Preset could not be saved: The preset's file was removed and couldn't be written "
+                            "again. Nothing was saved.");
+    answerAlert ("OK");
+    EXPECT_FALSE (root().getChildFile ("Warm.preset").exists());
+}
+
 TEST_F (PresetFlows, AFailedWriteIsShownAndLeavesEverythingAsItWas)
 {
     writePreset ("Warm.preset", presetText (-3.0f));
@@ -800,6 +852,83 @@ TEST_F (PresetFlows, ExportWritesWhatItCanAndCountsWhatThePackHolds)
     EXPECT_EQ (alertText(), "Export complete: Saved Drums.zip (1 presets)");
     answerAlert ("OK");
     EXPECT_EQ (archiveNames (music.getChildFile ("Drums.zip")), juce::StringArray ({ "Kick.preset" }));
+}
+
+// An Import or Export click while a chooser is open (a desktop dialog does
+// not keep the editor from being clicked) leaves that chooser open and its
+// answer still acted on, and opens no second one.
+TEST_F (PresetFlows, AnImportOrExportWhileAChooserIsOpenKeepsThatChooser)
+{
+    writePreset ("Kick.preset", presetText (-1.0f));
+    start();
+    int launches = 0;
+    desktop.launchChooser =
+        [&launches, launch = desktop.launchChooser] (juce::FileChooser& chooser, int flags,
+                                                     std::function<void (const juce::FileChooser&)> done)
+    {
+        ++launches;
+        launch (chooser, flags, std::move (done));
+    };
+
+    showGroup ("User Presets");
+    clickStrip (1);
+    host.click (presetPoint ("Kick"));
+    clickStrip (0);
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    auto* first = findModal<juce::FileChooserDialogBox>();
+
+    overlays->exportPresetFiles (window().getTickedFiles());
+    overlays->exportPresetFiles ({});
+    overlays->chooseImportSource();
+    OverlayHost::pump (50);
+    EXPECT_EQ (findModal<juce::FileChooserDialogBox>(), first) << "the open chooser stays";
+    EXPECT_EQ (launches, 1);
+    EXPECT_FALSE (waitForAlert (50)) << "the clicks are ignored";
+
+    const auto music = PresetOverlays::getDefaultExportTarget().getParentDirectory();
+    ASSERT_TRUE (chooseInFileBrowser (music.getChildFile ("Kicks"), "Save"));
+    EXPECT_EQ (alertText(), "Export complete: Saved Kicks.zip (1 presets)");
+    answerAlert ("OK");
+
+    // Answered or cancelled, the next click opens a chooser again.
+    overlays->chooseImportSource();
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    findModal<juce::FileChooserDialogBox>()->exitModalState (0);
+    OverlayHost::pump (50);
+    overlays->chooseImportSource();
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    findModal<juce::FileChooserDialogBox>()->exitModalState (0);
+    EXPECT_EQ (launches, 3);
+}
+
+// The export chooser as the user meets it: its title, the pack's default
+// name in the Music folder, and zip archives alone offered.
+TEST_F (PresetFlows, TheExportChooserOffersAZipNamedLanternmothPresetsInTheMusicFolder)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the desktop's own dialog is used here, and it cannot be read from the test";
+
+    writePreset ("Kick.preset", presetText (-1.0f));
+    start();
+    showGroup ("User Presets");
+    clickStrip (1);
+    host.click (presetPoint ("Kick"));
+    clickStrip (0);
+    ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
+    auto* dialog = findModal<juce::FileChooserDialogBox>();
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+
+    EXPECT_EQ (dialog->getName(), "Export preset pack");
+    EXPECT_TRUE (browser->isSaveMode());
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    EXPECT_EQ (browser->getSelectedFile (0),
+               (music.isDirectory() ? music : home.getHome()).getChildFile ("Lanternmoth Presets.zip"));
+    for (const auto* name : { "Pack.zip", "Pack.preset", "Pack.txt", "Pack" })
+        EXPECT_EQ (browser->isFileSuitable (home.getHome().getChildFile (name)), juce::String (name).endsWith (".zip"))
+            << name;
+
+    dialog->exitModalState (0);
 }
 
 TEST_F (PresetFlows, AnExportedPackImportsAgainAsTheSamePresets)

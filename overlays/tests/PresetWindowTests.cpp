@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -166,6 +168,61 @@ TEST (PresetWindowGeometry, WithoutALayoutStoreNothingIsPlacedOrAimedAt)
     EXPECT_TRUE (window.getRowRects ("pw_presetList", 10, 0.0f).empty());
     EXPECT_TRUE (window.getStripBoxBounds (0).isEmpty());
     EXPECT_TRUE (window.getActionButton (PresetWindow::saveAsAction).getBounds().isEmpty());
+}
+
+// At display scale 2 the panel art, decoded for the physical size, is drawn
+// at the physical size: a sharp edge in it stays as sharp as the framework
+// draws the same art straight onto the physical pixels.
+TEST (PresetWindowPainting, ThePanelIsDrawnAtThePhysicalPixelSize)
+{
+    PresetWindow window;
+    window.setSize (600, 800);
+    const auto panel = window.getPanelBounds();
+    constexpr float scale = 2.0f;
+
+    // Art as a scale-2 window decodes it: black with a white right part and
+    // a white line one pixel wide, on odd columns (which a picture of half
+    // the resolution cannot hold).
+    juce::Image art (juce::Image::ARGB, juce::roundToInt (scale * (float) panel.getWidth()),
+                     juce::roundToInt (scale * (float) panel.getHeight()), true);
+    {
+        juce::Graphics g (art);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.fillRect (art.getBounds().withTrimmedLeft ((art.getWidth() / 2) | 1));
+        g.fillRect ((art.getWidth() / 4) | 1, 0, 1, art.getHeight());
+    }
+    const juce::Rectangle<float> canvas (0.0f, 0.0f, PresetWindow::designWidth, PresetWindow::designHeight);
+    window.backgroundSprite = { art, canvas, canvas, canvas.toNearestInt() };
+    window.artChanged();
+
+    juce::Image expected (juce::Image::ARGB, juce::roundToInt (scale * (float) window.getWidth()),
+                          juce::roundToInt (scale * (float) window.getHeight()), true);
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.drawImage (art, panel.toFloat());
+    }
+
+    // Twice: the panel is drawn once, then copied.
+    for (int paint = 0; paint < 2; ++paint)
+    {
+        const auto shot = window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+        ASSERT_EQ (shot.getBounds(), expected.getBounds());
+
+        // One row across the edge, inside the panel.
+        const int y = juce::roundToInt (scale * (float) panel.getCentreY());
+        int worst = 0, soft = 0;
+        for (int x = juce::roundToInt (scale * (float) panel.getX()) + 4;
+             x < juce::roundToInt (scale * (float) panel.getRight()) - 4; ++x)
+        {
+            const auto got = shot.getPixelAt (x, y), want = expected.getPixelAt (x, y);
+            worst = std::max (worst, std::abs ((int) got.getRed() - (int) want.getRed()));
+            soft += got.getRed() > 8 && got.getRed() < 247 ? 1 : 0;
+        }
+        EXPECT_LE (worst, 2) << "paint " << paint;
+        EXPECT_LE (soft, 4) << "pixels between black and white, paint " << paint;
+    }
 }
 
 TEST_F (PresetWindowInteraction, GroupsComeOnceAfterAllPresetsAndASelectedGroupThatGoesFallsBack)

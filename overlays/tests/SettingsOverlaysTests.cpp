@@ -538,6 +538,56 @@ TEST_F (SettingsOverlaysTest, AServerFailureShowsFailedAndTryAgainSendsTheSameNo
     }
 }
 
+// Every send ends on the card as sent or failed: a failure that repeats the
+// previous one (at once without a backend) as well, and whether the card was
+// showing that failure (TRY AGAIN) or was opened afresh.
+TEST_F (SettingsOverlaysTest, EverySendEndsOnTheCardAsSentOrFailedEvenWhenItRepeatsTheLastOutcome)
+{
+    for (const bool withServer : { false, true })
+    {
+        SCOPED_TRACE (withServer ? "loopback server" : "no backend");
+        server.setReply (ScriptedReply::json ("{}", 500));
+        Editor editor (withServer ? server.getBaseUrl() : juce::String(), *log);
+        auto& prompt = editor.overlays.getCrashPrompt();
+        int failures = logLinesWith ("crash report failed to send");
+
+        const auto sendAndEndFailed = [&] (juce::Rectangle<int> button)
+        {
+            editor.host.snapshot();
+            editor.host.click (button.getCentre());
+            ++failures;
+            return editor.tickUntil (
+                [&] {
+                    return prompt.getState() == State::Failed
+                           && logLinesWith ("crash report failed to send") == failures;
+                });
+        };
+
+        editor.overlays.showDiagnosticsReport();
+        ASSERT_TRUE (sendAndEndFailed (prompt.getSendBounds()));
+        ASSERT_TRUE (sendAndEndFailed (prompt.getSecondaryBounds())); // TRY AGAIN
+
+        // Closed and opened again: the next failure shows too.
+        editor.host.snapshot();
+        editor.host.click (prompt.getCloseBounds().getCentre());
+        ASSERT_FALSE (prompt.isVisible());
+        editor.overlays.showDiagnosticsReport();
+        ASSERT_EQ (prompt.getState(), State::Offer);
+        ASSERT_TRUE (sendAndEndFailed (prompt.getSendBounds()));
+
+        if (withServer)
+        {
+            server.setReply (ScriptedReply::json (R"({"reference":"R-5"})"));
+            editor.host.snapshot();
+            editor.host.click (prompt.getSecondaryBounds().getCentre()); // TRY AGAIN
+            ASSERT_TRUE (editor.tickUntil ([&] { return prompt.getState() == State::Sent; }));
+            EXPECT_EQ (prompt.getReference(), "R-5");
+            EXPECT_EQ (server.getRequestCount(), 4u);
+        }
+        EXPECT_EQ (logLinesWith ("crash report failed to send"), failures);
+    }
+}
+
 //==============================================================================
 // The settings window's actions
 

@@ -1,5 +1,6 @@
 #include "overlays/SettingsOverlays.h"
 #include "overlays/SettingsWindow.h"
+#include "overlays/tests/GlyphRecorder.h"
 #include "overlays/tests/SettingsTestHost.h"
 #include "services/ActivityLog.h"
 #include "tests/support/KeyPresses.h"
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -86,6 +90,23 @@ protected:
     }
 
     void paint() { host.snapshot(); }
+
+    // The window painted with every glyph it draws noted.
+    std::unique_ptr<Testing::GlyphRecorder> paintNotingGlyphs()
+    {
+        auto recorder = std::make_unique<Testing::GlyphRecorder> (
+            juce::Image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true));
+        juce::Graphics g (*recorder);
+        window.paintEntireComponent (g, true);
+        return recorder;
+    }
+
+    void changeState (const std::function<void (SettingsState&)>& change)
+    {
+        auto state = window.getState();
+        change (state);
+        window.setState (state);
+    }
 
     // Clicks the centre of every region the current paint made (each from a
     // fresh paint of the same tab) and names what each did. The current
@@ -470,4 +491,84 @@ TEST_F (SettingsWindowTest, TheComposedLayersLookExactlyLikeTheLayersDrawnOneByO
                 EXPECT_TRUE (sameImages (building, direct)) << (int) tab << " " << hover.toString() << " x" << scale;
                 EXPECT_TRUE (sameImages (kept, direct)) << (int) tab << " " << hover.toString() << " x" << scale;
             }
+}
+
+// The version line beside the update button: " - known issue" only when the
+// update check found a known issue and offers an update, red whenever it
+// found a known issue.
+TEST_F (SettingsWindowTest, TheVersionLineNamesAKnownIssueOnlyBesideAnUpdateAndIsRedForIt)
+{
+    loadArt();
+    const struct
+    {
+        bool knownIssue;
+        const char* updateUrl;
+        const char* text;
+        juce::uint32 colour;
+    } cases[] { { true, "https://example.com/get", "Version 1.1.4 - known issue", 0xffaa2818 },
+                { true, "", "Version 1.1.4", 0xffaa2818 },
+                { false, "https://example.com/get", "Version 1.1.4", 0xeb3d2614 },
+                { false, "", "Version 1.1.4", 0xeb3d2614 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.knownIssue ? "known issue" : "no issue") + (*c.updateUrl != 0 ? ", update" : ""));
+        changeState (
+            [&c] (SettingsState& state)
+            {
+                state.knownIssue = c.knownIssue;
+                state.updateUrl = c.updateUrl;
+                state.updateStatus = "Known issue - update needed";
+            });
+        const auto recorder = paintNotingGlyphs();
+        const auto run = recorder->findRun (c.text);
+        ASSERT_TRUE (run.has_value()) << "no line reads \"" << c.text << "\"";
+        EXPECT_EQ (run->colour.getARGB(), c.colour);
+    }
+}
+
+// The credit and thanks lines of the About tab share one size: the smaller
+// of their fitted sizes (a long credit name shrinks both), never below 8.
+TEST_F (SettingsWindowTest, TheAboutLinesShareTheSmallerFittedSizeNeverBelowEight)
+{
+    window.setTab (Tab::About);
+    const juce::Font base (24.0f);
+    const auto widthAt100 = [&base] (const juce::String& text)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (base.withHeight (100.0f), text, 0.0f, 0.0f);
+        return glyphs.getBoundingBox (0, -1, true).getWidth();
+    };
+    const auto credit = [] (const juce::String& name) { return "Design, sound, and development by " + name + "."; };
+
+    // The common height and the credit's width at height 100, per name.
+    const auto lines = [&] (const juce::String& name) -> std::optional<std::pair<float, float>>
+    {
+        changeState ([&name] (SettingsState& state) { state.creditName = name; });
+        const auto recorder = paintNotingGlyphs();
+        // A credit too long even at the smallest size is cut at the row's end.
+        auto creditRun = recorder->findRun (credit (name));
+        if (! creditRun && name.length() > 100)
+            creditRun = recorder->findRunStartingWith (credit (name).substring (0, 60));
+        const auto thanksRun = recorder->findRun ("Special thanks to our beta testers.");
+        if (! creditRun || ! thanksRun)
+            return std::nullopt;
+        EXPECT_EQ (creditRun->font.getHeight(), thanksRun->font.getHeight()) << name;
+        return std::make_pair (creditRun->font.getHeight(), widthAt100 (credit (name)));
+    };
+
+    const auto shortName = lines ("Oakhollow");
+    const auto longName = lines (juce::String::repeatedString ("Oakhollow ", 2) + "Sound");
+    const auto longerName = lines (juce::String::repeatedString ("Oakhollow ", 4) + "Sound");
+    ASSERT_TRUE (shortName && longName && longerName);
+
+    // A long credit sets the size: the same row width at either length.
+    EXPECT_LT (longName->first, shortName->first);
+    EXPECT_LT (longerName->first, longName->first);
+    EXPECT_NEAR (longerName->first * longerName->second, longName->first * longName->second,
+                 0.01f * longName->first * longName->second);
+
+    const auto endless = lines (juce::String::repeatedString ("Oakhollow ", 60));
+    ASSERT_TRUE (endless.has_value());
+    EXPECT_EQ (endless->first, 8.0f);
 }

@@ -53,6 +53,16 @@ protected:
     }
 
     juce::String logText() const { return log.getLogFile().loadFileAsString(); }
+
+    int countLogLines (const juce::String& text) const
+    {
+        juce::StringArray lines;
+        lines.addLines (logText());
+        int count = 0;
+        for (const auto& line : lines)
+            count += line.contains (text) ? 1 : 0;
+        return count;
+    }
 };
 } // namespace
 
@@ -202,6 +212,49 @@ TEST_F (CrashReporterTest, ThePollReportsEachChangeOnceAndLogsTheOutcome)
     ASSERT_TRUE (change.has_value());
     EXPECT_EQ (change->status, (int) CrashReporter::idle);
     EXPECT_FALSE (logText().contains (key));
+}
+
+// An upload that ends before the next poll, as the one before it ended
+// (always so without a backend; within a tick when the server refuses or
+// answers at once): its outcome is still taken, and logged, once.
+TEST_F (CrashReporterTest, EverySendsOutcomeIsTakenOnceEvenWhenItRepeatsThePreviousOne)
+{
+    const struct
+    {
+        const char* backend;
+        bool usable;
+    } backends[] { { "no backend", false }, { "loopback server", true } };
+
+    for (const auto& backend : backends)
+    {
+        SCOPED_TRACE (backend.backend);
+        CrashReporter reporter (backend.usable ? endpoint() : BackendEndpoint(), log);
+
+        std::vector<std::pair<int, juce::String>> outcomes { { CrashReporter::failed, "" },
+                                                             { CrashReporter::failed, "" } };
+        if (backend.usable)
+            outcomes.push_back ({ CrashReporter::sent, "R-3" });
+
+        int failures = countLogLines ("crash report failed to send"), sent = countLogLines ("crash report sent");
+        for (const auto& [status, reference] : outcomes)
+        {
+            server.setReply (status == CrashReporter::sent ? ScriptedReply::json (R"({"reference":"R-3"})")
+                                                           : ScriptedReply::json ("{}", 500));
+            ASSERT_TRUE (reporter.send (fullContent()));
+            // No poll while it runs: only its outcome is there to be taken.
+            ASSERT_TRUE (waitUntil ([&] { return ! reporter.isSending(); }, 10000));
+
+            const auto change = reporter.takeStatusChange();
+            ASSERT_TRUE (change.has_value()) << "a send ended unseen";
+            EXPECT_EQ (change->status, status);
+            EXPECT_EQ (change->reference, reference);
+            EXPECT_FALSE (reporter.takeStatusChange().has_value()) << "taken once";
+
+            (status == CrashReporter::sent ? sent : failures) += 1;
+            EXPECT_EQ (countLogLines ("crash report failed to send"), failures);
+            EXPECT_EQ (countLogLines ("crash report sent"), sent);
+        }
+    }
 }
 
 TEST_F (CrashReporterTest, CancellingAHangingUploadReturnsQuickly)
