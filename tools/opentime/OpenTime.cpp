@@ -128,6 +128,8 @@ int measureOnce (const juce::File& bundle, int width)
         std::cerr << error << std::endl;
         return 1;
     }
+    // A host's own windowing is running long before the user opens an editor.
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays());
     BundleHost::pumpMessages (200);
 
     Result result;
