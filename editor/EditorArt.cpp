@@ -1,6 +1,7 @@
 #include "editor/EditorArt.h"
 
 #include "editor/EditorSwitches.h"
+#include "editor/ScopedThreadJoiner.h"
 #include "services/ActivityLog.h"
 
 #include <array>
@@ -23,6 +24,15 @@ constexpr double designWidth = 1800.0;
 int decodeThreads()
 {
     static const int threads = juce::jlimit (1, 4, (int) std::thread::hardware_concurrency() - 1);
+    return threads;
+}
+
+// The prefetch runs while the host builds the window, when the editor has
+// nothing else to do, and its stack decode is what the first picture waits
+// for: all cores but one, up to eight.
+int prefetchThreads()
+{
+    static const int threads = juce::jlimit (1, 8, (int) std::thread::hardware_concurrency() - 1);
     return threads;
 }
 
@@ -95,7 +105,7 @@ const Art::SpriteSpec& specOf (const char* name)
 // work itself); the rest of `images` is null.
 template <typename Entry, size_t N>
 int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N], float scale,
-               std::array<juce::Image, N>& images) noexcept
+               std::array<juce::Image, N>& images, int threads = decodeThreads()) noexcept
 {
     std::array<Art::ArtSource, N> sources;
     int found = 0;
@@ -111,7 +121,7 @@ int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N],
 
     try
     {
-        return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, decodeThreads());
+        return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, threads);
     }
     catch (...)
     {
@@ -145,10 +155,19 @@ void EditorArt::prefetch (float stackTierToDecode)
         prefetchThread = std::thread (
             [this, source = lookup, stackTierToDecode]
             {
+                // The small dynamic art beside the stack, whose largest
+                // layers take longest.
                 std::array<juce::Image, std::size (dynamicArt)> dynamicImages;
                 std::array<juce::Image, std::size (stackLayers)> stackImages;
-                loadGroup (source, dynamicArt, 1.0f, dynamicImages);
-                loadGroup (source, stackLayers, stackTierToDecode, stackImages);
+                const auto decodeDynamic = [&] { loadGroup (source, dynamicArt, 1.0f, dynamicImages, 1); };
+                {
+                    Art::ScopedThreadJoiner beside;
+                    const bool started = beside.start (decodeDynamic);
+                    loadGroup (source, stackLayers, stackTierToDecode, stackImages,
+                               juce::jmax (1, prefetchThreads() - (started ? 1 : 0)));
+                    if (! started)
+                        decodeDynamic();
+                }
                 try
                 {
                     prefetched.assign (dynamicImages.begin(), dynamicImages.end());
