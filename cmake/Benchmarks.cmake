@@ -7,6 +7,11 @@ add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES})
 find_package(X11 REQUIRED)
 target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark X11::X11)
 lanternmoth_apply_flags(LanternmothBenchmarks)
+# The host's view of opening the editor runs the open-time tool on the bundle.
+target_compile_definitions(LanternmothBenchmarks PRIVATE
+    "LANTERNMOTH_OPEN_TIME_TOOL=\"$<TARGET_FILE:LanternmothOpenTime>\""
+    "LANTERNMOTH_BUILT_BUNDLE=\"$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..\"")
+add_dependencies(LanternmothBenchmarks LanternmothOpenTime)
 
 # A short smoke run keeps the benchmark building and running; the figures
 # themselves come from a full run (see README).
