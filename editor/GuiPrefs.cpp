@@ -41,6 +41,21 @@ int GuiPrefs::heightForWidth (int width) noexcept
     return roundedProduct (1.3333334f, width, -limit, limit);
 }
 
+int GuiPrefs::nearestScalePercent (int width) noexcept
+{
+    int best = scalePercents[0], bestDistance = std::abs (width - widthForPercent (best));
+    for (const auto percent : scalePercents)
+    {
+        const int distance = std::abs (width - widthForPercent (percent));
+        if (distance < bestDistance)
+        {
+            best = percent;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 bool GuiPrefs::isThreeToFour (int width, int height) noexcept
 {
     return std::abs ((double) width * 4.0 / 3.0 - (double) height) <= 1.0;

@@ -17,8 +17,16 @@ public:
     static constexpr int minHeight = 480, maxHeight = 1600;
     static constexpr int fallbackWidth = 450, fallbackHeight = 600;
 
-    // GUI Scale entries (percent); an entry's width is percent x 6.
+    // GUI Scale entries (percent), as the editor's menu and the settings
+    // window offer them.
     static constexpr int scalePercents[] { 75, 100, 125, 150, 200 };
+
+    // The editor width of a GUI Scale entry.
+    static constexpr int widthForPercent (int percent) noexcept { return percent * 6; }
+
+    // The GUI Scale entry whose width is nearest the width, the earlier entry
+    // on a tie.
+    static int nearestScalePercent (int width) noexcept;
 
     // round(width x 1.3333334), single precision, ties to even.
     static int heightForWidth (int width) noexcept;

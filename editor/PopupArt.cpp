@@ -1,10 +1,12 @@
 #include "editor/PopupArt.h"
 
+#include "editor/Palette.h"
+
 namespace Lanternmoth::Art
 {
 namespace
 {
-const juce::Colour frameInk { 0xff191916 };
+const juce::Colour frameInk { Palette::popupInk };
 const juce::Colour fallbackBody { 0xffebdbb5 };
 const juce::Colour tabFace { 0xffead7ad };
 const juce::Colour tabTint { 0xc4ffbc0d };

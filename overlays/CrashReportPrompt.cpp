@@ -1,21 +1,17 @@
 #include "overlays/CrashReportPrompt.h"
 
+#include "editor/Palette.h"
+
 namespace Lanternmoth
 {
 namespace
 {
-constexpr juce::uint32 backdropColour = 0xa50c0804;
-constexpr juce::uint32 titleInk = 0xff191916;
-constexpr juce::uint32 thanksGreen = 0xff2f9e44;
-constexpr juce::uint32 bodyColour = 0xe023120a;
-constexpr juce::uint32 inkColour = 0xff23120a;
-constexpr juce::uint32 linkRed = 0xffaa2818;
-constexpr juce::uint32 toggleColour = 0xd93d2614;
-constexpr juce::uint32 neverAskColour = 0x8023120a;
-constexpr juce::uint32 placeholderColour = 0x7323120a;
-constexpr juce::uint32 previewTextColour = 0xd923120a;
-constexpr juce::uint32 amberColour = 0xfff5b832;
-constexpr juce::uint32 thumbColour = 0x8c3d2614;
+constexpr juce::uint32 bodyColour = Palette::withAlpha (Palette::ink, 0xe0);
+constexpr juce::uint32 toggleColour = Palette::withAlpha (Palette::umber, 0xd9);
+constexpr juce::uint32 neverAskColour = Palette::withAlpha (Palette::ink, 0x80);
+constexpr juce::uint32 placeholderColour = Palette::withAlpha (Palette::ink, 0x73);
+constexpr juce::uint32 previewTextColour = Palette::withAlpha (Palette::ink, 0xd9);
+constexpr juce::uint32 thumbColour = Palette::withAlpha (Palette::umber, 0x8c);
 
 const char* const offerTitle = "UNEXPECTED SHUTDOWN";
 const char* const offerBody = "Lanternmoth didn't shut down cleanly last time. You can send the activity log so it "
@@ -30,8 +26,8 @@ void makeTransparentFrame (juce::TextEditor& editor)
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (amberColour));
-    editor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (inkColour));
+    editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (Palette::amber));
+    editor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (Palette::ink));
 }
 
 void styleScrollBarsOf (juce::Component& component)
@@ -60,7 +56,7 @@ CrashReportPrompt::CrashReportPrompt()
     noteEditor.setInputRestrictions (maxNoteLength);
     noteEditor.setJustification (juce::Justification::centredLeft);
     makeTransparentFrame (noteEditor);
-    noteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (inkColour));
+    noteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (Palette::ink));
     // The field keeps Escape for itself: it dismisses the card from there too.
     noteEditor.onEscapeKey = [this]
     {
@@ -321,7 +317,7 @@ void CrashReportPrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, c
         return;
 
     Art::drawPopupButton (art, g, r.toFloat(), primary, r.contains (hoverPoint), r.contains (pressPoint), true, false);
-    g.setColour (juce::Colour (titleInk));
+    g.setColour (juce::Colour (Palette::popupInk));
     g.setFont (makeFont (0.56f * (float) r.getHeight()));
     g.drawFittedText (text, r, juce::Justification::centred, 1);
 }
@@ -335,7 +331,7 @@ void CrashReportPrompt::sendNote()
 void CrashReportPrompt::paint (juce::Graphics& g)
 {
     clickRegions.clear();
-    g.fillAll (juce::Colour (backdropColour));
+    g.fillAll (juce::Colour (Palette::popupBackdrop));
 
     const auto card = getCardBounds();
     if (card.isEmpty())
@@ -369,7 +365,7 @@ void CrashReportPrompt::paint (juce::Graphics& g)
         int y = card.getY() + m.padY + header;
 
         const int titleH = juce::jmin (rem, m.titleHeight);
-        g.setColour (juce::Colour (state == State::Sent ? thanksGreen : titleInk));
+        g.setColour (juce::Colour (state == State::Sent ? Palette::thanksGreen : Palette::popupInk));
         g.setFont (makeFont ((float) m.titleHeight * 0.95f));
         g.drawFittedText (getTitleText(), { innerX, y, innerW, titleH }, juce::Justification::centredLeft, 1);
         y += titleH;
@@ -390,7 +386,7 @@ void CrashReportPrompt::paint (juce::Graphics& g)
         const juce::String text (previewShown ? "HIDE WHAT GETS SENT" : "SEE EXACTLY WHAT GETS SENT");
         const auto font = makeFont (
             juce::jlimit (10.0f, 19.0f * juce::jmax (m.scale, 1.0f), 0.8f * (float) row.getHeight()));
-        g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : toggleColour));
+        g.setColour (juce::Colour (row.contains (hoverPoint) ? Palette::red : toggleColour));
         g.setFont (font);
         g.drawFittedText (text, row, juce::Justification::centredLeft, 1);
         g.fillRect (row.getX(), row.getBottom() - 2,
@@ -433,7 +429,7 @@ void CrashReportPrompt::paint (juce::Graphics& g)
     if (state == State::Offer && ! neverAskBounds.isEmpty())
     {
         const auto row = neverAskBounds;
-        g.setColour (juce::Colour (row.contains (hoverPoint) ? linkRed : neverAskColour));
+        g.setColour (juce::Colour (row.contains (hoverPoint) ? Palette::red : neverAskColour));
         g.setFont (
             juce::Font (juce::jlimit (9.0f, 13.0f * juce::jmax (m.scale, 1.0f), 0.72f * (float) row.getHeight())));
         g.drawFittedText ("Don't ask me again", row, juce::Justification::centredLeft, 1);

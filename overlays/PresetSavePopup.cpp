@@ -1,14 +1,13 @@
 #include "overlays/PresetSavePopup.h"
 
+#include "editor/Palette.h"
+
 namespace Lanternmoth
 {
 namespace
 {
-constexpr juce::uint32 backdropColour = 0xa50c0804;
-constexpr juce::uint32 inkColour = 0xff191916;
-constexpr juce::uint32 placeholderColour = 0x8c191916;
-constexpr juce::uint32 highlightColour = 0x73f5b832;
-constexpr juce::uint32 redColour = 0xffaa2818;
+constexpr juce::uint32 placeholderColour = Palette::withAlpha (Palette::popupInk, 0x8c);
+constexpr juce::uint32 highlightColour = Palette::withAlpha (Palette::amber, 0x73);
 
 const char* const saveTitle = "Save preset";
 const char* const renameTitle = "Rename preset";
@@ -58,10 +57,10 @@ PresetSavePopup::PresetSavePopup()
     nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     nameEditor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
-    nameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (inkColour));
+    nameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (Palette::popupInk));
     nameEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (highlightColour));
-    nameEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (inkColour));
-    nameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (redColour));
+    nameEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (Palette::popupInk));
+    nameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (Palette::red));
     nameEditor.onTextChange = [this] { validateName(); };
     nameEditor.onReturnKey = [this] { commit(); };
     nameEditor.onEscapeKey = [this] { cancel(); };
@@ -207,7 +206,7 @@ void PresetSavePopup::resized()
 
 void PresetSavePopup::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backdropColour));
+    g.fillAll (juce::Colour (Palette::popupBackdrop));
 
     const auto card = getCardBounds();
     if (card.getWidth() <= 0 || card.getHeight() <= 0)
@@ -226,7 +225,7 @@ void PresetSavePopup::paint (juce::Graphics& g)
 
     if (nameExists)
     {
-        g.setColour (juce::Colour (redColour));
+        g.setColour (juce::Colour (Palette::red));
         g.setFont (juce::Font (11.5f * sx));
         g.drawFittedText (nameTakenText,
                           { card.getX() + juce::roundToInt (20.0f * sx), card.getY() + juce::roundToInt (88.0f * sy),
@@ -248,7 +247,7 @@ void PresetSavePopup::drawActionButton (juce::Graphics& g, HitButton& button, in
 
     Art::drawPopupButton (art, g, bounds.toFloat(), index == 1, hovered, pressed, enabled, focused);
 
-    auto colour = juce::Colour (inkColour);
+    auto colour = juce::Colour (Palette::popupInk);
     if (! enabled)
         colour = colour.withAlpha ((juce::uint8) 0x66);
     g.setColour (colour);

@@ -37,7 +37,6 @@ constexpr float panelAspect = 1.3284132f;
 constexpr float designRowHeight = 90.0f;
 constexpr int minRowHeight = 18;
 
-constexpr juce::uint32 backdropColour = 0x82000000;
 constexpr juce::uint8 separatorAlpha = 0x2e;
 constexpr juce::uint8 deleteMarkAlpha = 0xeb;
 constexpr juce::uint8 tickOutlineAlpha = 0xd9;
@@ -708,7 +707,7 @@ void PresetWindow::timerCallback()
 
 void PresetWindow::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backdropColour));
+    g.fillAll (juce::Colour (Palette::browserBackdrop));
 
     drawPanel (g);
     const auto panel = getPanelBounds().toFloat();

@@ -1,5 +1,7 @@
 #include "overlays/SettingsDrawingKit.h"
 
+#include "editor/Palette.h"
+
 #include <cmath>
 
 namespace Lanternmoth::SettingsDrawingKit
@@ -171,7 +173,7 @@ void drawPill (juce::Graphics& g, juce::Rectangle<float> area, float corner, juc
     g.setColour (juce::Colours::white.withAlpha (highlightAlpha (highlightStrength)));
     g.drawLine (x + 0.6f * corner, y + 0.18f * h, x + w - 0.6f * corner, y + 0.18f * h, juce::jmax (1.0f, 0.05f * h));
 
-    g.setColour (juce::Colour (Colours::line));
+    g.setColour (juce::Colour (Palette::umber));
     g.drawRoundedRectangle (area, corner, outlineThickness);
 }
 
@@ -193,13 +195,13 @@ void drawTextButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::S
         drawRoundedRectangleShadow (g, face, 0.3f * hf, juce::Colours::black.withAlpha ((juce::uint8) 82),
                                     juce::jmax (3, (int) (0.16f * hf)), { 0, (int) juce::jmax (2.0f, 0.08f * hf) });
 
-    const juce::uint32 fill = hovered ? (primary ? Colours::redHovered : Colours::amber)
-                                      : (primary ? Colours::red : Colours::paper);
+    const juce::uint32 fill = hovered ? (primary ? Palette::redHovered : Palette::amber)
+                                      : (primary ? Palette::red : Palette::paper);
     drawPill (g, face, 0.3f * hf, juce::Colour (fill), juce::jmax (2.0f, 0.075f * hf), primary ? 0.22f : 0.55f);
 
     const int d = (int) (0.3f * hf);
     drawFittedLabel (g, { x + d, y + (int) dy, juce::jmax (0, w - 2 * d), h }, text, 0.46f, base,
-                     juce::Colour (primary ? Colours::cream : Colours::ink), juce::Justification::centred, 80.0f);
+                     juce::Colour (primary ? Palette::cream : Palette::ink), juce::Justification::centred, 80.0f);
 }
 
 void drawScaleButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool selected,
@@ -208,14 +210,14 @@ void drawScaleButton (juce::Graphics& g, juce::Rectangle<int> area, const juce::
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const float hf = (float) h;
 
-    const juce::uint32 fill = hovered ? (selected ? Colours::redHovered : Colours::amber)
-                                      : (selected ? Colours::red : Colours::paper);
+    const juce::uint32 fill = hovered ? (selected ? Palette::redHovered : Palette::amber)
+                                      : (selected ? Palette::red : Palette::paper);
     drawPill (g, area.toFloat(), 0.5f * hf, juce::Colour (fill), juce::jmax (1.5f, 0.08f * hf),
               selected ? 0.18f : 0.5f);
 
     const int d = (int) (0.1f * (float) w);
     drawFittedLabel (g, { x + d, y, juce::jmax (0, w - 2 * d), juce::jmax (0, h) }, text, 0.5f, base,
-                     juce::Colour (selected ? Colours::cream : Colours::ink), juce::Justification::centred, 80.0f);
+                     juce::Colour (selected ? Palette::cream : Palette::ink), juce::Justification::centred, 80.0f);
 }
 
 std::vector<juce::Rectangle<int>> stackRows (juce::Rectangle<int> area, std::initializer_list<float> fractions,

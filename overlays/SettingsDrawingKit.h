@@ -1,9 +1,9 @@
 #pragma once
 
 // The settings window's drawing functions for everything that is not art:
-// its palette, the display font, one-line text fitted into a rectangle, the
-// gradient pill with its highlight line, the pill buttons and a vertical
-// stack of rows. Stateless; message thread, inside paint.
+// the display font, one-line text fitted into a rectangle, the gradient pill
+// with its highlight line, the pill buttons and a vertical stack of rows, in
+// the colours of editor/Palette.h. Stateless; message thread, inside paint.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,19 +12,6 @@
 
 namespace Lanternmoth::SettingsDrawingKit
 {
-namespace Colours
-{
-inline constexpr juce::uint32 backdrop = 0x96000000;
-inline constexpr juce::uint32 cream = 0xfff5e6c8;      // drawn card face, text on red
-inline constexpr juce::uint32 ink = 0xff23120a;        // text on light fills
-inline constexpr juce::uint32 line = 0xff3d2614;       // outlines, secondary text
-inline constexpr juce::uint32 amber = 0xfff5b832;      // hovered idle buttons, focus ring
-inline constexpr juce::uint32 paper = 0xfffcf3da;      // idle button face
-inline constexpr juce::uint32 red = 0xffaa2818;        // primary and selected fills, links
-inline constexpr juce::uint32 redHovered = 0xffbc574a; // red through hoverLighten (0.78125)
-inline constexpr juce::uint32 tan = 0xffe8d4a8;        // the other drawn tabs
-} // namespace Colours
-
 // The display font at height 24: the typeface when there is one, else the
 // framework's default typeface in bold.
 juce::Font makeFont (juce::Typeface::Ptr typeface);

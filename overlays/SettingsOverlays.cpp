@@ -1,6 +1,7 @@
 #include "overlays/SettingsOverlays.h"
 
 #include "editor/ArtCatalogue.h"
+#include "editor/GuiPrefs.h"
 #include "overlays/SupportEmail.h"
 #include "services/ActivityLog.h"
 #include "services/CrashReportConsent.h"
@@ -80,7 +81,7 @@ void SettingsOverlays::fillCallbacks()
     callbacks.onGuiScaleChosen = [this] (int percent)
     {
         if (hooks.setEditorWidth)
-            hooks.setEditorWidth (percent * 6);
+            hooks.setEditorWidth (GuiPrefs::widthForPercent (percent));
     };
     callbacks.onOpenLink = [this] (juce::String link) { desktop.openLink (link); };
     callbacks.onCheckForUpdates = [this] { startUpdateCheck (true); };
@@ -331,21 +332,6 @@ void SettingsOverlays::showDiagnosticsReport()
 //==============================================================================
 // Settings window
 
-int SettingsOverlays::nearestGuiScale (int editorWidth)
-{
-    int best = 100, bestDistance = 1 << 30;
-    for (const auto percent : SettingsWindow::guiScalePercents)
-    {
-        const int distance = std::abs (editorWidth - 6 * percent);
-        if (distance < bestDistance)
-        {
-            best = percent;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
 SettingsState SettingsOverlays::makeSettingsState() const
 {
     SettingsState state;
@@ -355,7 +341,7 @@ SettingsState SettingsOverlays::makeSettingsState() const
     state.knownIssue = update.knownIssue;
     state.crashReportsOn = Diagnostics::getCrashReportConsent() != Diagnostics::consentNever;
     state.installedVersion = getPluginVersion();
-    state.guiScalePercent = nearestGuiScale (editor.getWidth());
+    state.guiScalePercent = GuiPrefs::nearestScalePercent (editor.getWidth());
     return state;
 }
 

@@ -108,10 +108,6 @@ public:
     static constexpr int settingsRefreshTicks = 6;
     static constexpr int artReleaseTicks = 1200;
 
-    // The GUI-scale entry whose width (percent x 6) is nearest the width,
-    // the earlier entry on a tie.
-    static int nearestGuiScale (int editorWidth);
-
     // The once-per-process flags of the update prompt and the crash offer
     // (tests start each case afresh).
     static void forgetProcessWideFlags();

@@ -1,5 +1,6 @@
 #include "overlays/SettingsWindow.h"
 
+#include "editor/Palette.h"
 #include "overlays/SettingsDrawingKit.h"
 
 #include <cmath>
@@ -19,10 +20,8 @@ void SettingsWindow::drawSpriteOpaque (juce::Graphics& g, const Art::Sprite& spr
 
 namespace
 {
-constexpr juce::uint32 focusRingColour = 0xfff5b832;
-constexpr juce::uint32 cardShadow = 0x80000000;
-constexpr juce::uint32 innerOutline = 0x803d2614;
-constexpr juce::uint32 otherTabLabel = 0xcc3d2614;
+constexpr juce::uint32 innerOutline = Palette::withAlpha (Palette::umber, 0x80);
+constexpr juce::uint32 otherTabLabel = Palette::withAlpha (Palette::umber, 0xcc);
 constexpr float hoveredTabOpacity = 0.45f;
 constexpr float closeHoverScale = 1.14f;
 constexpr float closePressScale = 0.9f;
@@ -43,7 +42,7 @@ void SettingsWindow::AccessibleAction::paintButton (juce::Graphics& g, bool, boo
     if (! hasKeyboardFocus (true))
         return;
 
-    g.setColour (juce::Colour (focusRingColour));
+    g.setColour (juce::Colour (Palette::amber));
     g.drawRect (juce::Rectangle<int> (1, 1, juce::jmax (0, getWidth() - 2), juce::jmax (0, getHeight() - 2)), 2);
 }
 
@@ -247,13 +246,13 @@ void SettingsWindow::paint (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState outside (g);
             g.excludeClipRegion (card);
-            g.fillAll (juce::Colour (Kit::Colours::backdrop));
+            g.fillAll (juce::Colour (Palette::settingsBackdrop));
         }
         drawLayer (g, split ? layerCache.lower : layerCache.whole, card, layerCache.scale);
     }
     else
     {
-        g.fillAll (juce::Colour (Kit::Colours::backdrop));
+        g.fillAll (juce::Colour (Palette::settingsBackdrop));
         paintCard (g, card);
     }
 
@@ -360,7 +359,7 @@ juce::Image SettingsWindow::paintLayers (juce::Rectangle<int> card, float scale,
 
 void SettingsWindow::paintLowerLayer (juce::Graphics& g, juce::Rectangle<int> card)
 {
-    g.setColour (juce::Colour (Kit::Colours::backdrop));
+    g.setColour (juce::Colour (Palette::settingsBackdrop));
     g.fillRect (card);
     paintCard (g, card);
     if (hasTabArt())
@@ -400,12 +399,12 @@ void SettingsWindow::paintCard (juce::Graphics& g, juce::Rectangle<int> card)
     }
 
     const float k = 0.04f * cf.getHeight();
-    Kit::drawRoundedRectangleShadow (g, cf, k, juce::Colour (cardShadow), (int) juce::jmax (12.0f, 1.4f * k),
-                                     { 0, (int) juce::jmax (4.0f, 0.5f * k) });
+    Kit::drawRoundedRectangleShadow (g, cf, k, juce::Colour (Palette::settingsShadow),
+                                     (int) juce::jmax (12.0f, 1.4f * k), { 0, (int) juce::jmax (4.0f, 0.5f * k) });
 
-    g.setColour (juce::Colour (Kit::Colours::cream));
+    g.setColour (juce::Colour (Palette::cream));
     g.fillRoundedRectangle (cf, k);
-    g.setColour (juce::Colour (Kit::Colours::line));
+    g.setColour (juce::Colour (Palette::umber));
     g.drawRoundedRectangle (cf, k, juce::jmax (4.0f, 0.3f * k));
 
     const float e = juce::jmax (5.0f, 0.45f * k);
@@ -478,13 +477,13 @@ void SettingsWindow::paintDrawnTabBar (juce::Graphics& g, juce::Rectangle<int> c
         const bool current = tab == currentTab;
         const juce::Rectangle<int> r (card.getX() + side + i * (tw + gap), top, tw, th);
 
-        Kit::drawPill (g, r.toFloat(), 0.26f * thf, juce::Colour (current ? Kit::Colours::red : Kit::Colours::tan),
+        Kit::drawPill (g, r.toFloat(), 0.26f * thf, juce::Colour (current ? Palette::red : Palette::headerBand),
                        juce::jmax (2.0f, 0.06f * thf), current ? 0.22f : 0.4f);
 
         const int d = (int) (0.3f * thf);
         Kit::drawFittedLabel (g, { r.getX() + d, top, juce::jmax (0, tw - 2 * d), th }, drawnTabLabels[i], 0.46f, font,
-                              juce::Colour (current ? Kit::Colours::cream : otherTabLabel),
-                              juce::Justification::centred, 80.0f);
+                              juce::Colour (current ? Palette::cream : otherTabLabel), juce::Justification::centred,
+                              80.0f);
 
         addClickRegion (r, [this, tab] { setTab (tab); });
     }

@@ -54,8 +54,6 @@ public:
     static constexpr float designHeight = 1355.0f;
     static constexpr float cardAspect = 1.3284132f;
 
-    static constexpr int guiScalePercents[] { 75, 100, 125, 150, 200 };
-
     SettingsWindow();
     ~SettingsWindow() override;
 

@@ -1,6 +1,7 @@
 // The settings window's About tab: the logo (or the product name in letters),
 // the credit and thanks lines in one common size, and the version.
 
+#include "editor/Palette.h"
 #include "overlays/SettingsDrawingKit.h"
 #include "overlays/SettingsWindow.h"
 
@@ -10,9 +11,9 @@ namespace Kit = SettingsDrawingKit;
 
 namespace
 {
-constexpr juce::uint32 lineColour = 0xe03d2614;
-constexpr juce::uint32 dividerColour = 0x333d2614;
-constexpr juce::uint32 versionColour = 0x993d2614;
+constexpr juce::uint32 lineColour = Palette::withAlpha (Palette::umber, 0xe0);
+constexpr juce::uint32 dividerColour = Palette::withAlpha (Palette::umber, 0x33);
+constexpr juce::uint32 versionColour = Palette::withAlpha (Palette::umber, 0x99);
 constexpr float linkHoverLighten = 0.8f;
 } // namespace
 
@@ -47,8 +48,8 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
     }
     else
     {
-        Kit::drawFittedLabel (g, header, "LANTERNMOTH", 0.5f, Kit::makeFont (typeface),
-                              juce::Colour (Kit::Colours::ink), juce::Justification::centred, 80.0f);
+        Kit::drawFittedLabel (g, header, "LANTERNMOTH", 0.5f, Kit::makeFont (typeface), juce::Colour (Palette::ink),
+                              juce::Justification::centred, 80.0f);
     }
 
     const int footerH = juce::jmin (rest, juce::roundToInt (0.26f * hf));
@@ -98,8 +99,8 @@ void SettingsWindow::paintAboutTab (juce::Graphics& g, juce::Rectangle<int> cont
     const bool hasLink = links.betaTestersUrl.isNotEmpty();
     const bool hovered = link.contains (hoverPoint);
     if (hasLink)
-        g.setColour (hovered ? Kit::hoverLighten (juce::Colour (Kit::Colours::red), linkHoverLighten)
-                             : juce::Colour (Kit::Colours::red));
+        g.setColour (hovered ? Kit::hoverLighten (juce::Colour (Palette::red), linkHoverLighten)
+                             : juce::Colour (Palette::red));
     else
         g.setColour (juce::Colour (lineColour));
     g.drawText (thanksLink, juce::Rectangle<int> { link.getX(), r.getY(), juce::roundToInt (w1) + 3, r.getHeight() },

@@ -3,6 +3,8 @@
 // art a full-tab image carries the look and the buttons light up over it;
 // without, three sections of drawn controls (and no diagnostics box).
 
+#include "editor/GuiPrefs.h"
+#include "editor/Palette.h"
 #include "overlays/SettingsDrawingKit.h"
 #include "overlays/SettingsWindow.h"
 
@@ -12,10 +14,9 @@ namespace Kit = SettingsDrawingKit;
 
 namespace
 {
-constexpr juce::uint32 hoverTint = 0x21ffffff;
-constexpr juce::uint32 versionColour = 0xeb3d2614;
-constexpr juce::uint32 statusColour = 0xcc3d2614;
-constexpr juce::uint32 boxOutline = 0xd93d2614;
+constexpr juce::uint32 versionColour = Palette::withAlpha (Palette::umber, 0xeb);
+constexpr juce::uint32 statusColour = Palette::withAlpha (Palette::umber, 0xcc);
+constexpr juce::uint32 boxOutline = Palette::withAlpha (Palette::umber, 0xd9);
 constexpr float spriteHoverScale = 1.05f;
 constexpr float spritePressScale = 0.97f;
 
@@ -72,7 +73,7 @@ void SettingsWindow::drawSpriteButton (juce::Graphics& g, juce::Rectangle<float>
                 if (! pressed)
                 {
                     // A light tint over the button's own pixels.
-                    g.setColour (juce::Colour (hoverTint));
+                    g.setColour (juce::Colour (Palette::artButtonHover));
                     g.drawImageTransformed (sprite.image, transform, true);
                 }
             }
@@ -92,9 +93,9 @@ void SettingsWindow::paintGeneralTabArt (juce::Graphics& g, juce::Rectangle<int>
     if (! layersFromCache)
         drawSpriteOpaque (g, generalArt[0], card);
 
-    for (size_t i = 0; i < std::size (guiScalePercents); ++i)
+    for (size_t i = 0; i < std::size (GuiPrefs::scalePercents); ++i)
     {
-        const int percent = guiScalePercents[i];
+        const int percent = GuiPrefs::scalePercents[i];
         drawSpriteButton (g, card, generalArt[i + 1], generalButtonRects[i], state.guiScalePercent == percent, true,
                           [this, percent]
                           {
@@ -149,7 +150,7 @@ void SettingsWindow::paintVersionLine (juce::Graphics& g, juce::Rectangle<int> c
         if (state.knownIssue && hasUpdate)
             text << " - known issue";
         Kit::drawFittedLabel (g, textArea, text, 0.5f, font,
-                              juce::Colour (state.knownIssue ? Kit::Colours::red : versionColour),
+                              juce::Colour (state.knownIssue ? Palette::red : versionColour),
                               juce::Justification::centredLeft, maxH);
     }
 
@@ -162,15 +163,14 @@ void SettingsWindow::paintVersionLine (juce::Graphics& g, juce::Rectangle<int> c
         const float e = juce::jmax (1.0f, 0.045f * dh);
         const juce::Rectangle<float> face ((float) download.getX(), (float) download.getY() + e + dy,
                                            (float) download.getWidth(), juce::jmax (0.0f, dh - 2.0f * e));
-        Kit::drawPill (g, face, 0.14f * face.getHeight(),
-                       juce::Colour (hovered ? Kit::Colours::redHovered : Kit::Colours::red),
+        Kit::drawPill (g, face, 0.14f * face.getHeight(), juce::Colour (hovered ? Palette::redHovered : Palette::red),
                        juce::jmax (2.0f, 0.09f * face.getHeight()), 0.22f);
 
         const int d = juce::roundToInt (0.2f * dh);
         Kit::drawFittedLabel (g,
                               { download.getX() + d, download.getY() + juce::roundToInt (dy),
                                 juce::jmax (0, download.getWidth() - 2 * d), juce::jmax (0, download.getHeight()) },
-                              "DOWNLOAD UPDATE", 0.46f, font, juce::Colour (Kit::Colours::cream),
+                              "DOWNLOAD UPDATE", 0.46f, font, juce::Colour (Palette::cream),
                               juce::Justification::centred, maxH);
 
         addClickRegion (download, [this] { openLinkIfSet (state.updateUrl); });
@@ -205,8 +205,8 @@ void SettingsWindow::paintDiagnosticsBox (juce::Graphics& g)
     const float tw = Kit::textWidth (tagFont, title);
     const juce::Rectangle<float> tag ((float) box.getX() + 0.16f * bh, (float) box.getY() - 0.5f * th, 0.34f * bh + tw,
                                       th);
-    Kit::drawPill (g, tag, 0.26f * th, juce::Colour (Kit::Colours::amber), juce::jmax (1.5f, 0.1f * th), 0.5f);
-    g.setColour (juce::Colour (Kit::Colours::ink));
+    Kit::drawPill (g, tag, 0.26f * th, juce::Colour (Palette::amber), juce::jmax (1.5f, 0.1f * th), 0.5f);
+    g.setColour (juce::Colour (Palette::ink));
     g.setFont (tagFont);
     g.drawText (title, tag.toNearestInt(), juce::Justification::centred, false);
 
@@ -265,7 +265,7 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
 
     auto drawTitle = [&] (int top, const char* title)
     {
-        Kit::drawFittedLabel (g, { x, top, w, titleH }, title, 0.95f, font, juce::Colour (Kit::Colours::line),
+        Kit::drawFittedLabel (g, { x, top, w, titleH }, title, 0.95f, font, juce::Colour (Palette::umber),
                               juce::Justification::centredLeft, 30.0f);
     };
 
@@ -274,12 +274,13 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
     drawTitle (titleTop, "GUI SCALE");
     int rowTop = titleTop + titleH;
     {
+        constexpr int count = (int) std::size (GuiPrefs::scalePercents);
         const int gap = juce::roundToInt (0.02f * wf);
-        const int bw = (w - 4 * gap) / 5;
+        const int bw = (w - (count - 1) * gap) / count;
         const int vpad = juce::roundToInt (0.1f * (float) rowH);
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < count; ++k)
         {
-            const int percent = guiScalePercents[k];
+            const int percent = GuiPrefs::scalePercents[k];
             const juce::Rectangle<int> r (x + k * (bw + gap), rowTop + vpad, juce::jmax (0, bw),
                                           juce::jmax (0, rowH - 2 * vpad));
             Kit::drawScaleButton (g, r, juce::String (percent) + "%", state.guiScalePercent == percent,
@@ -353,7 +354,7 @@ void SettingsWindow::paintDrawnGeneralTab (juce::Graphics& g, juce::Rectangle<in
             const auto status = state.updateStatus.isNotEmpty() ? state.updateStatus
                                                                 : "On version " + state.installedVersion;
             Kit::drawFittedLabel (g, { x + cw + hpad, rowTop, juce::jmax (0, rest - 2 * hpad), juce::jmax (0, rowH) },
-                                  status, 0.42f, juce::Font (24.0f), juce::Colour (Kit::Colours::ink),
+                                  status, 0.42f, juce::Font (24.0f), juce::Colour (Palette::ink),
                                   juce::Justification::centredLeft, 22.0f);
         }
     }

@@ -1,23 +1,15 @@
 #include "overlays/UpdatePrompt.h"
 
+#include "editor/Palette.h"
 #include "overlays/SettingsDrawingKit.h"
 
 namespace Lanternmoth
 {
 namespace
 {
-constexpr juce::uint32 backdropColour = 0xa50c0804;
-constexpr juce::uint32 shadowColour = 0x8c000000;
-constexpr juce::uint32 cardColour = 0xfff5e6c8;
-constexpr juce::uint32 outlineColour = 0xff3d2614;
-constexpr juce::uint32 titleColour = 0xffaa2818;
-constexpr juce::uint32 inkColour = 0xff23120a;
-constexpr juce::uint32 explanationColour = 0xe023120a;
-constexpr juce::uint32 notesColour = 0xb823120a;
-constexpr juce::uint32 skipColour = 0x8023120a;
-constexpr juce::uint32 paperColour = 0xfffcf3da;
-constexpr juce::uint32 amberColour = 0xfff5b832;
-constexpr juce::uint32 creamColour = 0xfff5e6c8;
+constexpr juce::uint32 explanationColour = Palette::withAlpha (Palette::ink, 0xe0);
+constexpr juce::uint32 notesColour = Palette::withAlpha (Palette::ink, 0xb8);
+constexpr juce::uint32 skipColour = Palette::withAlpha (Palette::ink, 0x80);
 constexpr float primaryHoverLighten = 0.78125f;
 
 const char* const titleText = "NEW VERSION AVAILABLE";
@@ -188,19 +180,19 @@ void UpdatePrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const 
                               : r;
     juce::Colour fill;
     if (! hovered)
-        fill = juce::Colour (primary ? titleColour : paperColour);
+        fill = juce::Colour (primary ? Palette::red : Palette::paper);
     else
-        fill = primary ? SettingsDrawingKit::hoverLighten (juce::Colour (titleColour), primaryHoverLighten)
-                       : juce::Colour (amberColour);
+        fill = primary ? SettingsDrawingKit::hoverLighten (juce::Colour (Palette::red), primaryHoverLighten)
+                       : juce::Colour (Palette::amber);
 
     const auto ff = face.toFloat();
     const float corner = 0.26f * ff.getHeight();
     g.setColour (fill);
     g.fillRoundedRectangle (ff, corner);
-    g.setColour (juce::Colour (outlineColour));
+    g.setColour (juce::Colour (Palette::umber));
     g.drawRoundedRectangle (ff, corner, 1.6f);
 
-    g.setColour (juce::Colour (primary ? creamColour : inkColour));
+    g.setColour (juce::Colour (primary ? Palette::cream : Palette::ink));
     g.setFont (makeFont (juce::jlimit (11.0f, 22.0f, 0.52f * (float) face.getHeight())));
     g.drawFittedText (text, r, juce::Justification::centred, 1);
 }
@@ -208,7 +200,7 @@ void UpdatePrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const 
 void UpdatePrompt::paint (juce::Graphics& g)
 {
     clickRegions.clear();
-    g.fillAll (juce::Colour (backdropColour));
+    g.fillAll (juce::Colour (Palette::popupBackdrop));
 
     const auto card = getCardBounds();
     if (card.isEmpty())
@@ -220,13 +212,13 @@ void UpdatePrompt::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (card.toFloat(), corner);
-    SettingsDrawingKit::drawRoundedRectangleShadow (g, card.toFloat(), corner, juce::Colour (shadowColour),
+    SettingsDrawingKit::drawRoundedRectangleShadow (g, card.toFloat(), corner, juce::Colour (Palette::promptShadow),
                                                     clampedRound (26.0f * s, 10, 26),
                                                     { 0, clampedRound (8.0f * s, 2, 8) });
 
-    g.setColour (juce::Colour (cardColour));
+    g.setColour (juce::Colour (Palette::cream));
     g.fillPath (shape);
-    g.setColour (juce::Colour (outlineColour));
+    g.setColour (juce::Colour (Palette::umber));
     g.strokePath (shape, juce::PathStrokeType (juce::jlimit (1.4f, 2.6f, 2.6f * s)));
 
     // Rows, each limited to what remains of the card.
@@ -247,12 +239,12 @@ void UpdatePrompt::paint (juce::Graphics& g)
     };
 
     const auto titleRow = takeRow (m.titleHeight);
-    g.setColour (juce::Colour (titleColour));
+    g.setColour (juce::Colour (Palette::red));
     g.setFont (makeFont ((float) m.titleHeight * 0.95f));
     g.drawFittedText (titleText, titleRow, juce::Justification::centredLeft, 1);
 
     const auto versionsRow = takeRow (m.versionsHeight);
-    g.setColour (juce::Colour (inkColour));
+    g.setColour (juce::Colour (Palette::ink));
     g.setFont (juce::Font (juce::jlimit (10.0f, 16.0f, 16.0f * s), juce::Font::bold));
     g.drawFittedText ("Installed " + installedVersion + "   ->   Latest " + latestVersion, versionsRow,
                       juce::Justification::centredLeft, 1);
@@ -289,7 +281,7 @@ void UpdatePrompt::paint (juce::Graphics& g)
     {
         const auto font = juce::Font (juce::jlimit (9.0f, 13.0f, 0.72f * (float) skipBounds.getHeight()));
         const juce::String skipText ("Skip this version");
-        const auto colour = juce::Colour (skipBounds.contains (hoverPoint) ? titleColour : skipColour);
+        const auto colour = juce::Colour (skipBounds.contains (hoverPoint) ? Palette::red : skipColour);
         g.setColour (colour);
         g.setFont (font);
         g.drawFittedText (skipText, skipBounds, juce::Justification::centred, 1);

@@ -89,6 +89,24 @@ TEST (GuiPrefs, HeightFollowsTheWidthAtThreeToFour)
         ASSERT_EQ (GuiPrefs::heightForWidth (width), nearest ((float) width * 1.3333334f)) << width;
 }
 
+TEST (GuiPrefs, EachScaleEntryHasItsWidthAndAWidthShowsTheNearestEntry)
+{
+    const std::pair<int, int> widths[] { { 75, 450 }, { 100, 600 }, { 125, 750 }, { 150, 900 }, { 200, 1200 } };
+    ASSERT_EQ (std::size (GuiPrefs::scalePercents), std::size (widths));
+    for (size_t i = 0; i < std::size (widths); ++i)
+    {
+        EXPECT_EQ (GuiPrefs::scalePercents[i], widths[i].first);
+        EXPECT_EQ (GuiPrefs::widthForPercent (widths[i].first), widths[i].second) << widths[i].first;
+    }
+
+    // Halfway between two entries shows the smaller one.
+    const std::pair<int, int> nearest[] { { 600, 100 }, { 675, 100 }, { 676, 125 },  { 360, 75 },   { 1200, 200 },
+                                          { 825, 125 }, { 826, 150 }, { 1050, 150 }, { 1051, 200 }, { 0, 75 },
+                                          { 525, 75 },  { 526, 100 }, { 5000, 200 } };
+    for (const auto& [width, percent] : nearest)
+        EXPECT_EQ (GuiPrefs::nearestScalePercent (width), percent) << width;
+}
+
 TEST (GuiPrefs, TheInitialSizeComesFromTheWorkAreaAndTheStoredWidth)
 {
     const struct

@@ -718,15 +718,6 @@ TEST_F (SettingsOverlaysTest, TheCrashReportSwitchStoresTheConsentAndTheLabelFol
 
 TEST_F (SettingsOverlaysTest, TheGuiScaleShownIsTheNearestWidthAndAChoiceAsksForItsWidth)
 {
-    struct Case
-    {
-        int width, expected;
-    };
-    for (const auto c :
-         { Case { 600, 100 }, Case { 675, 100 }, Case { 676, 125 }, Case { 360, 75 }, Case { 1200, 200 },
-           Case { 825, 125 }, Case { 826, 150 }, Case { 1050, 150 }, Case { 1051, 200 }, Case { 0, 75 } })
-        EXPECT_EQ (SettingsOverlays::nearestGuiScale (c.width), c.expected) << c.width;
-
     Editor editor (server.getBaseUrl(), *log);
     editor.overlays.showSettings();
     EXPECT_EQ (editor.overlays.getSettingsWindow().getState().guiScalePercent, 100);
