@@ -19,4 +19,9 @@ void ClickRegionOverlay::mouseDown (const juce::MouseEvent& e)
     pressPoint = e.getPosition();
     repaint();
 }
+
+void ClickRegionOverlay::addClickRegion (juce::Rectangle<int> bounds, std::function<void()> action)
+{
+    clickRegions.push_back ({ bounds, std::move (action) });
+}
 } // namespace Lanternmoth

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace Lanternmoth
@@ -16,7 +17,10 @@ namespace Lanternmoth
 class ClickRegionOverlay : public juce::Component
 {
 public:
+    // ---- What tests look at ------------------------------------------------
     const std::vector<ClickRegion>& getClickRegions() const noexcept { return clickRegions; }
+    juce::Point<int> getHoverPoint() const noexcept { return hoverPoint; }
+    juce::Point<int> getPressPoint() const noexcept { return pressPoint; }
 
     // juce::Component
     void mouseMove (const juce::MouseEvent&) override;
@@ -24,7 +28,13 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 protected:
-    std::vector<ClickRegion> clickRegions;
+    // A paint starts the list afresh and adds each element's area as it draws it.
+    void clearClickRegions() noexcept { clickRegions.clear(); }
+    void addClickRegion (juce::Rectangle<int> bounds, std::function<void()> action);
+
     juce::Point<int> hoverPoint = ClickRegion::nonePoint(), pressPoint = ClickRegion::nonePoint();
+
+private:
+    std::vector<ClickRegion> clickRegions;
 };
 } // namespace Lanternmoth

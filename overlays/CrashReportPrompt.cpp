@@ -45,9 +45,6 @@ void styleScrollBarsOf (juce::Component& component)
 
 CrashReportPrompt::CrashReportPrompt()
 {
-    setWantsKeyboardFocus (true);
-    setInterceptsMouseClicks (true, true);
-
     noteEditor.setTitle ("Optional report note");
     noteEditor.setMultiLine (false);
     noteEditor.setReturnKeyStartsNewLine (false);
@@ -82,13 +79,6 @@ CrashReportPrompt::~CrashReportPrompt() = default;
 void CrashReportPrompt::setArt (Art::PopupArt newArt)
 {
     art = std::move (newArt);
-    repaint();
-}
-
-void CrashReportPrompt::setTypeface (juce::Typeface::Ptr newTypeface)
-{
-    typeface = std::move (newTypeface);
-    layout();
     repaint();
 }
 
@@ -197,12 +187,10 @@ CrashReportPrompt::Metrics CrashReportPrompt::getMetrics() const
     return m;
 }
 
-juce::Rectangle<int> CrashReportPrompt::getCardBounds() const
+juce::Point<int> CrashReportPrompt::getCardSize() const
 {
     const auto m = getMetrics();
-    if (m.cardWidth <= 0 || m.cardHeight <= 0)
-        return {};
-    return { getWidth() / 2 - m.cardWidth / 2, getHeight() / 2 - m.cardHeight / 2, m.cardWidth, m.cardHeight };
+    return { m.cardWidth, m.cardHeight };
 }
 
 void CrashReportPrompt::layout()
@@ -210,34 +198,21 @@ void CrashReportPrompt::layout()
     const auto card = getCardBounds();
     if (card.isEmpty())
     {
+        titleRow = bodyRow = {};
         sendBounds = secondaryBounds = neverAskBounds = previewToggleBounds = closeBounds = {};
         previewEditor.setVisible (false);
         return;
     }
 
     const auto m = getMetrics();
-    const int innerX = card.getX() + m.padX;
-    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
-    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
-    int y = card.getY() + m.padY;
-    auto consume = [&] (int h)
-    {
-        const int taken = juce::jmin (rem, h);
-        y += taken;
-        rem -= taken;
-        return taken;
-    };
-
-    consume (m.headerHeight);
-    consume (m.titleHeight);
-    consume (m.gap);
-    consume (m.bodyHeight);
-    consume (m.gap);
+    Rows rows (card, m.padX, m.padY);
+    rows.takeTop (m.headerHeight);
+    titleRow = rows.takeTop (m.titleHeight, m.gap);
+    bodyRow = rows.takeTop (m.bodyHeight, m.gap);
 
     if (state == State::Offer)
     {
-        const int h = juce::jmin (rem, m.noteHeight);
-        noteEditor.setBounds (innerX, y, innerW, h);
+        noteEditor.setBounds (rows.takeTop (m.noteHeight, m.gap));
         const auto noteFont = juce::Font (juce::jmax (14.0f * m.scale, 12.0f));
         noteEditor.setFont (noteFont);
         noteEditor.applyFontToAllText (noteFont);
@@ -246,8 +221,6 @@ void CrashReportPrompt::layout()
         const int side = juce::roundToInt (8.0f * m.scale);
         noteEditor.setIndents (side, 0);
         noteEditor.setBorder (juce::BorderSize<int> (0, 0, 0, side));
-        consume (h);
-        consume (m.gap);
     }
 
     const float u = (float) m.cardWidth / 400.0f;
@@ -255,38 +228,33 @@ void CrashReportPrompt::layout()
                     juce::roundToInt ((float) card.getY() + 6.5f * u), juce::roundToInt (23.0f * u),
                     juce::roundToInt (23.0f * u) };
 
-    previewToggleBounds = { innerX, y, innerW, juce::jmin (rem, m.toggleHeight) };
-    consume (m.toggleHeight);
-    consume (m.gap);
+    previewToggleBounds = rows.takeTop (m.toggleHeight, m.gap);
+    neverAskBounds = rows.takeBottom (m.neverAskHeight);
+    rows.takeBottom (m.gap);
 
-    const int neverH = juce::jmin (rem, m.neverAskHeight);
-    neverAskBounds = { innerX, y + rem - neverH, innerW, neverH };
-    rem -= neverH;
-    rem -= juce::jmin (rem, m.gap);
-
-    const int bh = juce::jmin (rem, m.buttonsHeight);
-    const int top = y + rem - bh;
-    rem -= bh;
+    const auto buttons = rows.takeBottom (m.buttonsHeight);
+    const int x = buttons.getX(), y = buttons.getY(), w = buttons.getWidth(), h = buttons.getHeight();
     if (state == State::Offer)
     {
-        const int half = (innerW - m.gap) / 2;
-        secondaryBounds = { innerX, top, juce::jmin (innerW, half), bh };
-        const int sendW = juce::jmin (innerW - secondaryBounds.getWidth(), half);
-        sendBounds = { innerX + innerW - sendW, top, sendW, bh };
+        const int half = (w - m.gap) / 2;
+        secondaryBounds = { x, y, juce::jmin (w, half), h };
+        const int sendW = juce::jmin (w - secondaryBounds.getWidth(), half);
+        sendBounds = { x + w - sendW, y, sendW, h };
     }
     else
     {
-        const int w = juce::jmin (juce::roundToInt ((float) m.cardWidth * 0.45f), innerW);
-        secondaryBounds = { innerX + (innerW - w) / 2, top, w, bh };
+        const int closeW = juce::jmin (juce::roundToInt ((float) m.cardWidth * 0.45f), w);
+        secondaryBounds = { x + (w - closeW) / 2, y, closeW, h };
         sendBounds = {};
     }
 
-    rem -= juce::jmin (rem, m.gap);
-    const bool showPreview = previewShown && m.previewHeight > 0 && innerW > 0 && rem > 0;
+    rows.takeBottom (m.gap);
+    const auto preview = rows.getRemaining();
+    const bool showPreview = previewShown && m.previewHeight > 0 && preview.getWidth() > 0 && preview.getHeight() > 0;
     previewEditor.setVisible (showPreview);
     if (showPreview)
     {
-        previewEditor.setBounds (innerX, y, innerW, rem);
+        previewEditor.setBounds (preview);
         const int border = juce::roundToInt (10.0f * m.scale);
         previewEditor.setBorder (juce::BorderSize<int> (border));
         const auto font = juce::Font (juce::Font::getDefaultMonospacedFontName(),
@@ -296,15 +264,6 @@ void CrashReportPrompt::layout()
         previewEditor.applyFontToAllText (font);
         styleScrollBars();
     }
-}
-
-void CrashReportPrompt::resized() { layout(); }
-
-juce::Font CrashReportPrompt::makeFont (float height) const
-{
-    if (typeface != nullptr)
-        return juce::Font (typeface).withHeight (height);
-    return juce::Font (height, juce::Font::bold);
 }
 
 //==============================================================================
@@ -330,8 +289,8 @@ void CrashReportPrompt::sendNote()
 
 void CrashReportPrompt::paint (juce::Graphics& g)
 {
-    clickRegions.clear();
-    g.fillAll (juce::Colour (Palette::popupBackdrop));
+    clearClickRegions();
+    fillBackdrop (g);
 
     const auto card = getCardBounds();
     if (card.isEmpty())
@@ -343,11 +302,12 @@ void CrashReportPrompt::paint (juce::Graphics& g)
                           makeFont ((float) m.cardWidth * 23.0f / 400.0f));
 
     Art::drawPopupCloseButton (art, g, cf, closeBounds.contains (hoverPoint), closeBounds.contains (pressPoint));
-    clickRegions.push_back ({ closeBounds, [this]
-                              {
-                                  if (auto dismiss = onNotNow)
-                                      dismiss();
-                              } });
+    addClickRegion (closeBounds,
+                    [this]
+                    {
+                        if (auto dismiss = onNotNow)
+                            dismiss();
+                    });
 
     if (noteEditor.isVisible())
         Art::drawPopupButton (art, g, noteEditor.getBounds().toFloat(), false, false, false, true,
@@ -355,30 +315,13 @@ void CrashReportPrompt::paint (juce::Graphics& g)
     if (previewEditor.isVisible())
         Art::drawPopupButton (art, g, previewEditor.getBounds().toFloat(), false, false, false, true, false);
 
-    // Title and body.
-    {
-        const int innerX = card.getX() + m.padX;
-        const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
-        int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
-        const int header = juce::jmin (rem, m.headerHeight);
-        rem -= header;
-        int y = card.getY() + m.padY + header;
+    g.setColour (juce::Colour (state == State::Sent ? Palette::thanksGreen : Palette::popupInk));
+    g.setFont (makeFont ((float) m.titleHeight * 0.95f));
+    g.drawFittedText (getTitleText(), titleRow, juce::Justification::centredLeft, 1);
 
-        const int titleH = juce::jmin (rem, m.titleHeight);
-        g.setColour (juce::Colour (state == State::Sent ? Palette::thanksGreen : Palette::popupInk));
-        g.setFont (makeFont ((float) m.titleHeight * 0.95f));
-        g.drawFittedText (getTitleText(), { innerX, y, innerW, titleH }, juce::Justification::centredLeft, 1);
-        y += titleH;
-        rem -= titleH;
-        const int gap = juce::jmin (rem, m.gap);
-        y += gap;
-        rem -= gap;
-
-        const int bodyH = juce::jmin (rem, m.bodyHeight);
-        g.setColour (juce::Colour (bodyColour));
-        g.setFont (juce::Font (juce::jmax (13.0f * m.scale, 12.0f)));
-        g.drawFittedText (getBodyText(), { innerX, y, innerW, bodyH }, juce::Justification::topLeft, 6);
-    }
+    g.setColour (juce::Colour (bodyColour));
+    g.setFont (juce::Font (juce::jmax (13.0f * m.scale, 12.0f)));
+    g.drawFittedText (getBodyText(), bodyRow, juce::Justification::topLeft, 6);
 
     if (! previewToggleBounds.isEmpty())
     {
@@ -391,38 +334,41 @@ void CrashReportPrompt::paint (juce::Graphics& g)
         g.drawFittedText (text, row, juce::Justification::centredLeft, 1);
         g.fillRect (row.getX(), row.getBottom() - 2,
                     juce::jmin (juce::roundToInt (font.getStringWidthFloat (text)), row.getWidth()), 1);
-        clickRegions.push_back ({ row, [this]
-                                  {
-                                      previewShown = ! previewShown;
-                                      layout();
-                                      repaint();
-                                  } });
+        addClickRegion (row,
+                        [this]
+                        {
+                            previewShown = ! previewShown;
+                            layout();
+                            repaint();
+                        });
     }
 
     switch (state)
     {
         case State::Offer:
             drawButton (g, secondaryBounds, "NOT NOW", false);
-            clickRegions.push_back ({ secondaryBounds, [this]
-                                      {
-                                          if (auto dismiss = onNotNow)
-                                              dismiss();
-                                      } });
+            addClickRegion (secondaryBounds,
+                            [this]
+                            {
+                                if (auto dismiss = onNotNow)
+                                    dismiss();
+                            });
             drawButton (g, sendBounds, "SEND REPORT", true);
-            clickRegions.push_back ({ sendBounds, [this] { sendNote(); } });
+            addClickRegion (sendBounds, [this] { sendNote(); });
             break;
         case State::Sending:
         case State::Sent:
             drawButton (g, secondaryBounds, "CLOSE", false);
-            clickRegions.push_back ({ secondaryBounds, [this]
-                                      {
-                                          if (auto dismiss = onNotNow)
-                                              dismiss();
-                                      } });
+            addClickRegion (secondaryBounds,
+                            [this]
+                            {
+                                if (auto dismiss = onNotNow)
+                                    dismiss();
+                            });
             break;
         case State::Failed:
             drawButton (g, secondaryBounds, "TRY AGAIN", true);
-            clickRegions.push_back ({ secondaryBounds, [this] { sendNote(); } });
+            addClickRegion (secondaryBounds, [this] { sendNote(); });
             break;
     }
 
@@ -433,11 +379,12 @@ void CrashReportPrompt::paint (juce::Graphics& g)
         g.setFont (
             juce::Font (juce::jlimit (9.0f, 13.0f * juce::jmax (m.scale, 1.0f), 0.72f * (float) row.getHeight())));
         g.drawFittedText ("Don't ask me again", row, juce::Justification::centredLeft, 1);
-        clickRegions.push_back ({ row, [this]
-                                  {
-                                      if (auto never = onNeverAsk)
-                                          never();
-                                  } });
+        addClickRegion (row,
+                        [this]
+                        {
+                            if (auto never = onNeverAsk)
+                                never();
+                        });
     }
 }
 
@@ -450,7 +397,7 @@ void CrashReportPrompt::mouseUp (const juce::MouseEvent& e)
     const auto release = e.getPosition();
     pressPoint = ClickRegion::nonePoint();
 
-    if (auto action = ClickRegion::findAction (clickRegions, release, press))
+    if (auto action = ClickRegion::findAction (getClickRegions(), release, press))
     {
         repaint();
         action();

@@ -8,7 +8,7 @@
 // same control; a press and release on the backdrop dismisses.
 
 #include "editor/PopupArt.h"
-#include "overlays/ClickRegionOverlay.h"
+#include "overlays/PromptCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +16,7 @@
 
 namespace Lanternmoth
 {
-class CrashReportPrompt : public ClickRegionOverlay
+class CrashReportPrompt : public PromptCard
 {
 public:
     enum class State
@@ -48,7 +48,6 @@ public:
     ~CrashReportPrompt() override;
 
     void setArt (Art::PopupArt newArt);
-    void setTypeface (juce::Typeface::Ptr newTypeface);
     void setState (State newState);
     void setTitleAndBody (const juce::String& title, const juce::String& body);
     void setReference (const juce::String& newReference);
@@ -62,9 +61,7 @@ public:
     bool hasArt() const noexcept { return art.background.isLoaded(); }
 
     Metrics getMetrics() const;
-    juce::Rectangle<int> getCardBounds() const;
-    void layout();
-    juce::Font makeFont (float height) const;
+    void layout() override;
 
     // The texts the card shows in its current state.
     juce::String getTitleText() const;
@@ -82,9 +79,9 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void resized() override;
 
 private:
+    juce::Point<int> getCardSize() const override;
     void styleScrollBars();
     void drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary) const;
     void sendNote();
@@ -93,8 +90,8 @@ private:
     State state = State::Offer;
     bool previewShown = false;
     juce::String previewText, customTitle, customBody, reference;
-    juce::Typeface::Ptr typeface;
     juce::TextEditor noteEditor, previewEditor;
+    juce::Rectangle<int> titleRow, bodyRow;
     juce::Rectangle<int> sendBounds, secondaryBounds, neverAskBounds, previewToggleBounds, closeBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrashReportPrompt)

@@ -224,17 +224,12 @@ void SettingsWindow::updateLayout()
 
 void SettingsWindow::resized() { updateLayout(); }
 
-void SettingsWindow::addClickRegion (juce::Rectangle<int> bounds, std::function<void()> action)
-{
-    clickRegions.push_back ({ bounds, std::move (action) });
-}
-
 //==============================================================================
 // Painting
 
 void SettingsWindow::paint (juce::Graphics& g)
 {
-    clickRegions.clear();
+    clearClickRegions();
     const auto card = getCardBounds();
 
     // Split around the tab bar when something there is drawn live between
@@ -521,12 +516,6 @@ void SettingsWindow::paintCloseButton (juce::Graphics& g, juce::Rectangle<int> c
 //==============================================================================
 // Mouse and keys
 
-void SettingsWindow::mouseMove (const juce::MouseEvent& e)
-{
-    hoverPoint = e.getPosition();
-    repaint();
-}
-
 void SettingsWindow::mouseExit (const juce::MouseEvent&)
 {
     hoverPoint = pressPoint = ClickRegion::nonePoint();
@@ -556,7 +545,7 @@ void SettingsWindow::mouseDrag (const juce::MouseEvent& e)
 void SettingsWindow::mouseUp (const juce::MouseEvent& e)
 {
     pressPoint = ClickRegion::nonePoint();
-    if (auto action = ClickRegion::findAction (clickRegions, e.getPosition()))
+    if (auto action = ClickRegion::findAction (getClickRegions(), e.getPosition()))
         action();
     repaint();
 }

@@ -8,7 +8,7 @@
 
 #include "editor/GeneralTabArt.h"
 #include "editor/Sprite.h"
-#include "overlays/ClickRegion.h"
+#include "overlays/ClickRegionOverlay.h"
 #include "overlays/SettingsState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +18,7 @@
 
 namespace Lanternmoth
 {
-class SettingsWindow : public juce::Component
+class SettingsWindow : public ClickRegionOverlay
 {
 public:
     enum class Tab
@@ -100,14 +100,10 @@ public:
     void setLayerCacheEnabled (bool enabled);
 
     // ---- What tests look at -------------------------------------------------
-    const std::vector<ClickRegion>& getClickRegions() const noexcept { return clickRegions; }
-    juce::Point<int> getHoverPoint() const noexcept { return hoverPoint; }
-    juce::Point<int> getPressPoint() const noexcept { return pressPoint; }
     AccessibleAction& getTabAction (Tab tab) { return tabActions[(size_t) tab]; }
     AccessibleAction& getSendToSupportAction() { return sendToSupportAction; }
 
     // juce::Component
-    void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -139,7 +135,6 @@ private:
 
     static void drawSpriteOpaque (juce::Graphics& g, const Art::Sprite& sprite, juce::Rectangle<float> dest,
                                   const juce::AffineTransform& extra = {});
-    void addClickRegion (juce::Rectangle<int> bounds, std::function<void()> action);
     void paintCard (juce::Graphics& g, juce::Rectangle<int> card);
     void paintTabBar (juce::Graphics& g, juce::Rectangle<int> card);
     void paintDrawnTabBar (juce::Graphics& g, juce::Rectangle<int> card);
@@ -178,8 +173,6 @@ private:
     juce::Rectangle<int> closeRect;
     Art::GeneralTabArt generalArt;
     std::array<juce::Rectangle<int>, 9> generalButtonRects;
-    std::vector<ClickRegion> clickRegions;
-    juce::Point<int> hoverPoint = ClickRegion::nonePoint(), pressPoint = ClickRegion::nonePoint();
     LayerCache layerCache;
     bool layerCacheEnabled = true;
     bool layersFromCache = false; // during paint: the static layers came from the cache

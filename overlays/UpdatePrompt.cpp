@@ -21,11 +21,7 @@ int clampedRound (float v, int lo, int hi) { return juce::jlimit (lo, hi, juce::
 bool isBlank (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 } // namespace
 
-UpdatePrompt::UpdatePrompt()
-{
-    setWantsKeyboardFocus (true);
-    setInterceptsMouseClicks (true, true);
-}
+UpdatePrompt::UpdatePrompt() = default;
 
 UpdatePrompt::~UpdatePrompt() = default;
 
@@ -33,7 +29,7 @@ void UpdatePrompt::setVersions (const juce::String& installed, const juce::Strin
 {
     installedVersion = installed.trim();
     latestVersion = latest.trim();
-    layoutButtons();
+    layout();
     repaint();
 }
 
@@ -42,14 +38,7 @@ void UpdatePrompt::setDownloadUrl (const juce::String& url) { downloadUrl = url.
 void UpdatePrompt::setNotes (const juce::String& text)
 {
     notes = cleanNotes (text);
-    layoutButtons();
-    repaint();
-}
-
-void UpdatePrompt::setTypeface (juce::Typeface::Ptr newTypeface)
-{
-    typeface = std::move (newTypeface);
-    layoutButtons();
+    layout();
     repaint();
 }
 
@@ -109,64 +98,36 @@ UpdatePrompt::Metrics UpdatePrompt::getMetrics() const
     return m;
 }
 
-juce::Rectangle<int> UpdatePrompt::getCardBounds() const
+juce::Point<int> UpdatePrompt::getCardSize() const
 {
     const auto m = getMetrics();
-    if (m.cardWidth <= 0 || m.cardHeight <= 0)
-        return {};
-    return { getWidth() / 2 - m.cardWidth / 2, getHeight() / 2 - m.cardHeight / 2, m.cardWidth, m.cardHeight };
+    return { m.cardWidth, m.cardHeight };
 }
 
-void UpdatePrompt::layoutButtons()
+void UpdatePrompt::layout()
 {
+    titleRow = versionsRow = explanationRow = notesRow = {};
     laterBounds = downloadBounds = skipBounds = {};
     const auto card = getCardBounds();
     if (card.isEmpty())
         return;
 
     const auto m = getMetrics();
-    const int innerX = card.getX() + m.padX;
-    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
-    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
-    int y = card.getY() + m.padY;
-
-    auto consume = [&] (int h)
-    {
-        const int taken = juce::jmin (rem, h);
-        y += taken;
-        rem -= taken;
-    };
-    consume (m.titleHeight);
-    consume (m.gap);
-    consume (m.versionsHeight);
-    consume (m.gap);
-    consume (m.explanationHeight);
-    consume (m.gap);
+    Rows rows (card, m.padX, m.padY);
+    titleRow = rows.takeTop (m.titleHeight, m.gap);
+    versionsRow = rows.takeTop (m.versionsHeight, m.gap);
+    explanationRow = rows.takeTop (m.explanationHeight, m.gap);
     if (m.notesHeight > 0)
-    {
-        consume (m.notesHeight);
-        consume (m.gap);
-    }
+        notesRow = rows.takeTop (m.notesHeight, m.gap);
 
-    const int skipH = juce::jmin (rem, m.skipHeight);
-    skipBounds = { innerX, y + rem - skipH, innerW, skipH };
-    rem -= skipH;
-    rem -= juce::jmin (rem, m.gap);
+    skipBounds = rows.takeBottom (m.skipHeight);
+    rows.takeBottom (m.gap);
 
-    const int bh = juce::jmin (rem, m.buttonsHeight);
-    const int top = y + rem - bh;
-    const int laterW = juce::jmin (innerW, juce::roundToInt ((float) (innerW - m.gap) * 0.38f));
-    laterBounds = { innerX, top, laterW, bh };
-    downloadBounds = { innerX + laterW + m.gap, top, innerW - laterW - m.gap, bh };
-}
-
-void UpdatePrompt::resized() { layoutButtons(); }
-
-juce::Font UpdatePrompt::makeFont (float height) const
-{
-    if (typeface != nullptr)
-        return juce::Font (typeface).withHeight (height);
-    return juce::Font (height, juce::Font::bold);
+    const auto buttons = rows.takeBottom (m.buttonsHeight);
+    const int x = buttons.getX(), y = buttons.getY(), w = buttons.getWidth(), h = buttons.getHeight();
+    const int laterW = juce::jmin (w, juce::roundToInt ((float) (w - m.gap) * 0.38f));
+    laterBounds = { x, y, laterW, h };
+    downloadBounds = { x + laterW + m.gap, y, w - laterW - m.gap, h };
 }
 
 void UpdatePrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary,
@@ -199,8 +160,8 @@ void UpdatePrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, const 
 
 void UpdatePrompt::paint (juce::Graphics& g)
 {
-    clickRegions.clear();
-    g.fillAll (juce::Colour (Palette::popupBackdrop));
+    clearClickRegions();
+    fillBackdrop (g);
 
     const auto card = getCardBounds();
     if (card.isEmpty())
@@ -221,42 +182,21 @@ void UpdatePrompt::paint (juce::Graphics& g)
     g.setColour (juce::Colour (Palette::umber));
     g.strokePath (shape, juce::PathStrokeType (juce::jlimit (1.4f, 2.6f, 2.6f * s)));
 
-    // Rows, each limited to what remains of the card.
-    const int innerX = card.getX() + m.padX;
-    const int innerW = juce::jmax (m.cardWidth - 2 * m.padX, 0);
-    int rem = juce::jmax (m.cardHeight - 2 * m.padY, 0);
-    int y = card.getY() + m.padY;
-    auto takeRow = [&] (int h)
-    {
-        const int taken = juce::jmin (rem, h);
-        const juce::Rectangle<int> row (innerX, y, innerW, taken);
-        y += taken;
-        rem -= taken;
-        const int gap = juce::jmin (rem, m.gap);
-        y += gap;
-        rem -= gap;
-        return row;
-    };
-
-    const auto titleRow = takeRow (m.titleHeight);
     g.setColour (juce::Colour (Palette::red));
     g.setFont (makeFont ((float) m.titleHeight * 0.95f));
     g.drawFittedText (titleText, titleRow, juce::Justification::centredLeft, 1);
 
-    const auto versionsRow = takeRow (m.versionsHeight);
     g.setColour (juce::Colour (Palette::ink));
     g.setFont (juce::Font (juce::jlimit (10.0f, 16.0f, 16.0f * s), juce::Font::bold));
     g.drawFittedText ("Installed " + installedVersion + "   ->   Latest " + latestVersion, versionsRow,
                       juce::Justification::centredLeft, 1);
 
-    const auto explanationRow = takeRow (m.explanationHeight);
     g.setColour (juce::Colour (explanationColour));
     g.setFont (juce::Font (juce::jlimit (9.0f, 14.0f, 14.0f * s)));
     g.drawFittedText (explanationText, explanationRow, juce::Justification::topLeft, 3);
 
     if (m.notesHeight > 0)
     {
-        const auto notesRow = takeRow (m.notesHeight);
         g.setColour (juce::Colour (notesColour));
         g.setFont (juce::Font (juce::jlimit (9.0f, 13.0f, 13.0f * s)));
         g.drawFittedText ("What's new: " + notes, notesRow, juce::Justification::topLeft, 2);
@@ -266,16 +206,18 @@ void UpdatePrompt::paint (juce::Graphics& g)
     drawButton (g, downloadBounds, "DOWNLOAD UPDATE", true, downloadBounds.contains (hoverPoint),
                 downloadBounds.contains (pressPoint));
 
-    clickRegions.push_back ({ laterBounds, [this]
-                              {
-                                  if (auto later = onLater)
-                                      later();
-                              } });
-    clickRegions.push_back ({ downloadBounds, [this, link = downloadUrl]
-                              {
-                                  if (auto download = onDownload)
-                                      download (link);
-                              } });
+    addClickRegion (laterBounds,
+                    [this]
+                    {
+                        if (auto later = onLater)
+                            later();
+                    });
+    addClickRegion (downloadBounds,
+                    [this, link = downloadUrl]
+                    {
+                        if (auto download = onDownload)
+                            download (link);
+                    });
 
     if (! skipBounds.isEmpty())
     {
@@ -290,18 +232,19 @@ void UpdatePrompt::paint (juce::Graphics& g)
         const int uw = juce::jmin (textW, skipBounds.getWidth());
         g.fillRect (skipBounds.getX() + skipBounds.getWidth() / 2 - uw / 2, skipBounds.getBottom() - 2, uw, 1);
 
-        clickRegions.push_back ({ skipBounds, [this]
-                                  {
-                                      if (auto skip = onSkip)
-                                          skip();
-                                  } });
+        addClickRegion (skipBounds,
+                        [this]
+                        {
+                            if (auto skip = onSkip)
+                                skip();
+                        });
     }
 }
 
 void UpdatePrompt::mouseUp (const juce::MouseEvent& e)
 {
     pressPoint = ClickRegion::nonePoint();
-    const auto action = ClickRegion::findAction (clickRegions, e.getPosition());
+    const auto action = ClickRegion::findAction (getClickRegions(), e.getPosition());
     repaint();
     if (action)
         action();

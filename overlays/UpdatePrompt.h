@@ -5,7 +5,7 @@
 // "Skip this version". Custom-painted; a click acts on release (the press
 // position does not matter), Escape is LATER.
 
-#include "overlays/ClickRegionOverlay.h"
+#include "overlays/PromptCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +13,7 @@
 
 namespace Lanternmoth
 {
-class UpdatePrompt : public ClickRegionOverlay
+class UpdatePrompt : public PromptCard
 {
 public:
     // The three choices, set once by the editor.
@@ -38,16 +38,13 @@ public:
     void setVersions (const juce::String& installed, const juce::String& latest);
     void setDownloadUrl (const juce::String& url);
     void setNotes (const juce::String& text);
-    void setTypeface (juce::Typeface::Ptr newTypeface);
 
     // Blanks collapsed to one space, other control and non-ASCII characters
     // dropped, trimmed, at most 160 characters (157 and "...").
     static juce::String cleanNotes (const juce::String& text);
 
     Metrics getMetrics() const;
-    juce::Rectangle<int> getCardBounds() const;
-    void layoutButtons();
-    juce::Font makeFont (float height) const;
+    void layout() override;
 
     const juce::String& getInstalledVersion() const noexcept { return installedVersion; }
     const juce::String& getLatestVersion() const noexcept { return latestVersion; }
@@ -61,14 +58,14 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
-    void resized() override;
 
 private:
+    juce::Point<int> getCardSize() const override;
     void drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary, bool hovered,
                      bool pressed) const;
 
     juce::String installedVersion, latestVersion, downloadUrl, notes;
-    juce::Typeface::Ptr typeface;
+    juce::Rectangle<int> titleRow, versionsRow, explanationRow, notesRow;
     juce::Rectangle<int> laterBounds, downloadBounds, skipBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdatePrompt)
