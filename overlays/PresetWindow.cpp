@@ -217,8 +217,8 @@ void PresetWindow::open()
     }
 
     rebuildList();
-    groupScroll = 0.0f;
-    presetScroll = 0.0f;
+    groupRows.scrollToTop();
+    presetRows.scrollToTop();
 
     setVisible (true);
     toFront (true);
@@ -257,14 +257,13 @@ void PresetWindow::rebuildList()
             visibleIndices.push_back ((int) i);
 
     if (isShowing())
-        presetScroll = clampScroll (presetScroll, (int) visibleIndices.size(),
-                                    getNamedRect (presetListKey).getHeight());
+        presetRows.clamp (getPresetFrame());
 }
 
 void PresetWindow::selectGroupByName (const juce::String& name)
 {
     selectedGroup = juce::jmax (0, groupNames.indexOf (name));
-    presetScroll = 0.0f;
+    presetRows.scrollToTop();
 }
 
 //==============================================================================
@@ -377,29 +376,14 @@ int PresetWindow::getRowHeight() const
                        juce::roundToInt ((float) getPanelBounds().getHeight() / designHeight * designRowHeight));
 }
 
-std::vector<juce::Rectangle<int>> PresetWindow::getRowRects (const juce::String& key, int count, float scroll) const
+PresetRowList::Frame PresetWindow::getGroupFrame() const
 {
-    std::vector<juce::Rectangle<int>> rows;
-    if (layoutStore == nullptr || count <= 0)
-        return rows;
-
-    const auto list = getNamedRect (key);
-    if (list.getWidth() <= 0 || list.getHeight() <= 0)
-        return rows;
-
-    const int rowHeight = getRowHeight();
-    const int offset = juce::roundToInt (scroll);
-    rows.reserve ((size_t) count);
-    for (int i = 0; i < count; ++i)
-        rows.emplace_back (list.getX(), list.getY() + i * rowHeight - offset, list.getWidth(), rowHeight);
-    return rows;
+    return { getNamedRect (groupListKey), getRowHeight(), groupNames.size() };
 }
 
-float PresetWindow::clampScroll (float value, int count, int listHeight) const
+PresetRowList::Frame PresetWindow::getPresetFrame() const
 {
-    if (value < 0.0f)
-        return 0.0f;
-    return juce::jmin (value, (float) juce::jmax (0, count * getRowHeight() - listHeight));
+    return { getNamedRect (presetListKey), getRowHeight(), (int) visibleIndices.size() };
 }
 
 juce::Rectangle<int> PresetWindow::getStripBoxBounds (int box) const
@@ -450,111 +434,107 @@ void PresetWindow::mouseDown (const juce::MouseEvent& event)
 
     for (int box = 0; box < getNumStripBoxes(); ++box)
     {
-        if (! getStripBoxBounds (box).contains (p))
-            continue;
-
-        if (! selectionMode)
+        if (getStripBoxBounds (box).contains (p))
         {
-            if (box == 0)
-            {
-                if (onImport)
-                    onImport();
-            }
-            else
-            {
-                enterSelectionMode();
-            }
+            pressStripBox (box);
+            return;
         }
-        else if (box == 0)
-        {
-            if (onExportFiles)
-                onExportFiles (getTickedFiles());
-            leaveSelectionMode();
-        }
-        else if (box == 1)
-        {
-            if (onDeleteFiles)
-                onDeleteFiles (getTickedFiles());
-            leaveSelectionMode();
-        }
-        else
-        {
-            leaveSelectionMode();
-        }
-        return;
     }
 
     if (layoutStore == nullptr)
         return;
 
-    if (getNamedRect (groupListKey).contains (p))
-    {
-        const auto rows = getRowRects (groupListKey, groupNames.size(), groupScroll);
-        for (size_t i = 0; i < rows.size(); ++i)
-        {
-            if (! rows[i].contains (p))
-                continue;
+    if (const int row = groupRows.findRow (getGroupFrame(), p); row >= 0)
+        pressGroupRow (row, p);
+    else if (const int presetRow = presetRows.findRow (getPresetFrame(), p); presetRow >= 0)
+        pressPresetRow (presetRow, p);
+}
 
-            const auto& name = groupNames[(int) i];
-            if (selectionMode && isGroupTickable (name) && getRowBoxBounds (rows[i], 0).contains (p))
-            {
-                if (getPresets)
-                    toggleGroupTicks (name);
-                repaint();
-            }
-            else if ((int) i != selectedGroup)
-            {
-                selectedGroup = (int) i;
-                presetScroll = 0.0f;
-                rebuildList();
-                repaint();
-            }
-            return;
+void PresetWindow::pressStripBox (int box)
+{
+    if (! selectionMode)
+    {
+        if (box == 0)
+        {
+            if (onImport)
+                onImport();
+        }
+        else
+        {
+            enterSelectionMode();
         }
     }
-
-    if (getNamedRect (presetListKey).contains (p))
+    else if (box == 0)
     {
-        const auto rows = getRowRects (presetListKey, (int) visibleIndices.size(), presetScroll);
-        for (size_t i = 0; i < rows.size(); ++i)
+        if (onExportFiles)
+            onExportFiles (getTickedFiles());
+        leaveSelectionMode();
+    }
+    else if (box == 1)
+    {
+        if (onDeleteFiles)
+            onDeleteFiles (getTickedFiles());
+        leaveSelectionMode();
+    }
+    else
+    {
+        leaveSelectionMode();
+    }
+}
+
+void PresetWindow::pressGroupRow (int row, juce::Point<int> p)
+{
+    const auto& name = groupNames[row];
+    if (selectionMode && isGroupTickable (name)
+        && getRowBoxBounds (groupRows.getRowRect (getGroupFrame(), row), 0).contains (p))
+    {
+        if (getPresets)
+            toggleGroupTicks (name);
+        repaint();
+    }
+    else if (row != selectedGroup)
+    {
+        selectedGroup = row;
+        presetRows.scrollToTop();
+        rebuildList();
+        repaint();
+    }
+}
+
+void PresetWindow::pressPresetRow (int row, juce::Point<int> p)
+{
+    const int index = visibleIndices[(size_t) row];
+    if (index < 0 || ! getPresets || index >= (int) getPresets().size())
+        return;
+
+    const auto entry = getPresets()[(size_t) index];
+    const auto rect = presetRows.getRowRect (getPresetFrame(), row);
+    if (selectionMode)
+    {
+        if (isUserEntry (entry))
         {
-            if (! rows[i].contains (p))
-                continue;
-
-            const int index = visibleIndices[i];
-            if (index < 0 || ! getPresets || index >= (int) getPresets().size())
-                return;
-
-            const auto entry = getPresets()[(size_t) index];
-            if (selectionMode)
-            {
-                if (isUserEntry (entry))
-                {
-                    const auto path = entry.file.getFullPathName();
-                    if (tickedFiles.erase (path) == 0)
-                        tickedFiles.insert (path);
-                    repaint();
-                }
-            }
-            else if (isUserEntry (entry) && getRowBoxBounds (rows[i], 1).contains (p))
-            {
-                if (onConfirmDelete)
-                    onConfirmDelete (index);
-            }
-            else if (getRowBoxBounds (rows[i], 0).contains (p))
-            {
-                if (onToggleFavourite)
-                    onToggleFavourite (entry.name);
-                repaint();
-            }
-            else
-            {
-                if (onLoadPreset)
-                    onLoadPreset (index);
-                repaint();
-            }
-            return;
+            const auto path = entry.file.getFullPathName();
+            if (tickedFiles.erase (path) == 0)
+                tickedFiles.insert (path);
+            repaint();
         }
+    }
+    else if (isUserEntry (entry) && getRowBoxBounds (rect, 1).contains (p))
+    {
+        if (onConfirmDelete)
+            onConfirmDelete (index);
+    }
+    else if (getRowBoxBounds (rect, 0).contains (p))
+    {
+        if (onToggleFavourite)
+            onToggleFavourite (entry.name);
+        repaint();
+    }
+    else
+    {
+        if (onLoadPreset)
+            onLoadPreset (index);
+        repaint();
     }
 }
 
@@ -566,18 +546,7 @@ void PresetWindow::updateHoveredRow (juce::Point<int> p)
         return;
     }
 
-    int row = -1;
-    if (getNamedRect (presetListKey).contains (p))
-    {
-        const auto rows = getRowRects (presetListKey, (int) visibleIndices.size(), presetScroll);
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].contains (p))
-            {
-                row = (int) i;
-                break;
-            }
-    }
-
+    const int row = presetRows.findRow (getPresetFrame(), p);
     if (row != hoveredRow)
     {
         hoveredRow = row;
@@ -631,12 +600,12 @@ void PresetWindow::mouseWheelMove (const juce::MouseEvent& event, const juce::Mo
     const auto p = event.position.toInt();
     const float delta = (float) getRowHeight() * -wheel.deltaY;
 
-    const auto groups = getNamedRect (groupListKey);
-    const auto list = getNamedRect (presetListKey);
-    if (groups.contains (p))
-        groupScroll = clampScroll (groupScroll + delta, groupNames.size(), groups.getHeight());
-    else if (list.contains (p))
-        presetScroll = clampScroll (presetScroll + delta, (int) visibleIndices.size(), list.getHeight());
+    const auto groups = getGroupFrame();
+    const auto presets = getPresetFrame();
+    if (groups.area.contains (p))
+        groupRows.scrollBy (delta, groups);
+    else if (presets.area.contains (p))
+        presetRows.scrollBy (delta, presets);
     else
         return;
 
@@ -745,12 +714,13 @@ void PresetWindow::drawGroupList (juce::Graphics& g)
 {
     if (layoutStore == nullptr)
         return;
-    const auto list = getNamedRect (groupListKey);
+    const auto frame = getGroupFrame();
+    const auto& list = frame.area;
     if (list.isEmpty())
         return;
 
-    const int rowHeight = getRowHeight();
-    const auto rows = getRowRects (groupListKey, groupNames.size(), groupScroll);
+    const int rowHeight = frame.rowHeight;
+    const auto rows = groupRows.getRowRects (frame);
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (list);
@@ -803,14 +773,15 @@ void PresetWindow::drawPresetList (juce::Graphics& g)
 {
     if (layoutStore == nullptr || ! getPresets)
         return;
-    const auto list = getNamedRect (presetListKey);
+    const auto frame = getPresetFrame();
+    const auto& list = frame.area;
     if (list.isEmpty())
         return;
 
     const auto& presets = getPresets();
     const int current = currentIndex();
-    const int rowHeight = getRowHeight();
-    const auto rows = getRowRects (presetListKey, (int) visibleIndices.size(), presetScroll);
+    const int rowHeight = frame.rowHeight;
+    const auto rows = presetRows.getRowRects (frame);
     const auto font = listFont (rowHeight);
 
     juce::Graphics::ScopedSaveState state (g);

@@ -10,6 +10,7 @@
 #include "editor/LayoutStore.h"
 #include "editor/PrescaledLayer.h"
 #include "editor/Sprite.h"
+#include "overlays/PresetRowList.h"
 #include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,8 +94,13 @@ public:
     juce::Rectangle<int> getNamedRect (const juce::String& key) const;
     juce::Rectangle<int> getInnerPanelBounds() const;
     int getRowHeight() const;
-    std::vector<juce::Rectangle<int>> getRowRects (const juce::String& key, int count, float scroll) const;
-    float clampScroll (float value, int count, int listHeight) const;
+
+    // The two lists: their frames at the current size and contents, and
+    // their rows and scroll.
+    PresetRowList::Frame getGroupFrame() const;
+    PresetRowList::Frame getPresetFrame() const;
+    const PresetRowList& getGroupRows() const noexcept { return groupRows; }
+    const PresetRowList& getPresetRows() const noexcept { return presetRows; }
 
     // Box 0..2 of the current mode's strip; empty for none.
     juce::Rectangle<int> getStripBoxBounds (int box) const;
@@ -110,8 +116,6 @@ public:
     const std::vector<int>& getVisibleIndices() const noexcept { return visibleIndices; }
     int getHoveredRow() const noexcept { return hoveredRow; }
     int getHoveredStripBox() const noexcept { return hoveredStripBox; }
-    float getGroupScroll() const noexcept { return groupScroll; }
-    float getPresetScroll() const noexcept { return presetScroll; }
     const LayoutStore* getLayoutStore() const noexcept { return layoutStore; }
     bool isButtonHovered (int button) const noexcept { return buttonHovered[(size_t) button]; }
 
@@ -150,6 +154,9 @@ private:
 
     void enterSelectionMode();
     void toggleGroupTicks (const juce::String& groupName);
+    void pressStripBox (int box);
+    void pressGroupRow (int row, juce::Point<int> position);
+    void pressPresetRow (int row, juce::Point<int> position);
     void updateHoveredRow (juce::Point<int> position);
     void updateHoveredStripBox (juce::Point<int> position);
     void close();
@@ -176,7 +183,7 @@ private:
     std::vector<int> visibleIndices;
     int hoveredRow = -1;
     std::set<juce::String> tickedFiles;
-    float groupScroll = 0.0f, presetScroll = 0.0f;
+    PresetRowList groupRows, presetRows;
     const LayoutStore* layoutStore = nullptr;
 
     // The background sprite drawn at the panel's size in device pixels (the

@@ -88,7 +88,7 @@ protected:
     juce::Point<float> presetPoint (const juce::String& name, int box = -1) const
     {
         const auto& visible = window().getVisibleIndices();
-        const auto rows = window().getRowRects ("pw_presetList", (int) visible.size(), window().getPresetScroll());
+        const auto rows = window().getPresetRows().getRowRects (window().getPresetFrame());
         for (size_t i = 0; i < visible.size(); ++i)
             if (manager().presets[(size_t) visible[i]].name == name)
             {
@@ -107,7 +107,7 @@ protected:
         const auto list = window().getNamedRect ("pw_groupList");
         host.wheel (list.getCentre().toFloat(), -100.0f);
         const auto& names = window().getGroupNamesShown();
-        const auto rows = window().getRowRects ("pw_groupList", names.size(), window().getGroupScroll());
+        const auto rows = window().getGroupRows().getRowRects (window().getGroupFrame());
         const auto row = rows[(size_t) names.indexOf (name)];
         if (! list.contains (row.getCentre()))
             ADD_FAILURE() << name << " is not shown";

@@ -88,8 +88,7 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
 
     ASSERT_TRUE (manager.loadPresetAt ((int) manager.presets.size() - 3));
     overlays->openPresetWindow();
-    host.moveTo (
-        window.getRowRects ("pw_presetList", (int) window.getVisibleIndices().size(), 0.0f)[2].getCentre().toFloat());
+    host.moveTo (window.getPresetRows().getRowRects (window.getPresetFrame())[2].getCentre().toFloat());
     window.runTimerStep();
     auto image = shoot();
     writePng (image, "browser-" + size);
@@ -99,7 +98,7 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
         << "the panel art";
 
     host.click (window.getStripBoxBounds (1).getCentre().toFloat());
-    const auto rows = window.getRowRects ("pw_presetList", (int) window.getVisibleIndices().size(), 0.0f);
+    const auto rows = window.getPresetRows().getRowRects (window.getPresetFrame());
     host.click (rows[1].getCentre().toFloat());
     host.click (rows[3].getCentre().toFloat());
     host.moveTo (window.getStripBoxBounds (0).getCentre().toFloat());

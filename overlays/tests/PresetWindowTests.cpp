@@ -15,6 +15,7 @@
 namespace
 {
 using Lanternmoth::LayoutStore;
+using Lanternmoth::PresetRowList;
 using Lanternmoth::PresetWindow;
 using Lanternmoth::Testing::OverlayHost;
 using Lanternmoth::Testing::PresetWindowModel;
@@ -79,8 +80,14 @@ struct PresetWindowInteraction : public ::testing::Test
         return text;
     }
 
-    juce::Rectangle<int> presetRow (int i) const { return model.row (model.presetList(), i, window.getPresetScroll()); }
-    juce::Rectangle<int> groupRow (int i) const { return model.row (model.groupList(), i, window.getGroupScroll()); }
+    juce::Rectangle<int> presetRow (int i) const
+    {
+        return model.row (model.presetList(), i, window.getPresetRows().getScroll());
+    }
+    juce::Rectangle<int> groupRow (int i) const
+    {
+        return model.row (model.groupList(), i, window.getGroupRows().getScroll());
+    }
     static juce::Point<float> centre (juce::Rectangle<int> r) { return r.getCentre().toFloat(); }
     // Inside the row but in none of its boxes.
     static juce::Point<float> textPart (juce::Rectangle<int> r)
@@ -127,7 +134,11 @@ TEST (PresetWindowGeometry, PanelListsRowsAndBoxesFollowTheWindowSize)
                    m.design (1423.3f, 768.9f, 269.4f, 139.9f))
             << where;
 
-        const auto rows = window.getRowRects ("pw_presetList", 40, 130.0f);
+        auto frame = window.getPresetFrame();
+        EXPECT_EQ (frame.area, m.presetList()) << where;
+        EXPECT_EQ (frame.rowHeight, m.rowHeight()) << where;
+        frame.count = 40;
+        const auto rows = PresetRowList::getRowRects (frame, 130.0f);
         ASSERT_EQ (rows.size(), 40u) << "rows for the whole list, visible or not";
         for (const int i : { 0, 1, 39 })
             EXPECT_EQ (rows[(size_t) i], m.row (m.presetList(), i, 130.0f)) << where << " row " << i;
@@ -147,25 +158,13 @@ TEST (PresetWindowGeometry, PanelListsRowsAndBoxesFollowTheWindowSize)
     EXPECT_EQ (window.getRowHeight(), 18) << "rows are never lower than 18 pixels";
 }
 
-TEST (PresetWindowGeometry, ScrollClampsToTheListsContent)
-{
-    LayoutStore store ("preset-window-layout.json", 1800.0f, 1355.0f);
-    PresetWindow window;
-    PresetWindow::registerPresetWindowLayout (window, store);
-    window.setSize (600, 800);
-    const int rowHeight = window.getRowHeight();
-
-    EXPECT_EQ (window.clampScroll (-5.0f, 100, 300), 0.0f);
-    EXPECT_EQ (window.clampScroll (50.0f, 3, 300), 0.0f) << "few rows: no scrolling";
-    EXPECT_EQ (window.clampScroll (50.0f, 100, 300), 50.0f);
-    EXPECT_EQ (window.clampScroll (1.0e6f, 100, 300), (float) (100 * rowHeight - 300));
-}
-
 TEST (PresetWindowGeometry, WithoutALayoutStoreNothingIsPlacedOrAimedAt)
 {
     PresetWindow window;
     window.setSize (600, 800);
-    EXPECT_TRUE (window.getRowRects ("pw_presetList", 10, 0.0f).empty());
+    auto frame = window.getPresetFrame();
+    frame.count = 10;
+    EXPECT_TRUE (PresetRowList::getRowRects (frame, 0.0f).empty());
     EXPECT_TRUE (window.getStripBoxBounds (0).isEmpty());
     EXPECT_TRUE (window.getActionButton (PresetWindow::saveAsAction).getBounds().isEmpty());
 }
@@ -271,7 +270,7 @@ TEST_F (PresetWindowInteraction, OpeningSelectsTheCurrentPresetsGroupInNormalMod
     current = -1;
     window.open();
     EXPECT_FALSE (window.isInSelectionMode());
-    EXPECT_EQ (window.getPresetScroll(), 0.0f);
+    EXPECT_EQ (window.getPresetRows().getScroll(), 0.0f);
     EXPECT_EQ (window.getGroupNamesShown()[window.getSelectedGroup()], "All Presets") << "no current preset: kept";
 }
 
@@ -410,7 +409,7 @@ TEST_F (PresetWindowInteraction, AGroupPressShowsItsPresetsFromTheTop)
     host.wheel (centre (presetRow (0)), -1.0f);
     host.click (textPart (groupRow (groupIndex ("Drums"))));
     EXPECT_EQ (window.getVisibleIndices(), (std::vector<int> { 1, 2 }));
-    EXPECT_EQ (window.getPresetScroll(), 0.0f);
+    EXPECT_EQ (window.getPresetRows().getScroll(), 0.0f);
     host.click (textPart (groupRow (groupIndex ("Drums"))));
     EXPECT_EQ (window.getVisibleIndices(), (std::vector<int> { 1, 2 }));
 }
@@ -457,18 +456,18 @@ TEST_F (PresetWindowInteraction, TheWheelScrollsTheListUnderThePointerByRows)
     const int listHeight = model.presetList().getHeight();
 
     host.wheel (centre (model.presetList()), -2.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), 2.0f * (float) rowHeight);
+    EXPECT_FLOAT_EQ (window.getPresetRows().getScroll(), 2.0f * (float) rowHeight);
     host.wheel (centre (model.presetList()), 0.5f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), 1.5f * (float) rowHeight);
+    EXPECT_FLOAT_EQ (window.getPresetRows().getScroll(), 1.5f * (float) rowHeight);
     host.wheel (centre (model.presetList()), -1000.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), (float) (37 * rowHeight - listHeight));
+    EXPECT_FLOAT_EQ (window.getPresetRows().getScroll(), (float) (37 * rowHeight - listHeight));
     host.wheel (centre (model.presetList()), 1000.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), 0.0f);
+    EXPECT_FLOAT_EQ (window.getPresetRows().getScroll(), 0.0f);
 
     host.wheel (centre (model.header()), -1.0f);
     host.wheel (centre (model.strip()), -1.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), 0.0f);
-    EXPECT_FLOAT_EQ (window.getGroupScroll(), 0.0f) << "six groups fit their list";
+    EXPECT_FLOAT_EQ (window.getPresetRows().getScroll(), 0.0f);
+    EXPECT_FLOAT_EQ (window.getGroupRows().getScroll(), 0.0f) << "six groups fit their list";
 
     // Presses follow the scrolled rows.
     host.wheel (centre (model.presetList()), -3.0f);
