@@ -679,14 +679,14 @@ void LanternmothAudioProcessor::setStateInformation (const void* data, int sizeI
         return;
     }
 
-    auto& presets = presetManager;
-    presets.loading = true;
-    parameters.replaceState (tree);
-    for (const auto& target : targets)
-        settleOnValue (*target.parameter, target.value);
-    presets.loading = false;
+    {
+        const Lanternmoth::PresetManager::LoadingScope loading (presetManager);
+        parameters.replaceState (tree);
+        for (const auto& target : targets)
+            settleOnValue (*target.parameter, target.value);
+    }
 
-    presets.selectPresetByName (savedName, savedDirty);
+    presetManager.selectPresetByName (savedName, savedDirty);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new LanternmothAudioProcessor(); }

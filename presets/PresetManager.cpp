@@ -195,6 +195,13 @@ PresetManager::~PresetManager()
         parameter->removeListener (this);
 }
 
+PresetManager::LoadingScope::LoadingScope (PresetManager& manager) noexcept : flag (manager.loading)
+{
+    flag.store (true);
+}
+
+PresetManager::LoadingScope::~LoadingScope() { flag.store (false); }
+
 void PresetManager::parameterValueChanged (int, float)
 {
     if (loading.load())
@@ -398,12 +405,7 @@ bool PresetManager::applyPresetXml (const juce::String& text)
 
     const auto tree = buildStateTree (*xml, parameters);
 
-    struct LoadingScope
-    {
-        std::atomic<bool>& flag;
-        explicit LoadingScope (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-        ~LoadingScope() { flag.store (false); }
-    } scope (loading);
+    const LoadingScope scope (*this);
 
     for (auto* parameter : parameters.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

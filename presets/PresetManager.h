@@ -208,10 +208,24 @@ public:
     // there is none, with "*" after it while a current preset is modified.
     juce::String getDisplayName() const;
 
-    // True while a preset or a host state is being applied, so that those
-    // changes leave the preset clean. Written by the message thread and the
-    // host's state thread; read by parameterValueChanged on any thread.
-    std::atomic<bool> loading { false };
+    // Marks the manager as loading for its lifetime: the parameter changes
+    // of a preset or a host state being applied leave the preset clean. On
+    // the message thread or the host's state thread.
+    class LoadingScope
+    {
+    public:
+        explicit LoadingScope (PresetManager& manager) noexcept;
+        ~LoadingScope();
+
+    private:
+        std::atomic<bool>& flag;
+
+        JUCE_DECLARE_NON_COPYABLE (LoadingScope)
+    };
+
+    // Declared only: the test that holds the lock as a slow host state call
+    // would defines it.
+    struct LockProbe;
 
 private:
     std::unique_ptr<ImportJob> importJob; // message thread only
@@ -221,7 +235,6 @@ private:
     std::vector<PresetEntry> factoryPresets;
     std::vector<PresetEntry> userPresets; // scan order
 
-public:
     // Guards presets and currentIndex against the host's state calls. Only
     // rebuildPresetList (message thread) changes presets, so the message
     // thread reads it without the lock.
@@ -239,7 +252,11 @@ public:
     // of yet. Raised on any thread; taken by the editor's timer.
     std::atomic<bool> changedPending { false };
 
-private:
+    // True while a preset or a host state is being applied (LoadingScope).
+    // Written by the message thread and the host's state thread; read by
+    // parameterValueChanged on any thread.
+    std::atomic<bool> loading { false };
+
     std::set<juce::String> favourites; // exact names, case-sensitive order
     juce::ListenerList<Listener> listeners;
 

@@ -52,8 +52,8 @@ protected:
 
     static int indexOf (const Lanternmoth::PresetManager& m, const juce::String& name)
     {
-        for (size_t i = 0; i < m.presets.size(); ++i)
-            if (m.presets[i].name == name)
+        for (size_t i = 0; i < m.getPresetList().size(); ++i)
+            if (m.getPresetList()[i].name == name)
                 return (int) i;
         return -1;
     }
@@ -64,7 +64,21 @@ protected:
 
 TEST_F (SavedStateTest, BlockIsTheFrameworkWrapperAroundOneLineOfStateXml)
 {
-    processor.presetManager.dirty = true; // no current preset: not written as dirty
+    // A modified user preset whose file went away: no current preset, so the
+    // modified flag is not written.
+    auto& presets = processor.presetManager;
+    const auto file = presets.getRootFolder().getChildFile ("Gone.preset");
+    ASSERT_TRUE (file.replaceWithText ("<Lanternmoth/>"));
+    presets.rescanUserPresets();
+    presets.rebuildPresetList();
+    ASSERT_TRUE (presets.loadPresetAt (indexOf (presets, "Gone")));
+    setPlain (processor, ID::inputGain, 2.0f);
+    ASSERT_TRUE (file.deleteFile());
+    presets.rescanUserPresets();
+    presets.rebuildPresetList();
+    ASSERT_EQ (presets.getCurrentIndex(), -1);
+    ASSERT_TRUE (presets.isDirty());
+
     const auto block = save (processor);
 
     const auto* bytes = static_cast<const char*> (block.getData());
@@ -98,7 +112,7 @@ TEST_F (SavedStateTest, RestoreSelectsThePresetByNameWithItsDirtyFlag)
     ASSERT_TRUE (presets.loadPresetAt (50));
     const auto clean = save (processor);
     setPlain (processor, ID::inputGain, 4.5f);
-    ASSERT_TRUE (presets.dirty.load());
+    ASSERT_TRUE (presets.isDirty());
     const auto modified = save (processor);
     EXPECT_EQ (xmlOf (modified)->getStringAttribute ("lanternmothPresetName"), "Init");
     EXPECT_EQ (xmlOf (modified)->getStringAttribute ("lanternmothPresetDirty"), "1");
@@ -107,21 +121,20 @@ TEST_F (SavedStateTest, RestoreSelectsThePresetByNameWithItsDirtyFlag)
     auto& otherPresets = other.presetManager;
 
     restore (other, clean);
-    EXPECT_EQ (otherPresets.currentIndex.load(), 50);
-    EXPECT_FALSE (otherPresets.dirty.load());
-    EXPECT_TRUE (otherPresets.changedPending.load());
+    EXPECT_EQ (otherPresets.getCurrentIndex(), 50);
+    EXPECT_FALSE (otherPresets.isDirty());
+    EXPECT_TRUE (otherPresets.takeChangedPending());
     EXPECT_EQ (plain (other, ID::inputGain), 0.0f);
 
-    otherPresets.changedPending = false;
     restore (other, modified);
-    EXPECT_EQ (otherPresets.currentIndex.load(), 50);
-    EXPECT_TRUE (otherPresets.dirty.load());
-    EXPECT_TRUE (otherPresets.changedPending.load());
+    EXPECT_EQ (otherPresets.getCurrentIndex(), 50);
+    EXPECT_TRUE (otherPresets.isDirty());
+    EXPECT_TRUE (otherPresets.takeChangedPending());
     EXPECT_EQ (plain (other, ID::inputGain), 4.5f);
 
     // The restore's own parameter changes do not dirty a clean preset.
     restore (other, clean);
-    EXPECT_FALSE (otherPresets.dirty.load());
+    EXPECT_FALSE (otherPresets.isDirty());
     EXPECT_EQ (plain (other, ID::inputGain), 0.0f);
 }
 
@@ -133,8 +146,8 @@ TEST_F (SavedStateTest, AnUnknownNameRestoresTheParametersWithNoPreset)
     restore (processor, blockOf ("<Lanternmoth lanternmothPresetName=\"Gone\" lanternmothPresetDirty=\"1\">"
                                  "<PARAM id=\"magnitude\" value=\"42\"/><PARAM id=\"nothing\" value=\"1\"/>"
                                  "</Lanternmoth>"));
-    EXPECT_EQ (presets.currentIndex.load(), -1);
-    EXPECT_FALSE (presets.dirty.load());
+    EXPECT_EQ (presets.getCurrentIndex(), -1);
+    EXPECT_FALSE (presets.isDirty());
     EXPECT_EQ (plain (processor, ID::magnitude), 42.0f);
     EXPECT_EQ (plain (processor, ID::compEnabled), 0.0f) << "missing parameters take their defaults";
     EXPECT_EQ (plain (processor, ID::compAmount), 0.0f);
@@ -147,11 +160,11 @@ TEST_F (SavedStateTest, ANameSharedWithAUserPresetSelectsTheBuiltIn)
     auto& presets = processor.presetManager;
     presets.rescanUserPresets();
     presets.rebuildPresetList();
-    ASSERT_EQ (presets.presets.size(), 52u);
+    ASSERT_EQ (presets.getPresetList().size(), 52u);
 
     restore (processor, blockOf ("<Lanternmoth lanternmothPresetName=\"Glue Bus\" lanternmothPresetDirty=\"true\"/>"));
-    EXPECT_EQ (presets.currentIndex.load(), 3);
-    EXPECT_TRUE (presets.dirty.load());
+    EXPECT_EQ (presets.getCurrentIndex(), 3);
+    EXPECT_TRUE (presets.isDirty());
 }
 
 TEST_F (SavedStateTest, ForeignRootAttributesAreNotCarriedIntoTheNextSave)

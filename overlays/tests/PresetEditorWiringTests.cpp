@@ -64,7 +64,7 @@ TEST (PresetEditorWiring, PreviousAndNextStepThroughTheList)
     harness.click (harness.centreOf ("nextPresetButton"));
     EXPECT_EQ (manager.getCurrentIndex(), 0);
     harness.click (harness.centreOf ("prevPresetButton"));
-    EXPECT_EQ (manager.getCurrentIndex(), (int) manager.presets.size() - 1);
+    EXPECT_EQ (manager.getCurrentIndex(), (int) manager.getPresetList().size() - 1);
 }
 
 TEST (PresetEditorWiring, TheTimerShowsAFinishedImportAndReleasesArtLeftHidden)

@@ -60,8 +60,8 @@ protected:
 
     int indexOf (const juce::String& name) const
     {
-        for (size_t i = 0; i < manager().presets.size(); ++i)
-            if (manager().presets[i].name == name)
+        for (size_t i = 0; i < manager().getPresetList().size(); ++i)
+            if (manager().getPresetList()[i].name == name)
                 return (int) i;
         return -1;
     }
@@ -90,7 +90,7 @@ protected:
         const auto& visible = window().getVisibleIndices();
         const auto rows = window().getPresetRows().getRowRects (window().getPresetFrame());
         for (size_t i = 0; i < visible.size(); ++i)
-            if (manager().presets[(size_t) visible[i]].name == name)
+            if (manager().getPresetList()[(size_t) visible[i]].name == name)
             {
                 const auto row = rows[i];
                 if (box < 0)
@@ -202,7 +202,7 @@ TEST_F (PresetFlows, PreviousAndNextWrapAroundTheList)
 {
     writePreset ("Zed.preset");
     start();
-    const int last = (int) manager().presets.size() - 1;
+    const int last = (int) manager().getPresetList().size() - 1;
 
     // Current preset before, the button, the current preset after.
     const struct
@@ -215,7 +215,9 @@ TEST_F (PresetFlows, PreviousAndNextWrapAroundTheList)
 
     for (const auto& c : cases)
     {
-        manager().currentIndex.store (c.from);
+        manager().selectPresetByName (c.from < 0 ? juce::String() : manager().getPresetList()[(size_t) c.from].name,
+                                      false);
+        ASSERT_EQ (manager().getCurrentIndex(), c.from);
         if (c.next)
             overlays->nextPreset();
         else
@@ -457,7 +459,7 @@ TEST_F (PresetFlows, TheRenameActsOnThePresetItWasOpenedForWhenTheListChanges)
     writePreset ("Aardvark.preset", presetText (-9.0f));
     manager().rescanUserPresets();
     manager().rebuildPresetList();
-    ASSERT_EQ (manager().presets[(size_t) kick].name, "Aardvark");
+    ASSERT_EQ (manager().getPresetList()[(size_t) kick].name, "Aardvark");
 
     typeName ("Tom");
     pressReturn();
@@ -500,7 +502,7 @@ TEST_F (PresetFlows, DuplicatingPicksTheNextFreeCopyName)
     clickButton (PresetWindow::duplicateAction);
     const auto copy = root().getChildFile ("Hard Hitter Copy.preset");
     EXPECT_TRUE (copy.existsAsFile()) << "a built-in preset becomes a user preset";
-    EXPECT_EQ (manager().presets[(size_t) indexOf ("Hard Hitter Copy")].isUser, 1);
+    EXPECT_EQ (manager().getPresetList()[(size_t) indexOf ("Hard Hitter Copy")].isUser, 1);
     clickButton (PresetWindow::duplicateAction);
     EXPECT_TRUE (root().getChildFile ("Hard Hitter Copy Copy.preset").existsAsFile()) << "the copy is now current";
     EXPECT_FALSE (waitForAlert (50));

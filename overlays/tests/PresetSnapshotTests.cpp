@@ -84,9 +84,9 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
     const auto size = juce::String (GetParam());
     auto& manager = processor->presetManager;
     auto& window = overlays->getPresetWindow();
-    ASSERT_EQ (manager.presets.size(), 51u + 1024u + 1u);
+    ASSERT_EQ (manager.getPresetList().size(), 51u + 1024u + 1u);
 
-    ASSERT_TRUE (manager.loadPresetAt ((int) manager.presets.size() - 3));
+    ASSERT_TRUE (manager.loadPresetAt ((int) manager.getPresetList().size() - 3));
     overlays->openPresetWindow();
     host.moveTo (window.getPresetRows().getRowRects (window.getPresetFrame())[2].getCentre().toFloat());
     window.runTimerStep();
@@ -113,7 +113,7 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
     const auto card = overlays->getSavePopup().getCardBounds();
     EXPECT_GT (opaquePixels (image, card), card.getWidth() * card.getHeight() / 5) << "the card art";
 
-    overlays->showRenamePresetPopup ((int) manager.presets.size() - 1);
+    overlays->showRenamePresetPopup ((int) manager.getPresetList().size() - 1);
     writePng (shoot(), "popup-rename-" + size);
 }
 

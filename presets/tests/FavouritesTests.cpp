@@ -146,7 +146,7 @@ TEST_F (Favourites, StartupMarkIsStoredTrimmedAndNeverLoaded)
     const auto file = root().getChildFile ("startup.txt");
 
     EXPECT_EQ (m.getStartupPreset(), "Warm");
-    EXPECT_EQ (m.currentIndex.load(), -1) << "a new instance loads nothing";
+    EXPECT_EQ (m.getCurrentIndex(), -1) << "a new instance loads nothing";
     EXPECT_EQ (plain (Lanternmoth::ParameterIDs::inputGain), 0.0f);
 
     ASSERT_TRUE (m.setStartupPreset ("Glue Bus"));

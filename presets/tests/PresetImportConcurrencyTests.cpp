@@ -4,6 +4,12 @@
 #include <atomic>
 #include <thread>
 
+// The list's lock, held here as a slow host state call holds it.
+struct Lanternmoth::PresetManager::LockProbe
+{
+    static const juce::CriticalSection& lockOf (const PresetManager& manager) { return manager.lock; }
+};
+
 namespace
 {
 using Lanternmoth::ImportResult;
@@ -240,7 +246,7 @@ TEST_F (PresetImportConcurrency, TheJobRunsOnItsNamedThreadWithoutThePresetListL
     std::thread host (
         [&]
         {
-            const juce::ScopedLock sl (m.lock);
+            const juce::ScopedLock sl (PresetManager::LockProbe::lockOf (m));
             locked.signal();
             release.wait (-1);
         });

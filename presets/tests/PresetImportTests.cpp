@@ -417,7 +417,7 @@ TEST_F (PresetImport, ASinglePresetGoesToTheRootUnderAFreeName)
     EXPECT_GE (indexOf ("Warm 3"), 0);
     EXPECT_TRUE (source.existsAsFile()) << "the source is only read";
     EXPECT_TRUE (stagingFolders().isEmpty());
-    EXPECT_EQ (m.currentIndex.load(), -1) << "nothing is loaded";
+    EXPECT_EQ (m.getCurrentIndex(), -1) << "nothing is loaded";
 }
 
 TEST_F (PresetImport, AFolderBecomesOnePackNamedAfterIt)

@@ -13,8 +13,8 @@ namespace ID = Lanternmoth::ParameterIDs;
 
 int indexOf (const Lanternmoth::PresetManager& m, const juce::String& name)
 {
-    for (size_t i = 0; i < m.presets.size(); ++i)
-        if (m.presets[i].name == name)
+    for (size_t i = 0; i < m.getPresetList().size(); ++i)
+        if (m.getPresetList()[i].name == name)
             return (int) i;
     return -1;
 }
@@ -61,7 +61,7 @@ TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentF
     for (int i = 0; i < 400 || checkedAfterAMove < 50; ++i)
     {
         ASSERT_LT (i, 100000) << "the audio thread never moved after a load";
-        m.changedPending = false; // as the editor's timer takes it
+        m.takeChangedPending(); // as the editor's timer takes it
         ASSERT_TRUE (m.loadPresetAt (glue));
         const int movesBeforeTheLoadEnded = started.load();
         std::this_thread::yield();
@@ -72,17 +72,17 @@ TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentF
 
         // At rest: a dirty preset has raised the notice, and a move that
         // began after the load returned has made the preset dirty.
-        if (m.dirty.load())
+        if (m.isDirty())
         {
             ++checkedDirty;
-            EXPECT_TRUE (m.changedPending.load()) << i;
+            EXPECT_TRUE (m.takeChangedPending()) << i;
         }
         if (finished.load() > movesBeforeTheLoadEnded)
         {
             ++checkedAfterAMove;
-            EXPECT_TRUE (m.dirty.load()) << i;
+            EXPECT_TRUE (m.isDirty()) << i;
         }
-        EXPECT_EQ (m.currentIndex.load(), glue);
+        EXPECT_EQ (m.getCurrentIndex(), glue);
         pauseAsked = false;
     }
 
@@ -92,19 +92,18 @@ TEST (PresetManagerConcurrency, ParameterMovedDuringPresetLoadsLeavesConsistentF
 
     // Quiet again: a load leaves the preset clean, the next move from the
     // audio thread dirties it and raises the notice once.
-    m.changedPending = false;
+    m.takeChangedPending();
     ASSERT_TRUE (m.loadPresetAt (glue));
-    EXPECT_FALSE (m.dirty.load());
-    EXPECT_FALSE (m.changedPending.load());
+    EXPECT_FALSE (m.isDirty());
+    EXPECT_FALSE (m.takeChangedPending());
 
     std::thread ([&] { moved.setValueNotifyingHost (0.5f); }).join();
-    EXPECT_TRUE (m.dirty.load());
-    EXPECT_TRUE (m.changedPending.load());
+    EXPECT_TRUE (m.isDirty());
+    EXPECT_TRUE (m.takeChangedPending());
 
-    m.changedPending = false;
     std::thread ([&] { moved.setValueNotifyingHost (0.25f); }).join();
-    EXPECT_TRUE (m.dirty.load());
-    EXPECT_FALSE (m.changedPending.load());
+    EXPECT_TRUE (m.isDirty());
+    EXPECT_FALSE (m.takeChangedPending());
 }
 
 // The host's state thread saves and restores while the message thread
@@ -141,6 +140,6 @@ TEST (PresetManagerConcurrency, StateCallsWhileTheListIsRebuilt)
     stop = true;
     host.join();
     EXPECT_EQ (m.getCurrentPresetName(), "Tape Master");
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_FALSE (m.isDirty());
 }
 } // namespace

@@ -57,8 +57,8 @@ protected:
 
     static int indexOf (const PresetManager& m, const juce::String& name)
     {
-        for (size_t i = 0; i < m.presets.size(); ++i)
-            if (m.presets[i].name == name)
+        for (size_t i = 0; i < m.getPresetList().size(); ++i)
+            if (m.getPresetList()[i].name == name)
                 return (int) i;
         return -1;
     }
@@ -81,20 +81,20 @@ TEST_F (PresetManagerTest, AFreshRootListsTheBuiltInPresetsWithInitLast)
     EXPECT_TRUE (root().isDirectory()) << "the root is created";
     EXPECT_EQ (m.getRootFolder(), root());
 
-    ASSERT_EQ (m.presets.size(), 51u);
-    EXPECT_EQ (m.presets[0].name, "Boom-Bap Bus");
-    EXPECT_EQ (m.presets[50].name, "Init");
-    for (const auto& entry : m.presets)
+    ASSERT_EQ (m.getPresetList().size(), 51u);
+    EXPECT_EQ (m.getPresetList()[0].name, "Boom-Bap Bus");
+    EXPECT_EQ (m.getPresetList()[50].name, "Init");
+    for (const auto& entry : m.getPresetList())
     {
         EXPECT_EQ (entry.isUser, 0);
         EXPECT_EQ (entry.file, juce::File());
         EXPECT_TRUE (entry.xml.isNotEmpty());
     }
-    EXPECT_EQ (m.presets[50].group, "");
+    EXPECT_EQ (m.getPresetList()[50].group, "");
     EXPECT_EQ (m.getGroupNames(), builtInGroups);
-    EXPECT_EQ (m.currentIndex.load(), -1);
+    EXPECT_EQ (m.getCurrentIndex(), -1);
     EXPECT_EQ (m.getCurrentPresetName(), "Init");
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_FALSE (m.isDirty());
 }
 
 TEST_F (PresetManagerTest, UserPresetsFollowTheBuiltInsSortedByNameIgnoringCase)
@@ -113,11 +113,11 @@ TEST_F (PresetManagerTest, UserPresetsFollowTheBuiltInsSortedByNameIgnoringCase)
     root().getChildFile ("folder.preset").createDirectory();
 
     auto& m = makeProcessor();
-    ASSERT_EQ (m.presets.size(), 51u + 7u);
+    ASSERT_EQ (m.getPresetList().size(), 51u + 7u);
 
     std::vector<juce::String> names;
-    for (size_t i = 51; i < m.presets.size(); ++i)
-        names.push_back (m.presets[i].name);
+    for (size_t i = 51; i < m.getPresetList().size(); ++i)
+        names.push_back (m.getPresetList()[i].name);
     ASSERT_EQ (names.size(), 7u);
     EXPECT_EQ (names[0], "A");
     EXPECT_EQ (names[1], "b");
@@ -125,12 +125,12 @@ TEST_F (PresetManagerTest, UserPresetsFollowTheBuiltInsSortedByNameIgnoringCase)
     EXPECT_EQ ((std::vector<juce::String> { names[4], names[5], names[6] }),
                (std::vector<juce::String> { "x", "y", "z" }));
 
-    const auto& a = m.presets[51];
+    const auto& a = m.getPresetList()[51];
     EXPECT_EQ (a.isUser, 1);
     EXPECT_EQ (a.file, root().getChildFile ("A.PRESET"));
     EXPECT_TRUE (a.xml.isEmpty());
     EXPECT_EQ (a.group, "User Presets");
-    EXPECT_EQ (m.presets[(size_t) indexOf (m, "x")].group, "Alpha");
+    EXPECT_EQ (m.getPresetList()[(size_t) indexOf (m, "x")].group, "Alpha");
 
     auto groups = builtInGroups;
     for (auto* g : { "User Presets", "Alpha", "beta", "Drums", "gamma" })
@@ -143,22 +143,23 @@ TEST_F (PresetManagerTest, RebuildReselectsTheFirstEntryOfTheRememberedName)
     writePreset ("Boom-Bap Bus.preset");
     const auto onlyUser = writePreset ("Mine.preset");
     auto& m = makeProcessor();
-    CountingListener listener;
-    m.addListener (&listener);
 
     ASSERT_EQ (indexOf (m, "Boom-Bap Bus"), 0);
-    ASSERT_EQ (m.presets[51].name, "Boom-Bap Bus");
-    ASSERT_EQ (m.presets[51].isUser, 1);
+    ASSERT_EQ (m.getPresetList()[51].name, "Boom-Bap Bus");
+    ASSERT_EQ (m.getPresetList()[51].isUser, 1);
+    ASSERT_TRUE (m.loadPresetAt (51));
 
-    m.currentIndex = 51;
+    CountingListener listener;
+    m.addListener (&listener);
     m.rebuildPresetList();
-    EXPECT_EQ (m.currentIndex.load(), 0) << "the built-in entry comes first";
+    EXPECT_EQ (m.getCurrentIndex(), 0) << "the built-in entry comes first";
 
-    m.currentIndex = indexOf (m, "Mine");
+    m.selectPresetByName ("Mine", false);
+    ASSERT_EQ (m.getCurrentIndex(), indexOf (m, "Mine"));
     onlyUser.deleteFile();
     m.rescanUserPresets();
     m.rebuildPresetList();
-    EXPECT_EQ (m.currentIndex.load(), -1);
+    EXPECT_EQ (m.getCurrentIndex(), -1);
     EXPECT_EQ (listener.listChanges, 2);
     EXPECT_EQ (listener.currentChanges, 0) << "a rebuild tells only of the list";
 
@@ -204,29 +205,31 @@ TEST_F (PresetManagerTest, OnlyTheFirstChangeAfterALoadMarksThePresetDirty)
     auto& m = makeProcessor();
 
     setPlain (ID::magnitude, 10.0f);
-    EXPECT_FALSE (m.dirty.load()) << "no current preset";
-    EXPECT_FALSE (m.changedPending.load());
+    EXPECT_FALSE (m.isDirty()) << "no current preset";
+    EXPECT_FALSE (m.takeChangedPending());
 
     ASSERT_TRUE (m.loadPresetAt (indexOf (m, "Glue Bus")));
-    EXPECT_FALSE (m.dirty.load());
-    EXPECT_FALSE (m.changedPending.load()) << "the load's own changes";
+    EXPECT_FALSE (m.isDirty());
+    EXPECT_FALSE (m.takeChangedPending()) << "the load's own changes";
 
-    m.loading = true;
-    setPlain (ID::magnitude, 20.0f);
-    m.loading = false;
-    EXPECT_FALSE (m.dirty.load()) << "changes while loading";
+    {
+        const PresetManager::LoadingScope loading (m);
+        EXPECT_TRUE (m.isLoading());
+        setPlain (ID::magnitude, 20.0f);
+    }
+    EXPECT_FALSE (m.isLoading());
+    EXPECT_FALSE (m.isDirty()) << "changes while loading";
 
     setPlain (ID::magnitude, 30.0f);
-    EXPECT_TRUE (m.dirty.load());
-    EXPECT_TRUE (m.changedPending.load());
+    EXPECT_TRUE (m.isDirty());
+    EXPECT_TRUE (m.takeChangedPending()) << "taken as the editor's timer takes it";
 
-    m.changedPending = false; // taken by the editor's timer
     setPlain (ID::magnitude, 40.0f);
-    EXPECT_TRUE (m.dirty.load());
-    EXPECT_FALSE (m.changedPending.load()) << "raised once per false-to-true change";
+    EXPECT_TRUE (m.isDirty());
+    EXPECT_FALSE (m.takeChangedPending()) << "raised once per false-to-true change";
 
     ASSERT_TRUE (m.loadPresetAt (indexOf (m, "Glue Bus")));
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_FALSE (m.isDirty());
 }
 
 TEST_F (PresetManagerTest, SelectByNameTakesTheFirstExactMatchWithoutLoading)
@@ -237,24 +240,24 @@ TEST_F (PresetManagerTest, SelectByNameTakesTheFirstExactMatchWithoutLoading)
     setPlain (ID::inputGain, 3.0f);
 
     EXPECT_TRUE (m.selectPresetByName ("Glue Bus", true));
-    EXPECT_EQ (m.currentIndex.load(), indexOf (m, "Glue Bus"));
-    EXPECT_LT (m.currentIndex.load(), 51);
-    EXPECT_TRUE (m.dirty.load());
-    EXPECT_TRUE (m.changedPending.load());
+    EXPECT_EQ (m.getCurrentIndex(), indexOf (m, "Glue Bus"));
+    EXPECT_LT (m.getCurrentIndex(), 51);
+    EXPECT_TRUE (m.isDirty());
+    EXPECT_TRUE (m.takeChangedPending());
     EXPECT_EQ (plain (ID::inputGain), 3.0f) << "nothing is loaded";
 
     EXPECT_FALSE (m.selectPresetByName ("Mine", false));
     EXPECT_EQ (m.getCurrentPresetName(), "Mine");
 
     EXPECT_FALSE (m.selectPresetByName ("glue bus", true)) << "names compare exactly";
-    EXPECT_EQ (m.currentIndex.load(), -1);
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_EQ (m.getCurrentIndex(), -1);
+    EXPECT_FALSE (m.isDirty());
 
     EXPECT_FALSE (m.selectPresetByName ("", true));
-    EXPECT_EQ (m.currentIndex.load(), -1);
+    EXPECT_EQ (m.getCurrentIndex(), -1);
 
     m.selectPresetByName ("Init", false);
-    EXPECT_EQ (m.currentIndex.load(), 50);
+    EXPECT_EQ (m.getCurrentIndex(), 50);
     EXPECT_EQ (m.getCurrentPresetName(), "Init");
 }
 
@@ -318,9 +321,9 @@ TEST_F (PresetManagerTest, UserFilesLoadOnlyWhenTheLoaderAcceptsThem)
     EXPECT_EQ (plain (ID::inputGain), -6.0f);
 
     ASSERT_TRUE (m.loadPresetAt (indexOf (m, "Good")));
-    const int good = m.currentIndex.load();
+    const int good = m.getCurrentIndex();
     setPlain (ID::magnitude, 12.0f);
-    ASSERT_TRUE (m.dirty.load());
+    ASSERT_TRUE (m.isDirty());
     const auto before = snapshot();
 
     for (auto* name : { "Too Large", "Wrong Root", "Empty", "Vanished", "Bad Bytes" })
@@ -328,14 +331,14 @@ TEST_F (PresetManagerTest, UserFilesLoadOnlyWhenTheLoaderAcceptsThem)
         ASSERT_GE (indexOf (m, name), 51) << name;
         EXPECT_FALSE (m.loadPresetAt (indexOf (m, name))) << name;
         EXPECT_EQ (snapshot(), before) << name;
-        EXPECT_EQ (m.currentIndex.load(), good) << name;
-        EXPECT_TRUE (m.dirty.load()) << name;
+        EXPECT_EQ (m.getCurrentIndex(), good) << name;
+        EXPECT_TRUE (m.isDirty()) << name;
     }
     EXPECT_FALSE (m.loadPresetAt (-1));
-    EXPECT_FALSE (m.loadPresetAt ((int) m.presets.size()));
+    EXPECT_FALSE (m.loadPresetAt ((int) m.getPresetList().size()));
     EXPECT_FALSE (m.applyPresetXml ("<Lanternmoth><PARAM>text</PARAM></Lanternmoth>"));
     EXPECT_FALSE (m.applyPresetXml (""));
     EXPECT_EQ (snapshot(), before);
-    EXPECT_FALSE (m.loading.load());
+    EXPECT_FALSE (m.isLoading());
 }
 } // namespace

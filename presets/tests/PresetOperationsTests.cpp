@@ -99,7 +99,7 @@ TEST_F (PresetOperations, NameRulesRefuseEveryReservedOrIllegalForm)
         EXPECT_FALSE (m.duplicatePreset (indexOf ("Mine"), name)) << name;
     }
     EXPECT_EQ (listTree (home.getHome()), before);
-    EXPECT_EQ (m.currentIndex.load(), -1);
+    EXPECT_EQ (m.getCurrentIndex(), -1);
 }
 
 TEST_F (PresetOperations, AvailabilityCountsBuiltInsUserEntriesAndAnythingInTheRoot)
@@ -154,8 +154,8 @@ TEST_F (PresetOperations, SaveWritesTheWholeStateInHostOrderWithWindowsLineBreak
     EXPECT_EQ (ids, hostOrder);
 
     EXPECT_EQ (m.getCurrentPresetName(), "My Kick");
-    EXPECT_EQ (m.presets[(size_t) m.currentIndex.load()].isUser, 1);
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_EQ (m.getPresetList()[(size_t) m.getCurrentIndex()].isUser, 1);
+    EXPECT_FALSE (m.isDirty());
     EXPECT_EQ (listener.currentChanges, 1);
 
     // It loads back to the same sound.
@@ -178,17 +178,17 @@ TEST_F (PresetOperations, SavingAnExistingNameOverwritesItAndSelectsTheUserEntry
     auto& m = makeProcessor();
     ASSERT_TRUE (m.loadPresetAt (indexOfUser ("Warm", "Drums")));
     setPlain (ID::inputGain, 5.0f);
-    ASSERT_TRUE (m.dirty.load());
+    ASSERT_TRUE (m.isDirty());
 
     ASSERT_TRUE (m.savePreset ("Warm"));
     EXPECT_NE (fileText (warm), presetText (-3.0f));
     EXPECT_EQ (fileText (packWarm), presetText (-4.0f)) << "a pack's preset of that name stays";
-    EXPECT_EQ (m.presets[(size_t) m.currentIndex.load()].file, warm);
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_EQ (m.getPresetList()[(size_t) m.getCurrentIndex()].file, warm);
+    EXPECT_FALSE (m.isDirty());
 
     ASSERT_TRUE (m.savePreset ("Glue Bus"));
     EXPECT_TRUE (root().getChildFile ("Glue Bus.preset").existsAsFile());
-    EXPECT_EQ (m.presets[(size_t) m.currentIndex.load()].isUser, 1) << "the user entry, not the built-in one";
+    EXPECT_EQ (m.getPresetList()[(size_t) m.getCurrentIndex()].isUser, 1) << "the user entry, not the built-in one";
 }
 
 TEST_F (PresetOperations, DuplicateCopiesTheSourceTextAndSelectsTheCopyWithoutApplyingIt)
@@ -202,20 +202,20 @@ TEST_F (PresetOperations, DuplicateCopiesTheSourceTextAndSelectsTheCopyWithoutAp
     const auto copy = root().getChildFile ("Kick Copy.preset");
     EXPECT_EQ (fileText (copy), fileText (source));
     EXPECT_EQ (m.getCurrentPresetName(), "Kick Copy");
-    EXPECT_FALSE (m.dirty.load());
+    EXPECT_FALSE (m.isDirty());
     EXPECT_EQ (parameterSnapshot(), before) << "nothing is applied";
 
     const int soft = indexOf ("Soft Warmth");
     ASSERT_TRUE (m.duplicatePreset (soft, "Soft Warmth Copy"));
     const auto builtIn = fileText (root().getChildFile ("Soft Warmth Copy.preset"));
     EXPECT_TRUE (everyLineBreakIsCrLf (builtIn));
-    EXPECT_EQ (builtIn.replace ("\r\n", "\n"), m.presets[(size_t) soft].xml.replace ("\r\n", "\n"));
+    EXPECT_EQ (builtIn.replace ("\r\n", "\n"), m.getPresetList()[(size_t) soft].xml.replace ("\r\n", "\n"));
 
     const auto listing = listTree (root());
     EXPECT_FALSE (m.duplicatePreset (soft, "Kick Copy")) << "the target exists";
     EXPECT_FALSE (m.duplicatePreset (soft, "aux"));
     EXPECT_FALSE (m.duplicatePreset (-1, "Other"));
-    EXPECT_FALSE (m.duplicatePreset ((int) m.presets.size(), "Other"));
+    EXPECT_FALSE (m.duplicatePreset ((int) m.getPresetList().size(), "Other"));
     source.deleteFile();
     const auto afterDelete = listTree (root());
     EXPECT_FALSE (m.duplicatePreset (indexOfUser ("Kick"), "Other")) << "the source vanished";
@@ -258,7 +258,7 @@ TEST_F (PresetOperations, RenameMovesTheFileAndCarriesTheStartupMark)
     ASSERT_TRUE (m.renamePreset (indexOf ("Snare"), "Snare Two"));
     EXPECT_FALSE (packed.exists());
     EXPECT_TRUE (packed.getParentDirectory().isDirectory());
-    EXPECT_EQ (m.presets[(size_t) indexOf ("Snare Two")].group, "User Presets");
+    EXPECT_EQ (m.getPresetList()[(size_t) indexOf ("Snare Two")].group, "User Presets");
 
     // The file vanished since the scan: nothing to move.
     root().getChildFile ("Taken.preset").deleteFile();
@@ -272,13 +272,13 @@ TEST_F (PresetOperations, RenameAndDeleteActOnlyOnTheEntryCapturedWhenAsked)
     writePreset ("Gamma.preset");
     auto& m = makeProcessor();
     const int beta = indexOf ("Beta");
-    const auto captured = m.presets[(size_t) beta];
+    const auto captured = m.getPresetList()[(size_t) beta];
 
     // Another preset appears before it in the list while the popup is open.
     writePreset ("Alpha.preset");
     m.rescanUserPresets();
     m.rebuildPresetList();
-    ASSERT_EQ (m.presets[(size_t) beta].name, "Alpha");
+    ASSERT_EQ (m.getPresetList()[(size_t) beta].name, "Alpha");
 
     const auto before = listTree (root());
     EXPECT_FALSE (m.renamePreset (beta, "Renamed", captured));
@@ -288,7 +288,7 @@ TEST_F (PresetOperations, RenameAndDeleteActOnlyOnTheEntryCapturedWhenAsked)
     const int now = indexOf ("Beta");
     EXPECT_TRUE (m.isSameEntry (now, captured));
     EXPECT_TRUE (m.renamePreset (now, "Renamed", captured));
-    const auto renamed = m.presets[(size_t) indexOf ("Renamed")];
+    const auto renamed = m.getPresetList()[(size_t) indexOf ("Renamed")];
     EXPECT_TRUE (m.deletePresetAt (indexOf ("Renamed"), renamed));
     EXPECT_FALSE (root().getChildFile ("Renamed.preset").exists());
 }
@@ -319,7 +319,7 @@ TEST_F (PresetOperations, DeletingAPacksLastPresetKeepsTheUsersOtherFiles)
     const auto sound = parameterSnapshot();
     listener.currentChanges = 0;
     ASSERT_TRUE (m.deletePresetAt (indexOf ("Current")));
-    EXPECT_EQ (m.currentIndex.load(), -1);
+    EXPECT_EQ (m.getCurrentIndex(), -1);
     EXPECT_EQ (m.getCurrentPresetName(), "Init");
     EXPECT_EQ (parameterSnapshot(), sound);
     EXPECT_EQ (listener.currentChanges, 1);
@@ -335,9 +335,9 @@ TEST_F (PresetOperations, DeletingTheCurrentPresetReselectsAnotherOfTheSameName)
     writePreset ("Packs/Drums/Twin.preset");
     auto& m = makeProcessor();
     ASSERT_TRUE (m.loadPresetAt (indexOfUser ("Twin", "User Presets")));
-    ASSERT_TRUE (m.deletePresetAt (m.currentIndex.load()));
-    ASSERT_GE (m.currentIndex.load(), 0);
-    EXPECT_EQ (m.presets[(size_t) m.currentIndex.load()].group, "Drums");
+    ASSERT_TRUE (m.deletePresetAt (m.getCurrentIndex()));
+    ASSERT_GE (m.getCurrentIndex(), 0);
+    EXPECT_EQ (m.getPresetList()[(size_t) m.getCurrentIndex()].group, "Drums");
 }
 
 TEST_F (PresetOperations, DeletePresetFilesTouchesOnlyFilesInsideTheRoot)
@@ -373,20 +373,21 @@ TEST_F (PresetOperations, PreviousAndNextWrapAroundTheList)
 {
     writePreset ("Zed.preset");
     auto& m = makeProcessor();
-    const int last = (int) m.presets.size() - 1;
+    const int last = (int) m.getPresetList().size() - 1;
 
     ASSERT_TRUE (m.loadPreviousPreset());
-    EXPECT_EQ (m.currentIndex.load(), last) << "none current goes to the last";
+    EXPECT_EQ (m.getCurrentIndex(), last) << "none current goes to the last";
     ASSERT_TRUE (m.loadNextPreset());
-    EXPECT_EQ (m.currentIndex.load(), 0) << "the last wraps to the first";
+    EXPECT_EQ (m.getCurrentIndex(), 0) << "the last wraps to the first";
     ASSERT_TRUE (m.loadPreviousPreset());
-    EXPECT_EQ (m.currentIndex.load(), last);
+    EXPECT_EQ (m.getCurrentIndex(), last);
 
-    m.currentIndex = -1;
+    m.selectPresetByName ({}, false);
+    ASSERT_EQ (m.getCurrentIndex(), -1);
     ASSERT_TRUE (m.loadNextPreset());
-    EXPECT_EQ (m.currentIndex.load(), 0);
+    EXPECT_EQ (m.getCurrentIndex(), 0);
     ASSERT_TRUE (m.loadNextPreset());
-    EXPECT_EQ (m.currentIndex.load(), 1);
+    EXPECT_EQ (m.getCurrentIndex(), 1);
 }
 
 TEST_F (PresetOperations, AFullDiskFailsTheWriteAndKeepsTheOldFiles)
@@ -411,7 +412,7 @@ TEST_F (PresetOperations, AFullDiskFailsTheWriteAndKeepsTheOldFiles)
     }
     EXPECT_EQ (listTree (root()), before) << "old files intact, no temporary file left";
     EXPECT_EQ (m.getCurrentPresetName(), "Warm");
-    EXPECT_TRUE (m.dirty.load()) << "a failed save leaves the preset modified";
+    EXPECT_TRUE (m.isDirty()) << "a failed save leaves the preset modified";
 
     // Renaming and deleting need no space.
     ScopedFileSizeLimit limit (16);
@@ -471,15 +472,15 @@ TEST_F (PresetOperations, APresetFileChangedSinceTheScanFailsToLoadAndKeepsTheSo
     ASSERT_TRUE (m.loadPresetAt (indexOf ("Good")));
     setPlain (ID::inputGain, 11.0f);
     const auto sound = parameterSnapshot();
-    const int good = m.currentIndex.load();
+    const int good = m.getCurrentIndex();
 
     for (auto* name : { "Deleted", "Garbage", "Fifo", "Folder", "Device", "Huge" })
     {
         ASSERT_GE (indexOf (name), 0) << name;
         EXPECT_FALSE (m.loadPresetAt (indexOf (name))) << name;
         EXPECT_EQ (parameterSnapshot(), sound) << name;
-        EXPECT_EQ (m.currentIndex.load(), good) << name;
-        EXPECT_TRUE (m.dirty.load()) << name;
+        EXPECT_EQ (m.getCurrentIndex(), good) << name;
+        EXPECT_TRUE (m.isDirty()) << name;
     }
 
     // Deleting a file that is already gone still counts as deleted.

@@ -121,7 +121,7 @@ protected:
 
     int indexOf (const juce::String& name) const
     {
-        const auto& list = manager().presets;
+        const auto& list = manager().getPresetList();
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i].name == name)
                 return (int) i;
@@ -130,7 +130,7 @@ protected:
 
     int indexOfUser (const juce::String& name, const juce::String& group = {}) const
     {
-        const auto& list = manager().presets;
+        const auto& list = manager().getPresetList();
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i].isUser == 1 && list[i].name == name && (group.isEmpty() || list[i].group == group))
                 return (int) i;
@@ -140,7 +140,7 @@ protected:
     juce::StringArray userNamesInGroup (const juce::String& group) const
     {
         juce::StringArray names;
-        for (const auto& e : manager().presets)
+        for (const auto& e : manager().getPresetList())
             if (e.isUser == 1 && e.group == group)
                 names.add (e.name);
         names.sort (true);
