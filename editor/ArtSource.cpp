@@ -325,4 +325,11 @@ juce::Typeface::Ptr makeDisplayTypeface()
 
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), 24.0f, juce::Font::bold).getTypefacePtr();
 }
+
+juce::Font makeDisplayFont (juce::Typeface::Ptr typeface, float height)
+{
+    if (typeface != nullptr)
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (height, juce::Font::bold);
+}
 } // namespace Lanternmoth::Art

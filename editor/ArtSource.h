@@ -52,6 +52,10 @@ juce::Image loadReelFrame (int index);
 // font is not in the set or cannot be read.
 juce::Typeface::Ptr makeDisplayTypeface();
 
+// The display typeface at a height; without one, the framework's default
+// face in bold.
+juce::Font makeDisplayFont (juce::Typeface::Ptr typeface, float height);
+
 // The key a scaled image is cached under: odd, so it never equals a
 // full-size image's key (an address).
 juce::int64 scaledCacheKey (const char* data, int percent);

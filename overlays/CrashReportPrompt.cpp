@@ -55,11 +55,7 @@ CrashReportPrompt::CrashReportPrompt()
     makeTransparentFrame (noteEditor);
     noteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (Palette::ink));
     // The field keeps Escape for itself: it dismisses the card from there too.
-    noteEditor.onEscapeKey = [this]
-    {
-        if (auto dismiss = onNotNow)
-            dismiss();
-    };
+    noteEditor.onEscapeKey = [this] { dismiss(); };
     addAndMakeVisible (noteEditor);
 
     previewEditor.setTitle ("Exact report contents");
@@ -281,6 +277,12 @@ void CrashReportPrompt::drawButton (juce::Graphics& g, juce::Rectangle<int> r, c
     g.drawFittedText (text, r, juce::Justification::centred, 1);
 }
 
+void CrashReportPrompt::dismiss()
+{
+    if (auto notNow = onNotNow)
+        notNow();
+}
+
 void CrashReportPrompt::sendNote()
 {
     if (auto send = onSend)
@@ -302,12 +304,7 @@ void CrashReportPrompt::paint (juce::Graphics& g)
                           makeFont ((float) m.cardWidth * 23.0f / 400.0f));
 
     Art::drawPopupCloseButton (art, g, cf, closeBounds.contains (hoverPoint), closeBounds.contains (pressPoint));
-    addClickRegion (closeBounds,
-                    [this]
-                    {
-                        if (auto dismiss = onNotNow)
-                            dismiss();
-                    });
+    addClickRegion (closeBounds, [this] { dismiss(); });
 
     if (noteEditor.isVisible())
         Art::drawPopupButton (art, g, noteEditor.getBounds().toFloat(), false, false, false, true,
@@ -347,24 +344,14 @@ void CrashReportPrompt::paint (juce::Graphics& g)
     {
         case State::Offer:
             drawButton (g, secondaryBounds, "NOT NOW", false);
-            addClickRegion (secondaryBounds,
-                            [this]
-                            {
-                                if (auto dismiss = onNotNow)
-                                    dismiss();
-                            });
+            addClickRegion (secondaryBounds, [this] { dismiss(); });
             drawButton (g, sendBounds, "SEND REPORT", true);
             addClickRegion (sendBounds, [this] { sendNote(); });
             break;
         case State::Sending:
         case State::Sent:
             drawButton (g, secondaryBounds, "CLOSE", false);
-            addClickRegion (secondaryBounds,
-                            [this]
-                            {
-                                if (auto dismiss = onNotNow)
-                                    dismiss();
-                            });
+            addClickRegion (secondaryBounds, [this] { dismiss(); });
             break;
         case State::Failed:
             drawButton (g, secondaryBounds, "TRY AGAIN", true);
@@ -411,15 +398,13 @@ void CrashReportPrompt::mouseUp (const juce::MouseEvent& e)
         return;
 
     // Pressed and released on the backdrop.
-    if (auto dismiss = onNotNow)
-        dismiss();
+    dismiss();
 }
 
 bool CrashReportPrompt::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
-        if (auto dismiss = onNotNow)
-            dismiss();
+        dismiss();
     return true;
 }
 } // namespace Lanternmoth

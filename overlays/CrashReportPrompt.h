@@ -84,6 +84,7 @@ private:
     juce::Point<int> getCardSize() const override;
     void styleScrollBars();
     void drawButton (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text, bool primary) const;
+    void dismiss();
     void sendNote();
 
     Art::PopupArt art;

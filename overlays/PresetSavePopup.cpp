@@ -1,5 +1,6 @@
 #include "overlays/PresetSavePopup.h"
 
+#include "editor/ArtSource.h"
 #include "editor/Palette.h"
 
 namespace Lanternmoth
@@ -156,12 +157,7 @@ juce::Rectangle<int> PresetSavePopup::getCardBounds() const
     return { w / 2 - cardW / 2, h / 2 - cardH / 2, cardW, cardH };
 }
 
-juce::Font PresetSavePopup::makeFont (float height) const
-{
-    if (typeface != nullptr)
-        return juce::Font (typeface).withHeight (height);
-    return juce::Font (height, juce::Font::bold);
-}
+juce::Font PresetSavePopup::makeFont (float height) const { return Art::makeDisplayFont (typeface, height); }
 
 juce::Rectangle<float> PresetSavePopup::getDesignRect (const char* key, juce::Rectangle<float> fallback) const
 {

@@ -1,5 +1,6 @@
 #include "overlays/PromptCard.h"
 
+#include "editor/ArtSource.h"
 #include "editor/Palette.h"
 
 namespace Lanternmoth
@@ -46,12 +47,7 @@ void PromptCard::setTypeface (juce::Typeface::Ptr newTypeface)
     repaint();
 }
 
-juce::Font PromptCard::makeFont (float height) const
-{
-    if (typeface != nullptr)
-        return juce::Font (typeface).withHeight (height);
-    return juce::Font (height, juce::Font::bold);
-}
+juce::Font PromptCard::makeFont (float height) const { return Art::makeDisplayFont (typeface, height); }
 
 juce::Rectangle<int> PromptCard::getCardBounds() const
 {

@@ -1,5 +1,6 @@
 #include "overlays/SettingsDrawingKit.h"
 
+#include "editor/ArtSource.h"
 #include "editor/Palette.h"
 
 #include <cmath>
@@ -115,12 +116,7 @@ void drawRoundedRectangleShadow (juce::Graphics& g, juce::Rectangle<float> area,
     g.drawImageAt (found->image, (int) originX + found->area.getX(), (int) originY + found->area.getY());
 }
 
-juce::Font makeFont (juce::Typeface::Ptr typeface)
-{
-    if (typeface != nullptr)
-        return juce::Font (typeface).withHeight (fontHeight);
-    return juce::Font (fontHeight, juce::Font::bold);
-}
+juce::Font makeFont (juce::Typeface::Ptr typeface) { return Art::makeDisplayFont (typeface, fontHeight); }
 
 juce::Font fitFont (const juce::String& text, juce::Rectangle<int> area, float heightFraction, float maxHeight,
                     const juce::Font& base)
