@@ -5,6 +5,7 @@
 // messages) written here.
 
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/RequiredDisplay.h"
 
 #include <juce_core/juce_core.h>
 
@@ -1614,8 +1615,7 @@ TEST_F (Vst3Conformance, LatencyChangesAreAnnouncedWithARestart)
 
 TEST_F (Vst3Conformance, EditorViewIsOfferedForX11)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    Lanternmoth::Testing::requireDisplay();
 
     auto view = owned (plugin->controller->createView (ViewType::kEditor));
     ASSERT_NE (view, nullptr);
