@@ -61,7 +61,9 @@ std::string toUtf8 (const TChar* text)
 
 void toString128 (const std::string& text, String128 out)
 {
-    const auto utf16 = juce::String (text).toUTF16();
+    // The UTF-16 copy lives in the string's buffer: the string must outlive it.
+    const juce::String kept (text);
+    const auto utf16 = kept.toUTF16();
     int i = 0;
     for (; i < 127 && utf16[i] != 0; ++i)
         out[i] = static_cast<TChar> (utf16[i]);
