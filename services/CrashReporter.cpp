@@ -4,6 +4,8 @@
 #include "services/BackendClient.h"
 #include "services/DetachedWorkKeeper.h"
 
+#include <string>
+
 namespace Lanternmoth::Diagnostics
 {
 namespace
@@ -24,11 +26,13 @@ juce::String findReference (const juce::var& json)
     for (const auto* key : { "reference", "report_id", "id" })
     {
         const auto value = json.getProperty (key, {}).toString();
-        juce::String printable;
+        // Gathered in a std::string: a juce::String finds its end at every
+        // append, and a hostile reply can hold a quarter of a megabyte here.
+        std::string printable;
         for (auto p = value.getCharPointer(); ! p.isEmpty();)
             if (const auto c = p.getAndAdvance(); c >= 0x20 && c <= 0x7e)
-                printable += juce::String::charToString (c);
-        if (const auto trimmed = printable.trim(); trimmed.isNotEmpty())
+                printable += (char) c;
+        if (const auto trimmed = juce::String (printable).trim(); trimmed.isNotEmpty())
             return trimmed.substring (0, CrashReporter::maxReferenceLength);
     }
     return {};
