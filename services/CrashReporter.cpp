@@ -99,14 +99,17 @@ CrashReporter::CrashReporter (BackendEndpoint endpointToUse, ActivityLog& activi
 
 CrashReporter::~CrashReporter() { cancel(); }
 
-bool CrashReporter::isSending() const { return job != nullptr && job->isThreadRunning(); }
+// The job sets its outcome last: from then on it is only returning.
+bool CrashReporter::isSending() const { return job != nullptr && getStatus() == sending; }
 
 bool CrashReporter::send (const CrashReportContent& content)
 {
     if (isSending())
         return false;
 
-    job.reset(); // it has ended
+    if (job != nullptr)
+        job->waitForThreadToExit (-1); // its outcome is in
+    job.reset();                       // it has ended
     context = std::make_shared<SendContext>();
 
     if (! endpoint.isUsable())
