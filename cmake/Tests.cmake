@@ -27,7 +27,7 @@ gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
                      PROPERTIES LABELS unit TIMEOUT 300 RESOURCE_GROUPS displays:1)
 
 # End-to-end tests: the built bundle loaded through our VST3 host layer.
-if(NOT LANTERNMOTH_SANITIZER_BUILD)
+if(NOT LANTERNMOTH_SANITIZER_BUILD OR LANTERNMOTH_SANITIZER_BUNDLE)
     file(GLOB endtoend_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/endtoend/*.cpp")
     add_executable(LanternmothEndToEndTests ${endtoend_tests} ${LANTERNMOTH_TEST_SUPPORT})
     target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest X11::X11)
