@@ -1762,8 +1762,7 @@ TEST_F (Vst3Conformance, EditorViewIsOfferedForX11)
 
 TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretched)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    Lanternmoth::Testing::requireDisplay();
 
     Lanternmoth::Testing::BareX11Window window (630, 840);
     ASSERT_TRUE (window.isOpen());
