@@ -1,5 +1,5 @@
 # The VST3 bundle: Lanternmoth.vst3/Contents/x86_64-linux/Lanternmoth.so
-if(LANTERNMOTH_SANITIZER_BUILD)
+if(LANTERNMOTH_SANITIZER_BUILD AND NOT LANTERNMOTH_SANITIZER_BUNDLE)
     return()
 endif()
 
@@ -30,5 +30,11 @@ if(LANTERNMOTH_BUILD_TESTS)
 endif()
 lanternmoth_apply_flags(Lanternmoth)
 lanternmoth_use_system_codecs(Lanternmoth)
+
+# clang links the sanitizers' runtime into executables only: an instrumented
+# bundle leaves those symbols to the program that loads it.
+if(LANTERNMOTH_SANITIZER_BUILD)
+    target_link_options(Lanternmoth_VST3 PRIVATE "-Wl,-z,undefs")
+endif()
 
 set(LANTERNMOTH_BUNDLE_DIR "$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..")

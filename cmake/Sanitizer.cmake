@@ -6,7 +6,11 @@ if(NOT LANTERNMOTH_SANITIZER_BUILD)
     return()
 endif()
 
-set(LANTERNMOTH_SANITIZER "thread" CACHE STRING "Sanitizer of the sanitizer build (thread, address, undefined)")
+set(LANTERNMOTH_SANITIZER "thread" CACHE STRING
+    "Sanitizers of the sanitizer build, as -fsanitize= takes them (thread; address,undefined)")
+# The bundle and the end-to-end tests that load it, instrumented too, for the
+# stage that runs the whole suite (scripts/test-asan.sh).
+option(LANTERNMOTH_SANITIZER_BUNDLE "Sanitizer build: the bundle and the end-to-end tests too" OFF)
 
 set(sanitizer_flags -fsanitize=${LANTERNMOTH_SANITIZER} -fno-omit-frame-pointer)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -27,15 +27,17 @@ gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
                      PROPERTIES LABELS unit TIMEOUT 300 RESOURCE_GROUPS displays:1)
 
 # End-to-end tests: the built bundle loaded through our VST3 host layer.
-if(NOT LANTERNMOTH_SANITIZER_BUILD)
+if(NOT LANTERNMOTH_SANITIZER_BUILD OR LANTERNMOTH_SANITIZER_BUNDLE)
     file(GLOB endtoend_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/endtoend/*.cpp")
     add_executable(LanternmothEndToEndTests ${endtoend_tests} ${LANTERNMOTH_TEST_SUPPORT})
     target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest X11::X11)
     target_compile_definitions(LanternmothEndToEndTests PRIVATE
         "LANTERNMOTH_BUILT_BUNDLE=\"$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..\""
-        "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+        "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""
+        "LANTERNMOTH_UNIT_TESTS=\"$<TARGET_FILE:LanternmothTests>\"")
     lanternmoth_apply_flags(LanternmothEndToEndTests)
-    add_dependencies(LanternmothEndToEndTests Lanternmoth_VST3)
+    # The unit tests are run too, as a newcomer runs them without a display.
+    add_dependencies(LanternmothEndToEndTests Lanternmoth_VST3 LanternmothTests)
     gtest_discover_tests(LanternmothEndToEndTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES LABELS endtoend TIMEOUT 600 RESOURCE_GROUPS displays:1)
 endif()

@@ -1,6 +1,5 @@
 #include "editor/LanternmothAudioProcessorEditor.h"
 
-#include "editor/CanvasMapping.h"
 #include "editor/EditorSwitches.h"
 #include "editor/GlowLayout.h"
 #include "editor/GuiPrefs.h"
@@ -8,39 +7,24 @@
 #include "editor/MainLayout.h"
 #include "editor/Palette.h"
 #include "editor/widgets/EqRangeSlider.h"
-#include "editor/widgets/InvisibleHit.h"
-#include "editor/widgets/InvisibleHitButton.h"
-#include "editor/widgets/InvisibleSlider.h"
-#include "editor/widgets/LedHitbox.h"
-#include "editor/widgets/ModeHit.h"
-#include "editor/widgets/SwitchButton.h"
 #include "engine/ParameterIDs.h"
 #include "overlays/SettingsOverlays.h"
 #include "services/ActivityLog.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 namespace ID = Lanternmoth::ParameterIDs;
 namespace Layout = Lanternmoth::MainLayout;
+using Lanternmoth::touchesRepaint;
 using Lanternmoth::Diagnostics::ActivityLog;
+using Key = Lanternmoth::ParameterValueCache::Key;
 
-constexpr float designWidth = Layout::canvasWidth;
-constexpr float designHeight = Layout::canvasHeight;
-static_assert (designWidth == Lanternmoth::CanvasMapping::canvasWidth
-               && designHeight == Lanternmoth::CanvasMapping::canvasHeight);
+static_assert (Layout::canvasWidth == Lanternmoth::CanvasMapping::canvasWidth
+               && Layout::canvasHeight == Lanternmoth::CanvasMapping::canvasHeight);
 
 juce::Rectangle<float> toRect (const Layout::DesignRect& r) { return { r.x, r.y, r.w, r.h }; }
-
-// The watched globals of module auto-enable, built once per process.
-const std::vector<juce::String>& getGlobalParameterIds()
-{
-    static const std::vector<juce::String> ids { ID::inputGain, ID::outputGain, ID::masterDryWet, ID::magnitude,
-                                                 ID::eqHpfFreq, ID::eqLpfFreq,  ID::eqLowMode,    ID::eqHighMode };
-    return ids;
-}
 
 juce::Font boldDefaultFont (float height) { return juce::Font (height, juce::Font::bold); }
 
@@ -51,20 +35,6 @@ float primaryDisplayScale()
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     return display != nullptr && display->scale > 0.0 ? (float) display->scale : 1.0f;
 }
-
-// Whether an element drawn inside this area (with a pixel for smoothing)
-// touches what is being repainted: the meters' small repaints then skip the
-// rest of the live elements instead of clipping each one away.
-bool touchesRepaint (const juce::Graphics& g, juce::Rectangle<float> area)
-{
-    return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (1));
-}
-
-juce::Colour withAlphaByte (juce::uint32 argb, float alpha)
-{
-    const auto byte = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : juce::roundToInt (alpha * 255.0f);
-    return juce::Colour (argb).withAlpha ((juce::uint8) byte);
-}
 } // namespace
 
 //==============================================================================
@@ -72,20 +42,24 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     : juce::AudioProcessorEditor (&p)
     , clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
     , pluginProcessor (p)
-    , mainLayout ("layout.json", designWidth, designHeight)
+    , mainLayout ("layout.json", Layout::canvasWidth, Layout::canvasHeight)
     , popupLayout ("save-popup-layout.json", 300.0f, 162.0f)
     , presetWindowLayout ("preset-window-layout.json", 1800.0f, 1355.0f)
     , paintCache (! Lanternmoth::EditorSwitches::noPaintCache(), Lanternmoth::EditorSwitches::paintCacheBudgetBytes())
     , artReleaseEnabled (! Lanternmoth::EditorSwitches::noArtRelease())
+    , hoverBar (Lanternmoth::HoverText::makeDescriptions())
 {
     dialLookAndFeel = Lanternmoth::DialLookAndFeel::getShared (art.dialImage, art.offKnobImage);
     setLookAndFeel (dialLookAndFeel.get());
 
     pluginProcessor.presetManager.addListener (this);
 
-    createControls();
-    registerParameterListeners();
-    createPresetBar();
+    controls = std::make_unique<Lanternmoth::EditorControls> (*this, pluginProcessor.parameters, mainLayout, art,
+                                                              makeControlActions());
+    autoEnable = std::make_unique<Lanternmoth::ModuleAutoEnable> (pluginProcessor.parameters,
+                                                                  pluginProcessor.presetManager);
+    controls->setPresetName (pluginProcessor.presetManager.getCurrentPresetName());
+
     presetOverlays.addOverlaysTo (overlays);
     onPreviousPreset = [this] { presetOverlays.previousPreset(); };
     onNextPreset = [this] { presetOverlays.nextPreset(); };
@@ -96,7 +70,7 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     onCurrentPresetChanged = [this] { presetOverlays.currentPresetChanged(); };
 
     mainLayout.load();
-    applyGlowLayout();
+    controls->applyGlowOverrides (Lanternmoth::GlowLayout::load());
 
     popupLayout.add ("popup_nameField", nullptr, Lanternmoth::PresetSavePopup::defaultNameField);
     popupLayout.add ("popup_saveBtn", nullptr, Lanternmoth::PresetSavePopup::defaultSaveButton);
@@ -106,10 +80,9 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
 
     createSettingsOverlays();
 
-    hoverDescriptions = Lanternmoth::HoverText::makeDescriptions();
     valueFormatters = Lanternmoth::HoverText::makeValueFormatters();
 
-    registerMouseListeners();
+    controls->addListeners (*this, *this);
 
     // Every pixel is painted (the background, or black without it), so
     // nothing behind the editor needs painting first.
@@ -133,12 +106,12 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
 
     ActivityLog::getInstance().writeLine ("editor opened  " + juce::String (getWidth()) + "x"
                                           + juce::String (getHeight()));
-    ready.store (true);
+    autoEnable->start();
 }
 
 LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
 {
-    ready.store (false);
+    autoEnable->stop();
     closing = true;
 
     auto& log = ActivityLog::getInstance();
@@ -151,12 +124,10 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
 
     // The update check and a crash-report upload stop, or go to the keeper.
     settingsOverlays->cancelBackgroundWork();
-    stopTimer();
     setLookAndFeel (nullptr);
 
     pluginProcessor.presetManager.removeListener (this);
-    for (const auto& id : watchedParameterIds)
-        pluginProcessor.parameters.removeParameterListener (id, this);
+    autoEnable->detach();
 }
 
 LanternmothAudioProcessorEditor::ClosingLine::~ClosingLine()
@@ -168,247 +139,18 @@ LanternmothAudioProcessorEditor::ClosingLine::~ClosingLine()
 //==============================================================================
 // Construction
 
-void LanternmothAudioProcessorEditor::createControls()
+Lanternmoth::EditorControls::Actions LanternmothAudioProcessorEditor::makeControlActions()
 {
-    for (const auto& knob : Layout::knobs)
-        addKnob (knob.id, toRect (knob.rect), knob.tooltip);
-
-    for (const auto& mode : Layout::driveModes)
-    {
-        ModeHitEntry entry;
-        entry.component = std::make_unique<Lanternmoth::ModeHit> (mode.name, mode.mode);
-        entry.name = mode.name;
-        entry.mode = mode.mode;
-        const int index = mode.mode;
-        entry.component->onClick = [this, index] { selectDriveMode (index); };
-        addAndLayout (*entry.component, toRect (mode.rect));
-        modeHits.push_back (std::move (entry));
-    }
-
-    auto addAnchor = [this] (const char* name, const Layout::DesignRect& rect)
-    {
-        auto anchor = std::make_unique<juce::Component> (name);
-        mainLayout.add (name, anchor.get(), toRect (rect));
-        anchors.push_back (std::move (anchor));
-    };
-    for (const auto& mode : Layout::driveModes)
-        addAnchor (mode.lightName, mode.light);
-    for (const auto* anchor : Layout::anchors)
-        addAnchor (anchor->name, anchor->rect);
-
-    auto addToggle = [this] (std::unique_ptr<juce::Button> button, const Layout::Toggle& toggle)
-    {
-        button->setTooltip (toggle.tooltip);
-        ControlEntry entry;
-        entry.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-            pluginProcessor.parameters, toggle.parameterId, *button);
-        addAndMakeVisible (*button);
-        mainLayout.add (toggle.name, button.get(), toRect (toggle.rect));
-        entry.name = toggle.name;
-        auto* raw = button.get();
-        entry.component = std::move (button);
-        buttons.push_back (std::move (entry));
-        return raw;
-    };
-
-    const auto disabled = [this] { return isBypassOn(); };
-    addToggle (std::make_unique<Lanternmoth::SwitchButton> (art.switchImage, art.switchOffImage, disabled),
-               Layout::eqLowMode);
-    addToggle (std::make_unique<Lanternmoth::SwitchButton> (art.switchImage, art.switchOffImage, disabled),
-               Layout::eqHighMode);
-    addToggle (std::make_unique<Lanternmoth::LedHitbox>(), Layout::boomSolo);
-    powerButton = static_cast<Lanternmoth::LedHitbox*> (
-        addToggle (std::make_unique<Lanternmoth::LedHitbox>(), Layout::power));
-
-    {
-        auto slider = std::make_unique<Lanternmoth::EqRangeSlider>();
-        // The parameter's own range, so the pointer and the painted thumbs
-        // agree on where a frequency lies.
-        const auto range = pluginProcessor.parameters.getParameterRange (ID::eqHpfFreq);
-        slider->setNormalisableRange ({ (double) range.start, (double) range.end, 0.0, (double) range.skew });
-        slider->setMinAndMaxValues (rawValue (ID::eqHpfFreq), rawValue (ID::eqLpfFreq), juce::dontSendNotification);
-        slider->onValueChange = [this] { handleEqRangeChange(); };
-        slider->onThumbDrag = [this] (bool isMax, bool isDown) { handleEqThumbDrag (isMax, isDown); };
-        slider->addListener (this);
-        addAndMakeVisible (*slider);
-        mainLayout.add (Layout::eqRange.name, slider.get(), toRect (Layout::eqRange.rect));
-        eqRangeSlider = slider.get();
-        ControlEntry entry;
-        entry.name = Layout::eqRange.name;
-        entry.component = std::move (slider);
-        eqSliders.push_back (std::move (entry));
-    }
-
-    {
-        auto slider = std::make_unique<Lanternmoth::InvisibleSlider>();
-        slider->onValueChange = [this] { repaint(); };
-        ControlEntry entry;
-        if (auto* parameter = pluginProcessor.parameters.getParameter (ID::magnitude))
-            entry.parameterAttachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *slider,
-                                                                                           nullptr);
-        addAndMakeVisible (*slider);
-        mainLayout.add (Layout::magnitude.name, slider.get(), toRect (Layout::magnitude.rect));
-        magnitudeSlider = slider.get();
-        entry.name = Layout::magnitude.name;
-        entry.component = std::move (slider);
-        knobs.push_back (std::move (entry));
-    }
-
-    for (const auto& rate : Layout::rateButtons)
-        addRateButton (rate.name, rate.parameterId, rate.value, toRect (rate.rect),
-                       { rate.glowX, rate.glowY, rate.glowW, rate.glowH });
-
-    const Lanternmoth::Art::Sprite* onSprites[] { &art.driveOnSprite, &art.tapeOnSprite, &art.boomOnSprite,
-                                                  &art.resamplerOnSprite, &art.compressorOnSprite };
-    const Lanternmoth::Art::Sprite* offSprites[] { &art.driveOffSprite, &art.tapeOffSprite, &art.boomOffSprite,
-                                                   &art.resamplerOffSprite, &art.compressorOffSprite };
-    for (size_t i = 0; i < Layout::numModules; ++i)
-    {
-        const auto& module = Layout::modules[i];
-        std::vector<juce::String> ids (module.parameterIds, module.parameterIds + module.numParameters);
-        addModuleHit (module.enableId, module.name, toRect (module.rect), onSprites[i], offSprites[i], std::move (ids));
-    }
-}
-
-void LanternmothAudioProcessorEditor::addKnob (const juce::String& parameterId, juce::Rectangle<float> rect,
-                                               const juce::String& tooltip)
-{
-    auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-    slider->setTooltip (tooltip);
-    slider->setName (parameterId);
-    slider->setLookAndFeel (Lanternmoth::DialLookAndFeel::getLiveInstance());
-    slider->setBufferedToImage (true);
-
-    ControlEntry entry;
-    entry.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        pluginProcessor.parameters, parameterId, *slider);
-    addAndMakeVisible (*slider);
-    mainLayout.add (parameterId, slider.get(), rect);
-    entry.name = parameterId;
-    entry.component = std::move (slider);
-    knobs.push_back (std::move (entry));
-}
-
-void LanternmothAudioProcessorEditor::addAndLayout (juce::Component& component, juce::Rectangle<float> rect)
-{
-    addAndMakeVisible (component);
-    auto name = component.getName();
-    if (name.isEmpty())
-        name = "hit_" + juce::String::toHexString ((juce::pointer_sized_int) &component);
-    mainLayout.add (name, &component, rect);
-}
-
-void LanternmothAudioProcessorEditor::addModuleHit (const char* enableId, const juce::String& name,
-                                                    juce::Rectangle<float> rect,
-                                                    const Lanternmoth::Art::Sprite* onSprite,
-                                                    const Lanternmoth::Art::Sprite* offSprite,
-                                                    std::vector<juce::String> parameterIds)
-{
-    ModuleEntry entry;
-    entry.enableId = enableId;
-    entry.hoverName = name + "_title";
-    entry.onSprite = onSprite;
-    entry.offSprite = offSprite;
-    entry.parameterIds = std::move (parameterIds);
-    entry.component = std::make_unique<Lanternmoth::InvisibleHit> (entry.hoverName);
-    entry.component->onClick = [this, enableId] { toggleBoolParameter (enableId); };
-    addAndMakeVisible (*entry.component);
-    mainLayout.add (entry.hoverName, entry.component.get(), rect);
-    modules.push_back (std::move (entry));
-}
-
-void LanternmothAudioProcessorEditor::addRateButton (const juce::String& name, const juce::String& parameterId,
-                                                     float value, juce::Rectangle<float> rect,
-                                                     juce::Rectangle<int> glowSource)
-{
-    RateButtonEntry entry;
-    entry.component = std::make_unique<Lanternmoth::InvisibleHitButton> (name);
-    entry.name = name;
-    entry.parameterId = parameterId;
-    entry.value = value;
-    entry.glowSource = glowSource;
-    entry.component->onClick = [this, parameterId, value] { setParameterToValue (parameterId, value); };
-    addAndMakeVisible (*entry.component);
-    mainLayout.add (name, entry.component.get(), rect);
-    rateButtons.push_back (std::move (entry));
-}
-
-void LanternmothAudioProcessorEditor::createPresetBar()
-{
-    juce::TextButton* presetBarButtons[] { &settingsButton, &prevPresetButton, &presetNameButton, &nextPresetButton,
-                                           &savePresetButton };
-    std::function<void()>* hooks[] { &onSettings, &onPreviousPreset, &onPresetName, &onNextPreset, &onSavePreset };
-
-    for (size_t i = 0; i < std::size (presetBarButtons); ++i)
-    {
-        auto& button = *presetBarButtons[i];
-        const auto& spec = *Layout::presetBar[i];
-        button.setButtonText ({});
-        Lanternmoth::LedHitbox::makeTransparent (button);
-        button.setName (spec.name);
-        if (spec.tooltip != nullptr)
-            button.setTooltip (spec.tooltip);
-        auto* hook = hooks[i];
-        // A copy runs, so the hook may replace itself.
-        button.onClick = [hook]
-        {
-            if (auto action = *hook)
-                action();
-        };
-        addAndLayout (button, toRect (spec.rect));
-    }
-    presetNameButton.setButtonText (pluginProcessor.presetManager.getCurrentPresetName());
-}
-
-void LanternmothAudioProcessorEditor::registerMouseListeners()
-{
-    auto registerControl = [this] (juce::Component* component, const juce::String& name)
-    {
-        component->addMouseListener (this, false);
-        if (name.isNotEmpty())
-            hoverNames[component] = name;
-    };
-
-    for (auto& entry : knobs)
-        registerControl (entry.component.get(), entry.name);
-    for (auto& entry : buttons)
-        registerControl (entry.component.get(), entry.name);
-    for (auto& entry : eqSliders)
-        registerControl (entry.component.get(), entry.name);
-    for (auto& entry : rateButtons)
-        registerControl (entry.component.get(), entry.name);
-    for (auto& entry : modeHits)
-        registerControl (entry.component.get(), entry.name);
-    for (auto& entry : modules)
-        registerControl (entry.component.get(), entry.hoverName);
-    for (auto* button : { &settingsButton, &prevPresetButton, &presetNameButton, &nextPresetButton, &savePresetButton })
-        registerControl (button, {});
-
-    for (auto& entry : knobs)
-        if (entry.component.get() != magnitudeSlider)
-            static_cast<juce::Slider*> (entry.component.get())->addListener (this);
-}
-
-void LanternmothAudioProcessorEditor::registerParameterListeners()
-{
-    auto watch = [this] (const juce::String& id)
-    {
-        if (std::find (watchedParameterIds.begin(), watchedParameterIds.end(), id) != watchedParameterIds.end())
-            return;
-        watchedParameterIds.push_back (id);
-        pluginProcessor.parameters.addParameterListener (id, this);
-    };
-
-    for (const auto& module : modules)
-    {
-        for (const auto& id : module.parameterIds)
-            watch (id);
-        watch (module.enableId);
-    }
-    for (const auto& id : getGlobalParameterIds())
-        watch (id);
-    for (const auto* id : { ID::resSampleRate, ID::resBitDepth, ID::distMode, ID::compBoomSolo, ID::bypass })
-        watch (id);
+    Lanternmoth::EditorControls::Actions actions;
+    actions.toggleModule = [this] (const char* enableId) { toggleBoolParameter (enableId); };
+    actions.setParameter = [this] (const juce::String& id, float plain) { setParameterToValue (id, plain); };
+    actions.selectDriveMode = [this] (int mode) { selectDriveMode (mode); };
+    actions.eqRangeChanged = [this] { handleEqRangeChange(); };
+    actions.eqThumbDrag = [this] (bool isMax, bool isDown) { handleEqThumbDrag (isMax, isDown); };
+    actions.magnitudeChanged = [this] { repaint(); };
+    actions.isBypassed = [this] { return isBypassOn(); };
+    actions.presetBarHooks = { &onSettings, &onPreviousPreset, &onPresetName, &onNextPreset, &onSavePreset };
+    return actions;
 }
 
 void LanternmothAudioProcessorEditor::createSettingsOverlays()
@@ -428,14 +170,6 @@ void LanternmothAudioProcessorEditor::createSettingsOverlays()
     for (auto* window : settingsOverlays->getWindows())
         overlays.push_back (window);
     onSettings = [this] { settingsOverlays->showSettings(); };
-}
-
-void LanternmothAudioProcessorEditor::applyGlowLayout()
-{
-    const auto overrides = Lanternmoth::GlowLayout::load();
-    for (auto& entry : rateButtons)
-        if (const auto found = overrides.find (entry.name); found != overrides.end())
-            entry.glowSource = found->second;
 }
 
 //==============================================================================
@@ -492,20 +226,12 @@ juce::Rectangle<int> LanternmothAudioProcessorEditor::toEditorPixels (juce::Rect
 
 juce::Rectangle<int> LanternmothAudioProcessorEditor::layoutPixels (const juce::String& name) const
 {
-    return canvas.toEditor (mainLayout.getRect (name));
-}
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::picturePixels (const juce::String& name) const
-{
-    return canvas.toPicture (mainLayout.getRect (name));
+    return getLayoutPixels().inEditor (name);
 }
 
 juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::String& name) const
 {
-    for (const auto& entry : mainLayout.getEntries())
-        if (entry.name == name)
-            return entry.component;
-    return nullptr;
+    return controls->find (name);
 }
 
 void LanternmothAudioProcessorEditor::resized()
@@ -514,42 +240,10 @@ void LanternmothAudioProcessorEditor::resized()
     paintCache.drop();
     // Frames held at the old size would be reported as held and then dropped
     // by the next paint, leaving the reels blank until the next step.
-    reelFrames.clear();
+    tapeReels.dropHeldFrames();
     askHostForAllowedSize();
 
-    const auto place = [this] (juce::Component* component, const juce::String& name)
-    {
-        if (component != nullptr)
-            component->setBounds (layoutPixels (name));
-    };
-
-    for (auto& entry : knobs)
-        place (entry.component.get(), entry.name);
-    for (auto& entry : buttons)
-        place (entry.component.get(), entry.name);
-    for (auto& entry : eqSliders)
-        place (entry.component.get(), entry.name);
-
-    if (eqRangeSlider != nullptr)
-    {
-        const auto r = layoutPixels (Layout::eqRange.name);
-        const float sx = canvas.getScaleX();
-        const int lowPx = juce::roundToInt (mainLayout.getRect (Layout::eqLowOffset.name).getWidth() * sx);
-        const int highPx = juce::roundToInt (mainLayout.getRect (Layout::eqHighOffset.name).getWidth() * sx);
-        const int left = juce::jmax (0, lowPx / 2);
-        const int right = juce::jmax (0, highPx / 2);
-        eqRangeSlider->setInsets (left, right);
-        eqRangeSlider->setBounds (r.getX() - left, r.getY(), r.getWidth() + left + right, r.getHeight());
-    }
-
-    for (auto& entry : rateButtons)
-        place (entry.component.get(), entry.name);
-    for (auto& entry : modeHits)
-        place (entry.component.get(), entry.name);
-    for (auto& entry : modules)
-        place (entry.component.get(), entry.hoverName);
-    for (auto* button : { &settingsButton, &prevPresetButton, &presetNameButton, &nextPresetButton, &savePresetButton })
-        place (button, button->getName());
+    controls->place (getLayoutPixels());
 
     for (auto* overlay : overlays)
         if (overlay != nullptr)
@@ -580,27 +274,12 @@ void LanternmothAudioProcessorEditor::askHostForAllowedSize()
 //==============================================================================
 // Parameters
 
-float LanternmothAudioProcessorEditor::rawValue (const char* parameterId) const noexcept
-{
-    auto found = rawValueSlots.find (parameterId);
-    if (found == rawValueSlots.end())
-        found =
-            rawValueSlots.emplace (parameterId, pluginProcessor.parameters.getRawParameterValue (parameterId)).first;
-    return found->second != nullptr ? found->second->load() : 0.0f;
-}
-
-bool LanternmothAudioProcessorEditor::isOn (const char* parameterId) const noexcept
-{
-    return rawValue (parameterId) >= 0.5f;
-}
-
-bool LanternmothAudioProcessorEditor::isBypassOn() const noexcept { return isOn (ID::bypass); }
-
 juce::uint32 LanternmothAudioProcessorEditor::getModuleEnableMask() const noexcept
 {
     juce::uint32 mask = 0;
+    const auto& modules = controls->getModules();
     for (size_t i = 0; i < modules.size() && i < 32; ++i)
-        if (rawValue (modules[i].enableId) >= 0.5f)
+        if (values.isOn (modules[i].enableKey))
             mask |= (juce::uint32) 1 << i;
     return mask;
 }
@@ -610,24 +289,24 @@ float LanternmothAudioProcessorEditor::dialActivity (const juce::String& paramet
     if (isBypassOn())
         return 0.0f;
 
-    static const std::pair<const char*, const char*> moduleOf[] {
-        { ID::distDrive, ID::distEnabled },      { ID::distCrunch, ID::distEnabled },
-        { ID::distDamp, ID::distEnabled },       { ID::tapeSat, ID::tapeEnabled },
-        { ID::tapeWow, ID::tapeEnabled },        { ID::tapeFlutter, ID::tapeEnabled },
-        { ID::tapeWear, ID::tapeEnabled },       { ID::tapeFlux, ID::tapeEnabled },
-        { ID::compBoomAmount, ID::boomEnabled }, { ID::compBoomFreq, ID::boomEnabled },
-        { ID::compBoomDecay, ID::boomEnabled },  { ID::compAmount, ID::compEnabled },
-        { ID::compTransients, ID::compEnabled }, { ID::compAttack, ID::compEnabled },
-        { ID::compRelease, ID::compEnabled },    { ID::resMix, ID::resEnabled },
+    static const std::pair<const char*, Key> moduleOf[] {
+        { ID::distDrive, Key::distEnabled },      { ID::distCrunch, Key::distEnabled },
+        { ID::distDamp, Key::distEnabled },       { ID::tapeSat, Key::tapeEnabled },
+        { ID::tapeWow, Key::tapeEnabled },        { ID::tapeFlutter, Key::tapeEnabled },
+        { ID::tapeWear, Key::tapeEnabled },       { ID::tapeFlux, Key::tapeEnabled },
+        { ID::compBoomAmount, Key::boomEnabled }, { ID::compBoomFreq, Key::boomEnabled },
+        { ID::compBoomDecay, Key::boomEnabled },  { ID::compAmount, Key::compEnabled },
+        { ID::compTransients, Key::compEnabled }, { ID::compAttack, Key::compEnabled },
+        { ID::compRelease, Key::compEnabled },    { ID::resMix, Key::resEnabled },
     };
 
     for (const auto& [id, enable] : moduleOf)
     {
         if (parameterId == id)
         {
-            if (! isOn (enable))
+            if (! values.isOn (enable))
                 return 0.0f;
-            return juce::jlimit (0.0f, 1.0f, rawValue (ID::magnitude) * 0.01f);
+            return juce::jlimit (0.0f, 1.0f, values.get (Key::magnitude) * 0.01f);
         }
     }
     return 1.0f;
@@ -674,13 +353,14 @@ void LanternmothAudioProcessorEditor::selectDriveMode (int index)
 // shows the sorted pair, and writing both would move the one not touched.
 void LanternmothAudioProcessorEditor::handleEqRangeChange()
 {
-    if (eqRangeSlider == nullptr)
+    auto* eqRange = controls->getEqRange();
+    if (eqRange == nullptr)
         return;
 
-    const bool isMax = eqRangeSlider->isDraggingMax();
+    const bool isMax = eqRange->isDraggingMax();
     if (auto* cutoff = pluginProcessor.parameters.getParameter (isMax ? ID::eqLpfFreq : ID::eqHpfFreq))
         cutoff->setValueNotifyingHost (
-            cutoff->convertTo0to1 ((float) (isMax ? eqRangeSlider->getMaxValue() : eqRangeSlider->getMinValue())));
+            cutoff->convertTo0to1 ((float) (isMax ? eqRange->getMaxValue() : eqRange->getMinValue())));
     repaint();
 }
 
@@ -693,47 +373,21 @@ void LanternmothAudioProcessorEditor::handleEqThumbDrag (bool isMax, bool isDown
         if (cutoff != nullptr)
             cutoff->beginChangeGesture();
 
-        readoutSlider = nullptr;
-        readoutIsEqThumb = true;
-        readoutParamId = isMax ? ID::eqLpfFreq : ID::eqHpfFreq;
-        readoutDragging = readoutVisible = true;
-        readoutClockMs = clock();
-        const double value = eqRangeSlider != nullptr
-                                 ? (isMax ? eqRangeSlider->getMaxValue() : eqRangeSlider->getMinValue())
-                                 : 0.0;
-        readoutText = formatParameterValue (readoutParamId, (float) value);
+        const auto* eqRange = controls->getEqRange();
+        const double value = eqRange != nullptr ? (isMax ? eqRange->getMaxValue() : eqRange->getMinValue()) : 0.0;
+        valueReadout.eqThumbGrabbed (isMax, value, clock());
         repaint();
     }
     else
     {
         if (cutoff != nullptr)
             cutoff->endChangeGesture();
-        readoutDragging = false;
+        valueReadout.dragEnded();
     }
 }
 
 //==============================================================================
 // Preset manager
-
-void LanternmothAudioProcessorEditor::pollImport()
-{
-    juce::String groupName;
-    bool success = false;
-    if (! pluginProcessor.presetManager.pollImport (groupName, success))
-        return;
-
-    if (success)
-    {
-        if (onImportFinished)
-            onImportFinished (groupName);
-    }
-    else
-    {
-        desktop.showWarning (this, "Import failed",
-                             "The pack is invalid, exceeds the import limits, or could not be saved. "
-                             "Your current preset is unchanged.");
-    }
-}
 
 void LanternmothAudioProcessorEditor::presetListChanged()
 {
@@ -744,112 +398,25 @@ void LanternmothAudioProcessorEditor::presetListChanged()
 
 void LanternmothAudioProcessorEditor::currentPresetChanged()
 {
-    presetNameButton.setButtonText (pluginProcessor.presetManager.getCurrentPresetName());
+    controls->setPresetName (pluginProcessor.presetManager.getCurrentPresetName());
     if (onCurrentPresetChanged)
         onCurrentPresetChanged();
     repaint();
 }
 
 //==============================================================================
-// Module auto-enable
-
-void LanternmothAudioProcessorEditor::parameterChanged (const juce::String& parameterId, float)
-{
-    if (! ready.load())
-        return;
-
-    if (! editorIsChanging.load() && ! pluginProcessor.presetManager.isLoading())
-    {
-        for (size_t i = 0; i < modules.size() && i < 32; ++i)
-        {
-            const auto& ids = modules[i].parameterIds;
-            if (std::find (ids.begin(), ids.end(), parameterId) != ids.end())
-            {
-                touchedModules.fetch_or ((juce::uint32) 1 << i);
-                break;
-            }
-        }
-        if (parameterId != ID::bypass)
-            clearBypassPending.store (true);
-    }
-    autoEnablePending.store (true);
-}
-
-void LanternmothAudioProcessorEditor::applyAutoEnable()
-{
-    const auto touched = touchedModules.exchange (0);
-    const bool clear = clearBypassPending.exchange (false);
-
-    if (touched != 0 || clear)
-    {
-        editorIsChanging.store (true);
-        for (size_t i = 0; i < modules.size() && i < 32; ++i)
-        {
-            if ((touched & ((juce::uint32) 1 << i)) == 0)
-                continue;
-            auto* enable = pluginProcessor.parameters.getParameter (modules[i].enableId);
-            if (enable != nullptr && rawValue (modules[i].enableId) < 0.5f)
-            {
-                enable->beginChangeGesture();
-                enable->setValueNotifyingHost (1.0f);
-                enable->endChangeGesture();
-            }
-        }
-        if (clear && isBypassOn())
-        {
-            if (auto* bypass = pluginProcessor.parameters.getParameter (ID::bypass))
-            {
-                bypass->beginChangeGesture();
-                bypass->setValueNotifyingHost (0.0f);
-                bypass->endChangeGesture();
-            }
-        }
-        editorIsChanging.store (false);
-    }
-    repaint();
-}
-
-//==============================================================================
 // Hover and read-out
-
-juce::String LanternmothAudioProcessorEditor::hoverKeyOf (const juce::Component* component) const
-{
-    if (component == nullptr)
-        return {};
-    if (component->getName().isNotEmpty())
-        return component->getName();
-    if (const auto found = hoverNames.find (component); found != hoverNames.end())
-        return found->second;
-    return {};
-}
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::getHoverBarArea() const
-{
-    return layoutPixels (Layout::hoverBar.name).expanded (2);
-}
 
 void LanternmothAudioProcessorEditor::mouseEnter (const juce::MouseEvent& event)
 {
-    const auto key = hoverKeyOf (event.eventComponent);
-    if (key == hoverKey)
-        return;
-    if (const auto found = hoverDescriptions.find (key); found != hoverDescriptions.end())
-    {
-        hoverKey = key;
-        hoverText = found->second;
-        repaint (getHoverBarArea());
-    }
+    if (hoverBar.enter (controls->hoverKeyOf (event.eventComponent)))
+        repaint (hoverBar.getRepaintArea (getLayoutPixels()));
 }
 
 void LanternmothAudioProcessorEditor::mouseExit (const juce::MouseEvent& event)
 {
-    const auto key = hoverKeyOf (event.eventComponent);
-    if (key.isNotEmpty() && key == hoverKey)
-    {
-        hoverKey.clear();
-        hoverText.clear();
-        repaint (getHoverBarArea());
-    }
+    if (hoverBar.exit (controls->hoverKeyOf (event.eventComponent)))
+        repaint (hoverBar.getRepaintArea (getLayoutPixels()));
 }
 
 juce::String LanternmothAudioProcessorEditor::formatParameterValue (const juce::String& parameterId, float value) const
@@ -867,53 +434,25 @@ juce::String LanternmothAudioProcessorEditor::formatParameterValue (const juce::
 
 void LanternmothAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
-    readoutSlider = slider;
-    readoutParamId = slider->getName();
-    readoutDragging = true;
-    readoutVisible = true;
-    readoutIsEqThumb = false;
-    readoutClockMs = clock();
-    readoutText = formatParameterValue (readoutParamId, (float) slider->getValue());
+    valueReadout.knobDragStarted (*slider, clock());
     repaint();
 }
 
 void LanternmothAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
-    if (! readoutVisible)
-        return;
-
-    if (slider == readoutSlider)
-        readoutText = formatParameterValue (readoutParamId, (float) slider->getValue());
-    else if (readoutIsEqThumb && slider == eqRangeSlider)
-        readoutText = formatParameterValue (
-            readoutParamId, (float) (readoutParamId == ID::eqLpfFreq ? slider->getMaxValue() : slider->getMinValue()));
+    valueReadout.sliderValueChanged (*slider, controls->getEqRange());
 }
 
-void LanternmothAudioProcessorEditor::sliderDragEnded (juce::Slider*) { readoutDragging = false; }
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::getReadoutBubble() const
-{
-    if (readoutIsEqThumb)
-        return layoutPixels (Layout::eqPill.name);
-    if (readoutSlider == nullptr)
-        return {};
-
-    const auto s = readoutSlider->getBounds();
-    const float sx = canvas.getScaleX();
-    const float sy = canvas.getScaleY();
-    const int w = juce::roundToInt (220.0f * sx);
-    const int h = juce::roundToInt (70.0f * sy);
-    return { s.getX() + s.getWidth() / 2 - w / 2, s.getY() + s.getHeight() + 4, w, h };
-}
+void LanternmothAudioProcessorEditor::sliderDragEnded (juce::Slider*) { valueReadout.dragEnded(); }
 
 //==============================================================================
-// Painting
+// Painting: the static layers from the cache, then the live elements in order
 
 Lanternmoth::PaintKey LanternmothAudioProcessorEditor::makePaintKey (const juce::Graphics& g) const
 {
     return Lanternmoth::PaintKey::make (canvas.getWidth(), canvas.getHeight(),
-                                        g.getInternalContext().getPhysicalPixelScaleFactor(), rawValue (ID::bypass),
-                                        rawValue (ID::magnitude), getModuleEnableMask());
+                                        g.getInternalContext().getPhysicalPixelScaleFactor(), values.get (Key::bypass),
+                                        values.get (Key::magnitude), getModuleEnableMask());
 }
 
 void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
@@ -933,6 +472,7 @@ void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
     const auto key = makePaintKey (g);
     const float magnitude = key.magnitude;
     const bool bypassed = key.bypassed;
+    const auto pixels = getLayoutPixels();
 
     art.loadDynamicArt();
 
@@ -947,14 +487,20 @@ void LanternmothAudioProcessorEditor::paint (juce::Graphics& g)
     drawEqRange (g, bypassed);
     drawMagnitudeHandle (g, magnitude);
     drawBoomSoloLed (g, bypassed);
-    drawTapeReels (g, bypassed);
+    tapeReels.draw (g, pixels, ! bypassed && values.isOn (Key::tapeEnabled), art.reelOffImage);
     drawDriveModeLight (g, bypassed, magnitude);
-    drawVuNeedle (g);
-    drawVuPeakLight (g);
+    if (paintCache.hasImage() || art.vuSprite.isLoaded())
+        vuMeter.drawNeedle (g, pixels);
+    vuMeter.drawPeakLight (g, pixels, art.modeLightImage);
     drawRateGlows (g, bypassed);
-    drawCompGauge (g, bypassed);
+    compressorGauge.draw (g, pixels, ! bypassed && values.isOn (Key::compEnabled));
     drawPresetName (g);
-    drawHoverBar (g);
+    hoverBar.draw (g, pixels);
+}
+
+void LanternmothAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    valueReadout.draw (g, getLayoutPixels());
 }
 
 void LanternmothAudioProcessorEditor::drawStaticStack (juce::Graphics& g, bool bypassed, float magnitude) const
@@ -967,21 +513,21 @@ void LanternmothAudioProcessorEditor::drawStaticStack (juce::Graphics& g, bool b
 
     Lanternmoth::Art::drawSprite (g, bypassed && art.ioOffSprite.isLoaded() ? art.ioOffSprite : art.ioSprite, full);
 
-    drawModulePanel (g, ID::resEnabled, bypassed, magnitude);
-    drawModulePanel (g, ID::compEnabled, bypassed, magnitude);
-    drawModulePanel (g, ID::distEnabled, bypassed, magnitude);
+    drawModulePanel (g, Key::resEnabled, bypassed, magnitude);
+    drawModulePanel (g, Key::compEnabled, bypassed, magnitude);
+    drawModulePanel (g, Key::distEnabled, bypassed, magnitude);
     Lanternmoth::Art::drawSprite (g, art.vuSprite, full);
-    drawModulePanel (g, ID::tapeEnabled, bypassed, magnitude);
-    drawModulePanel (g, ID::boomEnabled, bypassed, magnitude);
+    drawModulePanel (g, Key::tapeEnabled, bypassed, magnitude);
+    drawModulePanel (g, Key::boomEnabled, bypassed, magnitude);
     Lanternmoth::Art::drawSprite (g, art.topBarSprite, full);
 }
 
-void LanternmothAudioProcessorEditor::drawModulePanel (juce::Graphics& g, const char* enableId, bool bypassed,
+void LanternmothAudioProcessorEditor::drawModulePanel (juce::Graphics& g, Key enableKey, bool bypassed,
                                                        float magnitude) const
 {
+    const auto& modules = controls->getModules();
     const auto found = std::find_if (modules.begin(), modules.end(),
-                                     [enableId] (const ModuleEntry& m)
-                                     { return std::strcmp (m.enableId, enableId) == 0; });
+                                     [enableKey] (const auto& m) { return m.enableKey == enableKey; });
     if (found == modules.end())
         return;
 
@@ -989,7 +535,7 @@ void LanternmothAudioProcessorEditor::drawModulePanel (juce::Graphics& g, const 
     if (found->offSprite != nullptr)
         Lanternmoth::Art::drawSprite (g, *found->offSprite, full);
 
-    if (! bypassed && isOn (enableId) && found->onSprite != nullptr && magnitude > 0.0f)
+    if (! bypassed && values.isOn (enableKey) && found->onSprite != nullptr && magnitude > 0.0f)
     {
         g.setOpacity (magnitude);
         Lanternmoth::Art::drawSprite (g, *found->onSprite, full);
@@ -1008,25 +554,27 @@ void LanternmothAudioProcessorEditor::drawGlowMapped (juce::Graphics& g, const L
     const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const float dw = w * t.getWidth() / f.getWidth();
     const float dh = h * t.getHeight() / f.getHeight();
-    const juce::Rectangle<float> dest (sx * t.getX() - f.getX() / designWidth * dw,
-                                       sy * t.getY() - f.getY() / designHeight * dh, dw, dh);
+    const juce::Rectangle<float> dest (sx * t.getX() - f.getX() / Layout::canvasWidth * dw,
+                                       sy * t.getY() - f.getY() / Layout::canvasHeight * dh, dw, dh);
     Lanternmoth::Art::drawSprite (g, sprite, dest);
 }
 
 void LanternmothAudioProcessorEditor::drawHoverGlows (juce::Graphics& g, bool bypassed) const
 {
     const auto full = canvas.getLocalPicture().toFloat();
-    if (settingsHover)
+    const auto& [settings, previous, presetName, next, save, power] = glowing;
+    if (settings)
         Lanternmoth::Art::drawSprite (g, art.settingsHoverSprite, full);
-    if (prevHover)
+    if (previous)
         Lanternmoth::Art::drawSprite (g, art.prevHoverSprite, full);
-    if (presetNameHover)
+    if (presetName)
         drawGlowMapped (g, art.presetBarHoverSprite, toRect (Layout::presetNameGlowRef), Layout::presetNameButton.name);
-    if (nextHover)
+    if (next)
         drawGlowMapped (g, art.nextHoverSprite, toRect (Layout::nextGlowRef), Layout::nextPresetButton.name);
-    if (saveHover)
+    if (save)
         drawGlowMapped (g, art.saveHoverSprite, toRect (Layout::saveGlowRef), Layout::savePresetButton.name);
-    if (bypassed != powerHover)
+    // The power button glows while bypassed, and on hover while not.
+    if (bypassed != power)
         drawGlowMapped (g, art.globalOffSprite, toRect (Layout::powerGlowRef), Layout::power.name);
 }
 
@@ -1053,13 +601,15 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
 {
     const auto& fill = bypassed && art.eqFillOffSprite.isLoaded() ? art.eqFillOffSprite : art.eqFillSprite;
     const auto& handle = bypassed && art.eqHandleOffImage.isValid() ? art.eqHandleOffImage : art.eqHandleImage;
-    if (! fill.isLoaded() || eqRangeSlider == nullptr)
+    const auto* eqRange = controls->getEqRange();
+    if (! fill.isLoaded() || eqRange == nullptr)
         return;
 
-    const auto r = picturePixels (Layout::eqRange.name).toFloat();
+    const auto pixels = getLayoutPixels();
+    const auto r = pixels.inPicture (Layout::eqRange.name).toFloat();
     const auto range = pluginProcessor.parameters.getParameterRange (ID::eqHpfFreq);
-    const float lo = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMinValue()));
-    const float hi = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRangeSlider->getMaxValue()));
+    const float lo = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRange->getMinValue()));
+    const float hi = range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) eqRange->getMaxValue()));
     const float xLo = r.getX() + r.getWidth() * lo;
     const float xHi = r.getX() + r.getWidth() * hi;
 
@@ -1067,8 +617,8 @@ void LanternmothAudioProcessorEditor::drawEqRange (juce::Graphics& g, bool bypas
     const auto sx = full.getWidth() / fill.canvas.getWidth(), sy = full.getHeight() / fill.canvas.getHeight();
     const juce::Rectangle<float> spriteArea (fill.bounds.getX() * sx, fill.bounds.getY() * sy,
                                              fill.bounds.getWidth() * sx, fill.bounds.getHeight() * sy);
-    const auto low = picturePixels (Layout::eqLowOffset.name).toFloat();
-    const auto high = picturePixels (Layout::eqHighOffset.name).toFloat();
+    const auto low = pixels.inPicture (Layout::eqLowOffset.name).toFloat();
+    const auto high = pixels.inPicture (Layout::eqHighOffset.name).toFloat();
     const auto handleTrack = [&r] (juce::Rectangle<float> row)
     { return row.withX (r.getX() - row.getWidth() / 2.0f).withWidth (r.getWidth() + row.getWidth()); };
     if (! touchesRepaint (g, spriteArea.getUnion (handleTrack (low)).getUnion (handleTrack (high))))
@@ -1098,7 +648,7 @@ void LanternmothAudioProcessorEditor::drawMagnitudeHandle (juce::Graphics& g, fl
     if (! image.isValid())
         return;
 
-    const auto m = picturePixels (Layout::magnitude.name).toFloat();
+    const auto m = getLayoutPixels().inPicture (Layout::magnitude.name).toFloat();
     const float sx = canvas.getScaleX(), sy = canvas.getScaleY();
     const float hw = (float) image.getWidth() * sx * 0.22f;
     const float hh = (float) image.getHeight() * sy * 0.22f;
@@ -1110,49 +660,26 @@ void LanternmothAudioProcessorEditor::drawMagnitudeHandle (juce::Graphics& g, fl
 
 void LanternmothAudioProcessorEditor::drawBoomSoloLed (juce::Graphics& g, bool bypassed) const
 {
-    const auto& image = bypassed || ! isOn (ID::boomEnabled) ? art.boomSoloModuleOffImage
-                        : isOn (ID::compBoomSolo)            ? art.boomSoloOnImage
-                                                             : art.boomSoloOffImage;
-    const auto area = picturePixels (Layout::boomSolo.name).toFloat();
+    const auto& image = bypassed || ! values.isOn (Key::boomEnabled) ? art.boomSoloModuleOffImage
+                        : values.isOn (Key::compBoomSolo)            ? art.boomSoloOnImage
+                                                                     : art.boomSoloOffImage;
+    const auto area = getLayoutPixels().inPicture (Layout::boomSolo.name).toFloat();
     if (image.isValid() && touchesRepaint (g, area))
         boomSoloLayer.draw (g, area, image.getPixelData(),
                             [&image, area] (juce::Graphics& target)
                             { target.drawImage (image, area, juce::RectanglePlacement::stretchToFit); });
 }
 
-void LanternmothAudioProcessorEditor::drawTapeReels (juce::Graphics& g, bool bypassed)
-{
-    const auto area = picturePixels (Layout::tapeReels.name).toFloat();
-    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
-        return;
-    if (! bypassed && isOn (ID::tapeEnabled))
-    {
-        // A frame shown before is copied; any other is decoded now when the
-        // timer has not brought it already.
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (! reelFrames.has (reelFrame, area, scale) && ! reelCurrentImage.isValid())
-            reelCurrentImage = Lanternmoth::Art::loadReelFrame (reelFrame);
-        reelFrames.draw (g, area, reelFrame, reelCurrentImage);
-        return;
-    }
-
-    const auto& image = art.reelOffImage;
-    if (image.isValid())
-        reelsLayer.draw (g, area, image.getPixelData(),
-                         [&image, area] (juce::Graphics& target)
-                         { target.drawImage (image, area, juce::RectanglePlacement::stretchToFit); });
-}
-
 void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, bool bypassed, float magnitude) const
 {
-    if (! art.modeLightImage.isValid() || bypassed || ! isOn (ID::distEnabled) || ! (magnitude > 0.0f))
+    if (! art.modeLightImage.isValid() || bypassed || ! values.isOn (Key::distEnabled) || ! (magnitude > 0.0f))
         return;
 
-    const int mode = (int) rawValue (ID::distMode);
+    const int mode = (int) values.get (Key::distMode);
     if (mode < 0 || mode > 3)
         return;
 
-    const auto rect = picturePixels (Layout::driveModes[mode].lightName).toFloat();
+    const auto rect = getLayoutPixels().inPicture (Layout::driveModes[mode].lightName).toFloat();
     if (! touchesRepaint (g, rect))
         return;
     if (magnitude < 1.0f)
@@ -1162,71 +689,8 @@ void LanternmothAudioProcessorEditor::drawDriveModeLight (juce::Graphics& g, boo
         g.setOpacity (1.0f);
 }
 
-LanternmothAudioProcessorEditor::VuGeometry LanternmothAudioProcessorEditor::getVuGeometry() const
-{
-    VuGeometry vu;
-    vu.pivot = picturePixels (Layout::vuPivot.name).toFloat().getCentre();
-    vu.rest = picturePixels (Layout::vuRest.name).toFloat().getCentre();
-    vu.peak = picturePixels (Layout::vuPeak.name).toFloat().getCentre();
-    vu.restAngle = std::atan2 (vu.rest.x - vu.pivot.x, vu.pivot.y - vu.rest.y);
-    vu.peakAngle = std::atan2 (vu.peak.x - vu.pivot.x, vu.pivot.y - vu.peak.y);
-    vu.length = (vu.pivot.getDistanceFrom (vu.peak) + vu.pivot.getDistanceFrom (vu.rest)) / 2.0f;
-    return vu;
-}
-
-void LanternmothAudioProcessorEditor::drawVuNeedle (juce::Graphics& g) const
-{
-    if (! paintCache.hasImage() && ! art.vuSprite.isLoaded())
-        return;
-
-    const auto vu = getVuGeometry();
-    const auto sweep = juce::Rectangle<float> (vu.pivot.x - vu.length, vu.pivot.y - vu.length, 2.0f * vu.length,
-                                               vu.length)
-                           .expanded (juce::jmax (3.5f * canvas.getScaleX(), 2.0f));
-    if (! touchesRepaint (g, sweep))
-        return;
-    const float level = juce::jmax (vuLevel, 0.000001f);
-    const float db = juce::jmax (20.0f * std::log10 (level), -100.0f);
-    const float t = juce::jlimit (0.0f, 1.0f, (db + 20.0f) / 23.0f);
-    const float angle = vu.restAngle + (vu.peakAngle - vu.restAngle) * t;
-    const juce::Point<float> tip (vu.pivot.x + std::sin (angle) * vu.length, vu.pivot.y - std::cos (angle) * vu.length);
-
-    const float sx = canvas.getScaleX();
-    const float baseHalf = juce::jmax (3.5f * sx, 2.0f);
-    const float tipHalf = juce::jmax (sx, 0.6f);
-    const auto along = tip - vu.pivot;
-    const float distance = along.getDistanceFromOrigin();
-    const juce::Point<float> normal = distance > 0.0f ? juce::Point<float> (-along.y, along.x) / distance
-                                                      : juce::Point<float> (1.0f, 0.0f);
-
-    juce::Path needle;
-    needle.startNewSubPath (vu.pivot + normal * baseHalf);
-    needle.lineTo (tip + normal * tipHalf);
-    needle.lineTo (tip - normal * tipHalf);
-    needle.lineTo (vu.pivot - normal * baseHalf);
-    needle.closeSubPath();
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (0, 0, canvas.getWidth(), juce::roundToInt (vu.pivot.y - 4.0f * sx));
-    g.setColour (juce::Colour (Lanternmoth::Palette::vuNeedle));
-    g.fillPath (needle);
-}
-
-void LanternmothAudioProcessorEditor::drawVuPeakLight (juce::Graphics& g) const
-{
-    if (! art.modeLightImage.isValid() || ! (vuLevel > 0.9f))
-        return;
-
-    const auto light = picturePixels (Layout::vuPeakLight.name).toFloat();
-    if (! touchesRepaint (g, light))
-        return;
-    const float alpha = juce::jlimit (0.0f, 1.0f, (vuLevel - 0.9f) / 0.2f);
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (alpha);
-    g.drawImage (art.modeLightImage, light, juce::RectanglePlacement::stretchToFit);
-}
-
-void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g, const RateButtonEntry* entry) const
+void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g,
+                                                          const Lanternmoth::EditorControls::RateButton* entry) const
 {
     if (entry == nullptr)
         return;
@@ -1252,15 +716,17 @@ void LanternmothAudioProcessorEditor::drawRateButtonGlow (juce::Graphics& g, con
 
 void LanternmothAudioProcessorEditor::drawRateGlows (juce::Graphics& g, bool bypassed) const
 {
-    if (! art.buttonsGlowImage.isValid() || bypassed || ! isOn (ID::resEnabled))
+    if (! art.buttonsGlowImage.isValid() || bypassed || ! values.isOn (Key::resEnabled))
         return;
 
-    auto nearest = [this] (const char* parameterId) -> const RateButtonEntry*
+    // The key whose value is nearest the parameter's.
+    auto nearest = [this] (Key key) -> const Lanternmoth::EditorControls::RateButton*
     {
-        const float current = rawValue (parameterId);
-        const RateButtonEntry* best = nullptr;
+        const float current = values.get (key);
+        const auto* parameterId = Lanternmoth::ParameterValueCache::idOf (key);
+        const Lanternmoth::EditorControls::RateButton* best = nullptr;
         float bestDistance = 0.0f;
-        for (const auto& entry : rateButtons)
+        for (const auto& entry : controls->getRateButtons())
         {
             if (entry.parameterId != parameterId)
                 continue;
@@ -1274,110 +740,18 @@ void LanternmothAudioProcessorEditor::drawRateGlows (juce::Graphics& g, bool byp
         return best;
     };
 
-    drawRateButtonGlow (g, nearest (ID::resSampleRate));
-    drawRateButtonGlow (g, nearest (ID::resBitDepth));
-}
-
-void LanternmothAudioProcessorEditor::drawCompGauge (juce::Graphics& g, bool bypassed) const
-{
-    if (bypassed || ! isOn (ID::compEnabled))
-        return;
-
-    const float db = juce::jlimit (-20.0f, 0.0f, gaugeDb);
-    const float t = juce::jlimit (0.0f, 1.0f, -db / 20.0f);
-    if (! (t > 0.001f))
-        return;
-
-    const auto gauge = picturePixels (Layout::compGauge.name).toFloat();
-    if (gauge.getWidth() > 0.5f && gauge.getHeight() > 0.5f && touchesRepaint (g, gauge))
-    {
-        g.setColour (juce::Colour (Lanternmoth::Palette::compGauge));
-        g.fillRect (gauge.withWidth (gauge.getWidth() * t));
-    }
+    drawRateButtonGlow (g, nearest (Key::resSampleRate));
+    drawRateButtonGlow (g, nearest (Key::resBitDepth));
 }
 
 void LanternmothAudioProcessorEditor::drawPresetName (juce::Graphics& g) const
 {
-    const auto area = picturePixels (Layout::presetNameButton.name);
+    const auto area = getLayoutPixels().inPicture (Layout::presetNameButton.name);
     if (! g.clipRegionIntersects (area))
         return; // the meters' repaints leave the text alone: no layout for nothing
     g.setFont (boldDefaultFont (juce::jlimit (8.0f, 30.0f, 0.66f * (float) area.getHeight())));
     g.setColour (juce::Colour (Lanternmoth::Palette::presetName));
     g.drawText (pluginProcessor.presetManager.getDisplayName(), area, juce::Justification::centred, true);
-}
-
-void LanternmothAudioProcessorEditor::drawHoverBar (juce::Graphics& g) const
-{
-    if (hoverText.isEmpty())
-        return;
-
-    const auto bar = picturePixels (Layout::hoverBar.name);
-    if (bar.getWidth() <= 0 || bar.getHeight() <= 0 || ! g.clipRegionIntersects (bar))
-        return;
-
-    g.setColour (juce::Colour (Lanternmoth::Palette::hoverBar));
-    g.fillRoundedRectangle (bar.toFloat(), juce::jmin (0.4f * (float) bar.getHeight(), 8.0f));
-    g.setFont (juce::Font (juce::jlimit (12.0f, 28.0f, 0.6f * (float) bar.getHeight())));
-    g.setColour (juce::Colour (Lanternmoth::Palette::hoverText));
-    const int padding = juce::jmax (bar.getHeight() / 3, 8);
-    g.drawText (hoverText, bar.getX() + padding, bar.getY(), juce::jmax (0, bar.getWidth() - 2 * padding),
-                bar.getHeight(), juce::Justification::centred, true);
-}
-
-void LanternmothAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (! readoutVisible)
-        return;
-
-    const float alpha = juce::jlimit (0.0f, 1.0f, readoutAlpha);
-    const float drop = (1.0f - alpha) * 6.0f;
-    const auto bubble = getReadoutBubble();
-    if (bubble.getWidth() < 1 || bubble.getHeight() < 1)
-        return;
-
-    const auto area = bubble.toFloat().translated (0.0f, drop);
-    const float h = (float) bubble.getHeight();
-    g.setColour (withAlphaByte (Lanternmoth::Palette::readoutFace, alpha));
-    g.fillRoundedRectangle (area, h / 2.0f);
-    g.setColour (withAlphaByte (Lanternmoth::Palette::readoutOutline, 0.6f * alpha));
-    g.drawRoundedRectangle (area, h / 2.0f, 1.2f);
-    g.setColour (withAlphaByte (Lanternmoth::Palette::readoutText, alpha));
-    g.setFont (boldDefaultFont (juce::jlimit (12.0f, 24.0f, 0.42f * h)));
-    g.drawText (readoutText, area, juce::Justification::centred, false);
-}
-
-//==============================================================================
-// Timer
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::getReelsRepaintArea() const
-{
-    return layoutPixels (Layout::tapeReels.name).expanded (1).getIntersection (getLocalBounds());
-}
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::getCompGaugeRepaintArea() const
-{
-    return layoutPixels (Layout::compGauge.name).expanded (1).getIntersection (getLocalBounds());
-}
-
-juce::Rectangle<int> LanternmothAudioProcessorEditor::getVuRepaintArea() const
-{
-    const auto vu = getVuGeometry();
-    const float sx = canvas.getScaleX();
-    const float length = (vu.pivot.getDistanceFrom (vu.rest) + vu.pivot.getDistanceFrom (vu.peak)) / 2.0f;
-    const float gap = juce::jmax (8.0f * sx, 4.0f);
-    const juce::Rectangle<float> needle (vu.pivot.x - length - gap, vu.pivot.y - length - gap,
-                                         juce::jmax (0.0f, 2.0f * length + 2.0f * gap),
-                                         juce::jmax (0.0f, length + 2.0f * gap));
-    const auto light = picturePixels (Layout::vuPeakLight.name).expanded (2).toFloat();
-
-    juce::Rectangle<float> area;
-    if (light.isEmpty())
-        area = needle;
-    else if (needle.isEmpty())
-        area = light;
-    else
-        area = needle.getUnion (light);
-    return canvas.pictureToEditor (area.getSmallestIntegerContainer()).getIntersection (getLocalBounds());
 }
 
 float LanternmothAudioProcessorEditor::getCurrentArtTier() const
@@ -1390,6 +764,82 @@ float LanternmothAudioProcessorEditor::getCurrentArtTier() const
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
         scale = (float) display->scale;
     return Lanternmoth::EditorArt::computeArtTier (juce::jmax (1, canvas.getWidth()), scale);
+}
+
+//==============================================================================
+// Timer: one tick every 16 ms, the steps in this order
+
+void LanternmothAudioProcessorEditor::timerCallback()
+{
+    Repaints repaints;
+
+    pollWorkers();
+    if (autoEnable->applyPending())
+        repaint();
+    deliverPresetChange();
+    refreshKnobsWhenLedsChange();
+
+    if (! isEditorShowing())
+    {
+        releaseWhileHidden();
+        return;
+    }
+
+    settingsOverlays->runPromptSteps();
+    stepMeters (repaints);
+    syncEqRange (repaints);
+    trackHoverGlows (repaints);
+    settingsOverlays->runSettingsTimerSteps();
+    releaseIdleStackArt();
+    presetOverlays.timerStep();
+    runFirstShowSwitches();
+    repaintWhatChanged (repaints);
+    fadeValueReadout();
+}
+
+// What the workers finished: the update check and a preset import.
+void LanternmothAudioProcessorEditor::pollWorkers()
+{
+    settingsOverlays->pollUpdateCheck();
+
+    juce::String groupName;
+    bool success = false;
+    if (pluginProcessor.presetManager.pollImport (groupName, success))
+    {
+        if (success)
+        {
+            if (onImportFinished)
+                onImportFinished (groupName);
+        }
+        else
+        {
+            desktop.showWarning (this, "Import failed",
+                                 "The pack is invalid, exceeds the import limits, or could not be saved. "
+                                 "Your current preset is unchanged.");
+        }
+    }
+}
+
+// A preset change made off the message thread reaches the listeners here.
+void LanternmothAudioProcessorEditor::deliverPresetChange()
+{
+    if (pluginProcessor.presetManager.takeChangedPending())
+        pluginProcessor.presetManager.sendCurrentPresetChanged();
+}
+
+// The knobs' LEDs follow bypass, the magnitude and the modules' switches.
+void LanternmothAudioProcessorEditor::refreshKnobsWhenLedsChange()
+{
+    const bool bypassed = isBypassOn();
+    const float magnitude = juce::jlimit (0.0f, 1.0f, values.get (Key::magnitude) / 100.0f);
+    const auto mask = getModuleEnableMask();
+    if (bypassed != ledSnapshotBypassed || magnitude != ledSnapshotMagnitude || mask != ledSnapshotMask)
+    {
+        ledSnapshotBypassed = bypassed;
+        ledSnapshotMagnitude = magnitude;
+        ledSnapshotMask = mask;
+        controls->repaintKnobs();
+    }
 }
 
 bool LanternmothAudioProcessorEditor::isEditorShowing()
@@ -1419,176 +869,101 @@ bool LanternmothAudioProcessorEditor::isEditorShowing()
     return ! windowMinimised;
 }
 
-void LanternmothAudioProcessorEditor::timerCallback()
+void LanternmothAudioProcessorEditor::releaseWhileHidden()
 {
-    bool repaintAll = false, repaintVu = false, repaintGauge = false, repaintReels = false;
+    paintCache.drop();
+    tapeReels.dropHeldFrames();
+    if (artReleaseEnabled && art.stackTier > 0.0f)
+        art.releaseStackArt();
+}
 
-    settingsOverlays->pollUpdateCheck();
-    pollImport();
-
-    if (autoEnablePending.exchange (false))
-        applyAutoEnable();
-
-    if (pluginProcessor.presetManager.takeChangedPending())
-        pluginProcessor.presetManager.sendCurrentPresetChanged();
-
-    {
-        const bool bypassed = isBypassOn();
-        const float magnitude = juce::jlimit (0.0f, 1.0f, rawValue (ID::magnitude) / 100.0f);
-        const auto mask = getModuleEnableMask();
-        if (bypassed != ledSnapshotBypassed || magnitude != ledSnapshotMagnitude || mask != ledSnapshotMask)
-        {
-            ledSnapshotBypassed = bypassed;
-            ledSnapshotMagnitude = magnitude;
-            ledSnapshotMask = mask;
-            for (auto& entry : knobs)
-                entry.component->repaint();
-        }
-    }
-
-    if (! isEditorShowing())
-    {
-        paintCache.drop();
-        reelFrames.clear();
-        if (artReleaseEnabled && art.stackTier > 0.0f)
-            art.releaseStackArt();
-        return;
-    }
-
-    settingsOverlays->runPromptSteps();
-
+void LanternmothAudioProcessorEditor::stepMeters (Repaints& repaints)
+{
     const bool bypassed = isBypassOn();
+    repaints.vu = vuMeter.step (pluginProcessor.outputPeak.load (std::memory_order_relaxed));
 
+    const bool compressing = ! bypassed && values.isOn (Key::compEnabled) && values.get (Key::compAmount) > 0.5f;
+    repaints.gauge = compressorGauge.step (
+        compressing,
+        compressing ? pluginProcessor.drumBussModule.gainReductionDb.load (std::memory_order_relaxed) : 0.0f);
+
+    repaints.reels = tapeReels.step (! bypassed && values.isOn (Key::tapeEnabled) && art.dynamicArtLoaded, clock);
+}
+
+// The EQ's thumbs follow automation, except while the user holds them.
+void LanternmothAudioProcessorEditor::syncEqRange (Repaints& repaints)
+{
+    auto* eqRange = controls->getEqRange();
+    if (eqRange == nullptr || eqRange->isMouseButtonDown())
+        return;
+
+    float low = values.get (Key::eqHpfFreq);
+    float high = values.get (Key::eqLpfFreq);
+    // Crossed cutoffs show the pair the filters can reach: sorted.
+    if (low > high)
+        std::swap (low, high);
+    if (std::abs (eqRange->getMinValue() - low) > 0.5 || std::abs (eqRange->getMaxValue() - high) > 0.5)
     {
-        const float peak = pluginProcessor.outputPeak.load (std::memory_order_relaxed);
-        const float coefficient = peak > vuLevel ? 0.45f : 0.12f;
-        const float next = vuLevel + (peak - vuLevel) * coefficient;
-        if (std::abs (next - vuLevel) > 0.0008f)
+        eqRange->setMinAndMaxValues (low, high, juce::dontSendNotification);
+        repaints.all = true;
+    }
+}
+
+void LanternmothAudioProcessorEditor::trackHoverGlows (Repaints& repaints)
+{
+    const bool forced = Lanternmoth::EditorSwitches::forceHover() != 0;
+    const auto buttons = controls->getGlowingButtons();
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const bool lit = forced || (buttons[i] != nullptr && buttons[i]->getState() != juce::Button::buttonNormal);
+        if (glowing[i] != lit)
         {
-            vuLevel = next;
-            repaintVu = true;
+            glowing[i] = lit;
+            repaints.all = true;
         }
     }
+}
 
-    if (! bypassed && isOn (ID::compEnabled) && rawValue (ID::compAmount) > 0.5f)
-    {
-        const float reduction = pluginProcessor.drumBussModule.gainReductionDb.load (std::memory_order_relaxed);
-        const float coefficient = gaugeDb > reduction ? 0.45f : 0.08f;
-        const float next = gaugeDb + (reduction - gaugeDb) * coefficient;
-        if (std::abs (next - gaugeDb) > 0.05f)
-        {
-            gaugeDb = next;
-            repaintGauge = true;
-        }
-    }
-    else if (gaugeDb != 0.0f)
-    {
-        gaugeDb = 0.0f;
-        repaintGauge = true;
-    }
-
-    if (! bypassed && isOn (ID::tapeEnabled) && art.dynamicArtLoaded)
-    {
-        const double now = clock();
-        if (now - reelLastMs >= reelStepMs)
-        {
-            reelLastMs = now;
-            reelFrame = (reelFrame + 1) % Lanternmoth::Art::reelFrameCount;
-            const int next = (reelFrame + 1) % Lanternmoth::Art::reelFrameCount;
-            if (reelNextImage.isValid())
-                std::swap (reelCurrentImage, reelNextImage);
-            else if (! reelFrames.has (reelFrame))
-                reelCurrentImage = Lanternmoth::Art::loadReelFrame (reelFrame);
-            else
-                reelCurrentImage = {};
-            // Frames already held at the window's size need no decoding.
-            reelNextImage = reelFrames.has (next) ? juce::Image() : Lanternmoth::Art::loadReelFrame (next);
-            repaintReels = true;
-        }
-    }
-
-    if (eqRangeSlider != nullptr && ! eqRangeSlider->isMouseButtonDown())
-    {
-        float low = rawValue (ID::eqHpfFreq);
-        float high = rawValue (ID::eqLpfFreq);
-        // Crossed cutoffs show the pair the filters can reach: sorted.
-        if (low > high)
-            std::swap (low, high);
-        if (std::abs (eqRangeSlider->getMinValue() - low) > 0.5 || std::abs (eqRangeSlider->getMaxValue() - high) > 0.5)
-        {
-            eqRangeSlider->setMinAndMaxValues (low, high, juce::dontSendNotification);
-            repaintAll = true;
-        }
-    }
-
-    {
-        const bool forced = Lanternmoth::EditorSwitches::forceHover() != 0;
-        auto lit = [forced] (const juce::Button* button)
-        { return forced || (button != nullptr && button->getState() != juce::Button::buttonNormal); };
-        const bool lights[] { lit (&settingsButton),   lit (&prevPresetButton), lit (&presetNameButton),
-                              lit (&nextPresetButton), lit (&savePresetButton), lit (powerButton) };
-        bool* targets[] { &settingsHover, &prevHover, &presetNameHover, &nextHover, &saveHover, &powerHover };
-        for (size_t i = 0; i < std::size (lights); ++i)
-        {
-            if (*targets[i] != lights[i])
-            {
-                *targets[i] = lights[i];
-                repaintAll = true;
-            }
-        }
-    }
-
-    settingsOverlays->runSettingsTimerSteps();
-
+// Stack art the cache image has stood in for long enough goes.
+void LanternmothAudioProcessorEditor::releaseIdleStackArt()
+{
     if (paintCache.isEnabled() && artReleaseEnabled && art.stackTier > 0.0f)
         if (++art.stackIdleTicks >= artReleaseTicks)
             art.releaseStackArt();
+}
 
-    presetOverlays.timerStep();
+void LanternmothAudioProcessorEditor::runFirstShowSwitches()
+{
+    if (firstShowDone || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    firstShowDone = true;
+    settingsOverlays->openAtFirstShow (Lanternmoth::EditorSwitches::forceSettings());
+    presetOverlays.firstShow();
+}
 
-    if (! firstShowDone && getWidth() > 0 && getHeight() > 0)
-    {
-        firstShowDone = true;
-        settingsOverlays->openAtFirstShow (Lanternmoth::EditorSwitches::forceSettings());
-        presetOverlays.firstShow();
-    }
-
-    if (repaintAll)
+void LanternmothAudioProcessorEditor::repaintWhatChanged (const Repaints& repaints)
+{
+    if (repaints.all)
     {
         timerRepaint (getLocalBounds());
-    }
-    else
-    {
-        if (repaintVu)
-            timerRepaint (getVuRepaintArea());
-        if (repaintGauge)
-            timerRepaint (getCompGaugeRepaintArea());
-        if (repaintReels)
-            timerRepaint (getReelsRepaintArea());
+        return;
     }
 
-    if (readoutVisible)
-    {
-        const double now = clock();
-        const double elapsed = juce::jmax (0.0, now - readoutClockMs);
-        readoutClockMs = now;
-        if (readoutDragging)
-            readoutAlpha = (float) juce::jmin (1.0, (double) readoutAlpha + elapsed / 120.0);
-        else
-            readoutAlpha = (float) juce::jmax (0.0, (double) readoutAlpha - elapsed / 250.0);
+    const auto pixels = getLayoutPixels();
+    if (repaints.vu)
+        timerRepaint (vuMeter.getRepaintArea (pixels, getLocalBounds()));
+    if (repaints.gauge)
+        timerRepaint (compressorGauge.getRepaintArea (pixels, getLocalBounds()));
+    if (repaints.reels)
+        timerRepaint (tapeReels.getRepaintArea (pixels, getLocalBounds()));
+}
 
-        const auto bubble = getReadoutBubble();
-        const juce::Rectangle<int> area (bubble.getX() - 2, bubble.getY() - 8, juce::jmax (0, bubble.getWidth() + 4),
-                                         juce::jmax (0, bubble.getHeight() + 16));
-        if (! readoutDragging && readoutAlpha <= 0.0f)
-        {
-            readoutVisible = false;
-            readoutIsEqThumb = false;
-            readoutSlider = nullptr;
-        }
-        if (area.getWidth() > 0 && area.getHeight() > 0)
-            timerRepaint (area);
-    }
+void LanternmothAudioProcessorEditor::fadeValueReadout()
+{
+    if (! valueReadout.isVisible())
+        return;
+    if (const auto area = valueReadout.step (clock(), getLayoutPixels()); ! area.isEmpty())
+        timerRepaint (area);
 }
 
 void LanternmothAudioProcessorEditor::timerRepaint (juce::Rectangle<int> area)

@@ -4,10 +4,18 @@
 #include "editor/DesktopBridge.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditorArt.h"
+#include "editor/EditorControls.h"
+#include "editor/LayoutPixels.h"
 #include "editor/LayoutStore.h"
+#include "editor/ModuleAutoEnable.h"
+#include "editor/ParameterValueCache.h"
 #include "editor/PrescaledLayer.h"
-#include "editor/ReelFrameCache.h"
 #include "editor/StaticLayerCache.h"
+#include "editor/live/CompressorGauge.h"
+#include "editor/live/HoverBar.h"
+#include "editor/live/TapeReels.h"
+#include "editor/live/ValueReadout.h"
+#include "editor/live/VuMeter.h"
 #include "engine/LanternmothAudioProcessor.h"
 #include "overlays/PresetOverlays.h"
 #include "presets/PresetManager.h"
@@ -15,27 +23,25 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace Lanternmoth
 {
-class EqRangeSlider;
-class LedHitbox;
-class ModeHit;
-class InvisibleHit;
-class InvisibleHitButton;
 class SettingsOverlays;
 } // namespace Lanternmoth
 
 // The plug-in's window: an 1800 x 2400 design canvas painted from the embedded
 // art, with invisible controls laid over it and bound to the parameters. It
 // is resizable at 3:4 between 360 x 480 and 1200 x 1600.
+//
+// It owns the controls (EditorControls), module auto-enable, the live
+// elements it steps and paints (editor/live), the art and the layer cache,
+// and the overlay windows; paint() is the ordered list of what is drawn and
+// timerCallback() the ordered list of what each 16 ms tick does.
 class LanternmothAudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public Lanternmoth::PresetManager::Listener,
-                                        public juce::AudioProcessorValueTreeState::Listener,
                                         public juce::Slider::Listener,
                                         private juce::Timer,
                                         public Lanternmoth::DialActivitySource
@@ -63,9 +69,6 @@ public:
     void presetListChanged() override;
     void currentPresetChanged() override;
 
-    // AudioProcessorValueTreeState::Listener (any thread)
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
-
     // Slider::Listener
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
@@ -91,6 +94,15 @@ public:
     Lanternmoth::EditorArt& getArt() noexcept { return art; }
     Lanternmoth::DesktopBridge& getDesktop() noexcept { return desktop; }
     Lanternmoth::SettingsOverlays& getSettingsOverlays() noexcept { return *settingsOverlays; }
+
+    const Lanternmoth::VuMeter& getVuMeter() const noexcept { return vuMeter; }
+    const Lanternmoth::CompressorGauge& getCompressorGauge() const noexcept { return compressorGauge; }
+    const Lanternmoth::TapeReels& getTapeReels() const noexcept { return tapeReels; }
+    const Lanternmoth::ValueReadout& getValueReadout() const noexcept { return valueReadout; }
+    const Lanternmoth::HoverBar& getHoverBar() const noexcept { return hoverBar; }
+
+    // The main layout in pixels for the canvas as it is now.
+    Lanternmoth::LayoutPixels getLayoutPixels() const noexcept { return { mainLayout, canvas }; }
 
     // The control registered under a layout name (a knob's parameter ID, a
     // button's name, "eqRangeSlider", "magnitude", a module's "<name>_title",
@@ -120,72 +132,19 @@ public:
     // bounds).
     std::function<void (juce::Rectangle<int>)> onTimerRepaint;
 
-    // What the timer animates (tests read them).
-    float getVuLevel() const noexcept { return vuLevel; }
-    float getGaugeDb() const noexcept { return gaugeDb; }
-    int getReelFrame() const noexcept { return reelFrame; }
-    const juce::String& getHoverText() const noexcept { return hoverText; }
-    const juce::String& getReadoutText() const noexcept { return readoutText; }
-    float getReadoutAlpha() const noexcept { return readoutAlpha; }
-    bool isReadoutVisible() const noexcept { return readoutVisible; }
-    juce::Rectangle<int> getVuRepaintArea() const;
-    juce::Rectangle<int> getCompGaugeRepaintArea() const;
-    juce::Rectangle<int> getReelsRepaintArea() const;
-
     static constexpr int timerIntervalMs = 16;
-    static constexpr double reelStepMs = 33.0;
     static constexpr int artReleaseTicks = 1200;
 
 private:
-    struct ControlEntry
+    // What a tick asks to repaint: everything, or the meters' own areas.
+    struct Repaints
     {
-        std::unique_ptr<juce::Component> component;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
-        std::unique_ptr<juce::SliderParameterAttachment> parameterAttachment;
-        juce::String name;
+        bool all = false, vu = false, gauge = false, reels = false;
     };
 
-    struct ModeHitEntry
-    {
-        std::unique_ptr<Lanternmoth::ModeHit> component;
-        juce::String name;
-        int mode = 0;
-    };
-
-    struct RateButtonEntry
-    {
-        std::unique_ptr<Lanternmoth::InvisibleHitButton> component;
-        juce::String name;
-        juce::String parameterId;
-        float value = 0.0f;
-        juce::Rectangle<int> glowSource;
-    };
-
-    struct ModuleEntry
-    {
-        const char* enableId; // an ID constant: rawValue keys on its address
-        juce::String hoverName;
-        const Lanternmoth::Art::Sprite* onSprite = nullptr;
-        const Lanternmoth::Art::Sprite* offSprite = nullptr;
-        std::vector<juce::String> parameterIds;
-        std::unique_ptr<Lanternmoth::InvisibleHit> component;
-    };
-
-    // Construction steps
-    void addKnob (const juce::String& parameterId, juce::Rectangle<float> rect, const juce::String& tooltip);
-    void addAndLayout (juce::Component& component, juce::Rectangle<float> rect);
-    void addModuleHit (const char* enableId, const juce::String& name, juce::Rectangle<float> rect,
-                       const Lanternmoth::Art::Sprite* onSprite, const Lanternmoth::Art::Sprite* offSprite,
-                       std::vector<juce::String> parameterIds);
-    void addRateButton (const juce::String& name, const juce::String& parameterId, float value,
-                        juce::Rectangle<float> rect, juce::Rectangle<int> glowSource);
-    void createControls();
-    void createPresetBar();
-    void registerMouseListeners();
-    void registerParameterListeners();
-    void applyGlowLayout();
+    // Construction
     void createSettingsOverlays();
+    Lanternmoth::EditorControls::Actions makeControlActions();
 
     // Click actions
     void toggleBoolParameter (const juce::String& parameterId);
@@ -195,59 +154,44 @@ private:
     void handleEqThumbDrag (bool isMax, bool isDown);
     void showGuiScaleMenu();
     void askHostForAllowedSize();
-    void applyAutoEnable();
-    void pollImport();
-
-    // Hover and read-out
-    juce::String hoverKeyOf (const juce::Component* component) const;
-    juce::Rectangle<int> getHoverBarArea() const;
-    juce::Rectangle<int> getReadoutBubble() const;
 
     // Painting (in the picture's own coordinates)
-    juce::Rectangle<int> picturePixels (const juce::String& name) const;
-    float rawValue (const char* parameterId) const noexcept;
-    // Each ID constant's value, found once: the framework's lookup builds a
-    // string and searches a map, which the timer and the paints would
-    // otherwise do dozens of times a frame. Keyed by the constant's address,
-    // so rawValue takes the ID constants only. Message thread only.
-    mutable std::unordered_map<const char*, std::atomic<float>*> rawValueSlots;
-    bool isOn (const char* parameterId) const noexcept;
-    bool isBypassOn() const noexcept;
+    using Key = Lanternmoth::ParameterValueCache::Key;
+    bool isBypassOn() const noexcept { return values.isOn (Key::bypass); }
     juce::uint32 getModuleEnableMask() const noexcept;
     Lanternmoth::PaintKey makePaintKey (const juce::Graphics& g) const;
     void drawStaticStack (juce::Graphics& g, bool bypassed, float magnitude) const;
-    void drawModulePanel (juce::Graphics& g, const char* enableId, bool bypassed, float magnitude) const;
+    void drawModulePanel (juce::Graphics& g, Key enableKey, bool bypassed, float magnitude) const;
     void drawGlowMapped (juce::Graphics& g, const Lanternmoth::Art::Sprite& sprite, juce::Rectangle<float> reference,
                          const juce::String& targetKey) const;
-    void drawRateButtonGlow (juce::Graphics& g, const RateButtonEntry* entry) const;
+    void drawRateButtonGlow (juce::Graphics& g, const Lanternmoth::EditorControls::RateButton* entry) const;
     void drawHoverGlows (juce::Graphics& g, bool bypassed) const;
     void drawUpdateBadge (juce::Graphics& g) const;
     void drawEqRange (juce::Graphics& g, bool bypassed) const;
     void drawMagnitudeHandle (juce::Graphics& g, float magnitude) const;
     void drawBoomSoloLed (juce::Graphics& g, bool bypassed) const;
-    void drawTapeReels (juce::Graphics& g, bool bypassed);
     void drawDriveModeLight (juce::Graphics& g, bool bypassed, float magnitude) const;
-    void drawVuNeedle (juce::Graphics& g) const;
-    void drawVuPeakLight (juce::Graphics& g) const;
     void drawRateGlows (juce::Graphics& g, bool bypassed) const;
-    void drawCompGauge (juce::Graphics& g, bool bypassed) const;
     void drawPresetName (juce::Graphics& g) const;
-    void drawHoverBar (juce::Graphics& g) const;
-
-    struct VuGeometry
-    {
-        juce::Point<float> pivot, rest, peak;
-        float restAngle = 0.0f, peakAngle = 0.0f, length = 0.0f;
-    };
-    VuGeometry getVuGeometry() const;
 
     // The art tier for art loaded outside painting: the last paint's, else
     // the window's size on its display.
     float getCurrentArtTier() const;
 
-    // Timer
+    // Timer steps, in the order the timer runs them
     void timerCallback() override;
+    void pollWorkers();
+    void deliverPresetChange();
+    void refreshKnobsWhenLedsChange();
     bool isEditorShowing();
+    void releaseWhileHidden();
+    void stepMeters (Repaints& repaints);
+    void syncEqRange (Repaints& repaints);
+    void trackHoverGlows (Repaints& repaints);
+    void releaseIdleStackArt();
+    void runFirstShowSwitches();
+    void repaintWhatChanged (const Repaints& repaints);
+    void fadeValueReadout();
     void timerRepaint (juce::Rectangle<int> area);
 
     // Writes "editor members destroyed" once everything declared after it
@@ -262,6 +206,7 @@ private:
     bool closing = false;
     ClosingLine closingLine { &closing };
     std::shared_ptr<Lanternmoth::DialLookAndFeel> dialLookAndFeel;
+    const Lanternmoth::ParameterValueCache values { pluginProcessor.parameters };
     Lanternmoth::LayoutStore mainLayout;
     Lanternmoth::LayoutStore popupLayout;
     Lanternmoth::LayoutStore presetWindowLayout;
@@ -288,10 +233,8 @@ private:
     bool ledSnapshotBypassed = false;
     float ledSnapshotMagnitude = -1.0f;
     juce::uint32 ledSnapshotMask = 0;
-    float vuLevel = 0.0f;
-    float gaugeDb = 0.0f;
-
-    std::vector<std::unique_ptr<juce::Component>> anchors;
+    Lanternmoth::VuMeter vuMeter;
+    Lanternmoth::CompressorGauge compressorGauge;
 
     // Overlay windows (hidden children covering the editor when shown).
     std::vector<juce::Component*> overlays;
@@ -303,57 +246,29 @@ private:
     // Update badge
     bool updateAvailable = false;
 
-    // Hover glows
-    bool settingsHover = false, prevHover = false, nextHover = false, saveHover = false, presetNameHover = false,
-         powerHover = false;
-
-    Lanternmoth::LedHitbox* powerButton = nullptr;
+    // Hover glows of the preset bar's buttons and the power button, in the
+    // order EditorControls::getGlowingButtons gives them.
+    std::array<bool, 6> glowing {};
 
     // Live art kept at the device's pixel size, so a repaint copies it.
-    mutable Lanternmoth::PrescaledLayer eqFillLayer, boomSoloLayer, reelsLayer;
+    mutable Lanternmoth::PrescaledLayer eqFillLayer, boomSoloLayer;
 
     // Whether the window is minimised, as last asked (see isEditorShowing).
     static constexpr int minimisedCheckInterval = 8;
     int minimisedCheckTicks = 0;
     bool windowMinimised = false;
 
-    // Tape reels
-    Lanternmoth::ReelFrameCache reelFrames { Lanternmoth::Art::reelFrameCount };
-    juce::Image reelCurrentImage, reelNextImage;
-    int reelFrame = 0;
-    double reelLastMs = 0.0;
+    Lanternmoth::TapeReels tapeReels;
 
-    std::vector<RateButtonEntry> rateButtons;
-    std::vector<ModuleEntry> modules;
+    // Switches modules on when their parameters move (made with the controls).
+    std::unique_ptr<Lanternmoth::ModuleAutoEnable> autoEnable;
 
-    std::vector<juce::String> watchedParameterIds;
-    std::atomic<bool> editorIsChanging { false };
-    std::atomic<juce::uint32> touchedModules { 0 };
-    std::atomic<bool> clearBypassPending { false };
-    std::atomic<bool> autoEnablePending { false };
-    std::atomic<bool> ready { false };
+    std::unique_ptr<Lanternmoth::EditorControls> controls;
 
-    std::vector<ControlEntry> knobs;
-    std::vector<ControlEntry> buttons;
-    std::vector<ControlEntry> eqSliders;
-    std::vector<ModeHitEntry> modeHits;
-    Lanternmoth::EqRangeSlider* eqRangeSlider = nullptr;
-    juce::Slider* magnitudeSlider = nullptr;
-
-    juce::TextButton settingsButton, prevPresetButton, presetNameButton, nextPresetButton, savePresetButton;
-
-    std::unordered_map<juce::String, juce::String> hoverDescriptions;
     std::unordered_map<juce::String, std::function<juce::String (float)>> valueFormatters;
-    std::unordered_map<const juce::Component*, juce::String> hoverNames;
-    juce::String hoverText { "Hover any control to see what it does" };
-    juce::String hoverKey;
-
-    // Value read-out
-    juce::Slider* readoutSlider = nullptr;
-    juce::String readoutParamId, readoutText;
-    float readoutAlpha = 0.0f;
-    bool readoutDragging = false, readoutVisible = false, readoutIsEqThumb = false;
-    double readoutClockMs = 0.0;
+    Lanternmoth::HoverBar hoverBar;
+    Lanternmoth::ValueReadout valueReadout { [this] (const juce::String& id, float value)
+                                             { return formatParameterValue (id, value); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanternmothAudioProcessorEditor)
 };

@@ -60,6 +60,9 @@ done
 
 # The first display also serves what runs outside a test (test discovery).
 export DISPLAY=":${displays[0]}"
+# Every test has a display here: one that finds none fails rather than skips
+# (tests/support/RequiredDisplay.h).
+export LANTERNMOTH_REQUIRE_DISPLAY=1
 status=0
 ctest --resource-spec-file "$work/resources.json" "$@" || status=$?
 exit "$status"

@@ -23,5 +23,5 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
 fi
 
 cd "$build"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" LANTERNMOTH_REQUIRE_DISPLAY=1 \
     xvfb-run -a "${norandom[@]}" ./LanternmothTests --gtest_filter='*Concurrency*'

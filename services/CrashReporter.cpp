@@ -4,6 +4,8 @@
 #include "services/BackendClient.h"
 #include "services/DetachedWorkKeeper.h"
 
+#include <string>
+
 namespace Lanternmoth::Diagnostics
 {
 namespace
@@ -24,11 +26,13 @@ juce::String findReference (const juce::var& json)
     for (const auto* key : { "reference", "report_id", "id" })
     {
         const auto value = json.getProperty (key, {}).toString();
-        juce::String printable;
+        // Gathered in a std::string: a juce::String finds its end at every
+        // append, and a hostile reply can hold a quarter of a megabyte here.
+        std::string printable;
         for (auto p = value.getCharPointer(); ! p.isEmpty();)
             if (const auto c = p.getAndAdvance(); c >= 0x20 && c <= 0x7e)
-                printable += juce::String::charToString (c);
-        if (const auto trimmed = printable.trim(); trimmed.isNotEmpty())
+                printable += (char) c;
+        if (const auto trimmed = juce::String (printable).trim(); trimmed.isNotEmpty())
             return trimmed.substring (0, CrashReporter::maxReferenceLength);
     }
     return {};
@@ -95,14 +99,17 @@ CrashReporter::CrashReporter (BackendEndpoint endpointToUse, ActivityLog& activi
 
 CrashReporter::~CrashReporter() { cancel(); }
 
-bool CrashReporter::isSending() const { return job != nullptr && job->isThreadRunning(); }
+// The job sets its outcome last: from then on it is only returning.
+bool CrashReporter::isSending() const { return job != nullptr && getStatus() == sending; }
 
 bool CrashReporter::send (const CrashReportContent& content)
 {
     if (isSending())
         return false;
 
-    job.reset(); // it has ended
+    if (job != nullptr)
+        job->waitForThreadToExit (-1); // its outcome is in
+    job.reset();                       // it has ended
     context = std::make_shared<SendContext>();
     ++sends;
 

@@ -1,7 +1,7 @@
 // The shared look-and-feel: knobs, text buttons, menus, alerts, fonts.
 #include "editor/DialLookAndFeel.h"
 #include "editor/widgets/LedHitbox.h"
-#include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -395,7 +395,7 @@ TEST (DialLookAndFeel, TransparentButtonsDrawNeitherFaceNorText)
 TEST (DialLookAndFeel, AlertBoxIsACreamCardWithAnUmberFrame)
 {
     // An alert window is a real window on the display.
-    Lanternmoth::Testing::installQuietX11ErrorHandler();
+    Lanternmoth::Testing::requireDisplay();
     DialLookAndFeel lookAndFeel ({}, {});
     juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
     alert.setSize (200, 100);

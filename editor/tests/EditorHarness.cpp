@@ -2,6 +2,7 @@
 
 #include "editor/GuiPrefs.h"
 #include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ EditorHarness::EditorHarness (int width, bool onDesktop)
     setWidth (width);
     if (onDesktop)
     {
+        requireDisplay();
         editor->addToDesktop (0);
         editor->setVisible (true);
     }

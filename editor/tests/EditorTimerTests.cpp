@@ -68,12 +68,13 @@ TEST (EditorTimer, TheVuNeedleRisesAndFallsWithItsBallisticsAndRepaintsOnlyItsAr
             const float before = model;
             model = nextVu (model, step.peak);
             timer.tick();
-            ASSERT_FLOAT_EQ (harness.editor->getVuLevel(), model) << "peak " << step.peak << " tick " << i;
+            ASSERT_FLOAT_EQ (harness.editor->getVuMeter().getLevel(), model) << "peak " << step.peak << " tick " << i;
 
             if (model != before)
             {
                 ASSERT_EQ (timer.areas.size(), 1u);
-                EXPECT_EQ (timer.areas[0], harness.editor->getVuRepaintArea());
+                EXPECT_EQ (timer.areas[0], harness.editor->getVuMeter().getRepaintArea (
+                                               harness.editor->getLayoutPixels(), harness.editor->getLocalBounds()));
             }
             else
             {
@@ -87,7 +88,7 @@ TEST (EditorTimer, TheVuNeedleRisesAndFallsWithItsBallisticsAndRepaintsOnlyItsAr
     TimerDriver freshTimer (fresh);
     fresh.processor.outputPeak.store (1.0f);
     freshTimer.tick();
-    EXPECT_FLOAT_EQ (fresh.editor->getVuLevel(), 0.45f);
+    EXPECT_FLOAT_EQ (fresh.editor->getVuMeter().getLevel(), 0.45f);
 
     // A peak whose first step stays inside the dead band never moves it.
     EditorHarness quiet;
@@ -95,13 +96,14 @@ TEST (EditorTimer, TheVuNeedleRisesAndFallsWithItsBallisticsAndRepaintsOnlyItsAr
     quiet.processor.outputPeak.store (0.0017f);
     for (int i = 0; i < 5; ++i)
         quietTimer.tick();
-    EXPECT_EQ (quiet.editor->getVuLevel(), 0.0f);
+    EXPECT_EQ (quiet.editor->getVuMeter().getLevel(), 0.0f);
 }
 
 TEST (EditorTimer, TheVuAreaCoversTheNeedleAtEveryLevelAndThePeakLight)
 {
     EditorHarness harness (900);
-    const auto area = harness.editor->getVuRepaintArea();
+    const auto area = harness.editor->getVuMeter().getRepaintArea (harness.editor->getLayoutPixels(),
+                                                                   harness.editor->getLocalBounds());
     const auto light = harness.editor->getMainLayout().getRect ("vu_peak_light");
     const float sx = 900.0f / 1800.0f, sy = 1200.0f / 2400.0f;
     EXPECT_TRUE (area.contains (
@@ -134,24 +136,25 @@ TEST (EditorTimer, TheGaugeFollowsGainReductionOnlyWhileTheCompressorWorks)
     {
         model += (-10.0f - model) * 0.45f;
         timer.tick();
-        EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+        EXPECT_FLOAT_EQ (harness.editor->getCompressorGauge().getDb(), model);
         ASSERT_EQ (timer.areas.size(), 1u);
-        EXPECT_EQ (timer.areas[0], harness.editor->getCompGaugeRepaintArea());
+        EXPECT_EQ (timer.areas[0], harness.editor->getCompressorGauge().getRepaintArea (
+                                       harness.editor->getLayoutPixels(), harness.editor->getLocalBounds()));
     }
     reduction.store (0.0f);
     model += (0.0f - model) * 0.08f;
     timer.tick();
-    EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+    EXPECT_FLOAT_EQ (harness.editor->getCompressorGauge().getDb(), model);
 
     // A step under 0.05 dB is left alone.
-    reduction.store (harness.editor->getGaugeDb() + 0.04f);
+    reduction.store (harness.editor->getCompressorGauge().getDb() + 0.04f);
     timer.tick();
-    EXPECT_FLOAT_EQ (harness.editor->getGaugeDb(), model);
+    EXPECT_FLOAT_EQ (harness.editor->getCompressorGauge().getDb(), model);
 
     // At an amount of exactly 0.5 the gauge drops to 0 at once.
     harness.setPlain (ID::compAmount, 0.5f);
     timer.tick();
-    EXPECT_EQ (harness.editor->getGaugeDb(), 0.0f);
+    EXPECT_EQ (harness.editor->getCompressorGauge().getDb(), 0.0f);
 }
 
 TEST (EditorTimer, TheReelsStepEvery33MillisecondsWhileTapeRunsAndWrapAfterSixtyOneFrames)
@@ -161,28 +164,29 @@ TEST (EditorTimer, TheReelsStepEvery33MillisecondsWhileTapeRunsAndWrapAfterSixty
     harness.setPlain (ID::tapeEnabled, 1.0f);
     harness.snapshot(); // the first paint loads the dynamic art the reels need
     timer.tick();
-    ASSERT_EQ (harness.editor->getReelFrame(), 1);
+    ASSERT_EQ (harness.editor->getTapeReels().getFrame(), 1);
     ASSERT_EQ (timer.areas.size(), 1u);
-    EXPECT_EQ (timer.areas[0], harness.editor->getReelsRepaintArea());
+    EXPECT_EQ (timer.areas[0], harness.editor->getTapeReels().getRepaintArea (harness.editor->getLayoutPixels(),
+                                                                              harness.editor->getLocalBounds()));
 
     timer.tick (32.9);
-    EXPECT_EQ (harness.editor->getReelFrame(), 1);
+    EXPECT_EQ (harness.editor->getTapeReels().getFrame(), 1);
     EXPECT_TRUE (timer.areas.empty());
     timer.tick (0.1);
-    EXPECT_EQ (harness.editor->getReelFrame(), 2);
+    EXPECT_EQ (harness.editor->getTapeReels().getFrame(), 2);
 
     for (int i = 0; i < 59; ++i)
         timer.tick (33.0);
-    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+    EXPECT_EQ (harness.editor->getTapeReels().getFrame(), 0);
 
     // They stop where they are while tape is off or the plug-in bypassed.
     harness.setPlain (ID::bypass, 1.0f);
     timer.tick (100.0);
-    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+    EXPECT_EQ (harness.editor->getTapeReels().getFrame(), 0);
     harness.setPlain (ID::bypass, 0.0f);
     harness.setPlain (ID::tapeEnabled, 0.0f);
     timer.tick (100.0);
-    EXPECT_EQ (harness.editor->getReelFrame(), 0);
+    EXPECT_EQ (harness.editor->getTapeReels().getFrame(), 0);
 }
 
 // The reels' area as the editor paints it, at a display scale.
@@ -224,7 +228,7 @@ TEST (EditorTimer, TheReelsAreDrawnAtOnceAfterAResizeOrAScaleChange)
             reelsPixels (harness);
             timer.tick (33.0);
         }
-        const int frame = harness.editor->getReelFrame();
+        const int frame = harness.editor->getTapeReels().getFrame();
 
         harness.setWidth (c.width);
         const auto shown = reelsPixels (harness, c.scale);
@@ -236,7 +240,7 @@ TEST (EditorTimer, TheReelsAreDrawnAtOnceAfterAResizeOrAScaleChange)
         fresh.setPlain (ID::tapeEnabled, 1.0f);
         reelsPixels (fresh);
         fresh.setWidth (c.width);
-        while (fresh.editor->getReelFrame() != frame)
+        while (fresh.editor->getTapeReels().getFrame() != frame)
             freshTimer.tick (33.0);
         const auto expected = reelsPixels (fresh, c.scale);
 
@@ -328,20 +332,20 @@ TEST (EditorTimer, TheReadOutFadesInWhileDraggingAndOutIn250MillisecondsAfter)
     const auto knob = harness.centreOf (ID::distDrive);
     harness.press (knob);
     harness.dragTo (knob.translated (0.0f, -10.0f));
-    EXPECT_TRUE (harness.editor->isReadoutVisible());
-    EXPECT_FALSE (harness.editor->getReadoutText().isEmpty());
+    EXPECT_TRUE (harness.editor->getValueReadout().isVisible());
+    EXPECT_FALSE (harness.editor->getValueReadout().getText().isEmpty());
 
     timer.tick (60.0);
-    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 0.5f, 1e-4f);
+    EXPECT_NEAR (harness.editor->getValueReadout().getAlpha(), 0.5f, 1e-4f);
     timer.tick (60.0);
-    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 1.0f, 1e-4f);
+    EXPECT_NEAR (harness.editor->getValueReadout().getAlpha(), 1.0f, 1e-4f);
     harness.release (knob.translated (0.0f, -10.0f));
 
     timer.tick (125.0);
-    EXPECT_NEAR (harness.editor->getReadoutAlpha(), 0.5f, 1e-4f);
-    EXPECT_TRUE (harness.editor->isReadoutVisible());
+    EXPECT_NEAR (harness.editor->getValueReadout().getAlpha(), 0.5f, 1e-4f);
+    EXPECT_TRUE (harness.editor->getValueReadout().isVisible());
     timer.tick (125.0);
-    EXPECT_FALSE (harness.editor->isReadoutVisible());
+    EXPECT_FALSE (harness.editor->getValueReadout().isVisible());
     // The tick that hides it still repaints where it was.
     EXPECT_FALSE (timer.areas.empty());
 }
@@ -384,6 +388,6 @@ TEST (EditorTimer, AudioWithTheEditorOpenAndTickingAllocatesNothingAndTakesNoLoc
         // The editor animates between blocks, as its timer would.
         timer.tick (33.0);
     }
-    EXPECT_GT (harness.editor->getVuLevel(), 0.0f);
+    EXPECT_GT (harness.editor->getVuMeter().getLevel(), 0.0f);
 }
 } // namespace

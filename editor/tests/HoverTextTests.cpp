@@ -123,36 +123,36 @@ TEST (HoverText, TheBarFollowsThePointerAndALateExitClearsNothing)
     EditorHarness harness;
     const auto descriptions = HoverText::makeDescriptions();
     auto& editor = *harness.editor;
-    EXPECT_EQ (editor.getHoverText(), "Hover any control to see what it does");
+    EXPECT_EQ (editor.getHoverBar().getText(), "Hover any control to see what it does");
 
     // The bare canvas changes nothing.
     harness.moveTo ({ 5.0f, 300.0f });
-    EXPECT_EQ (editor.getHoverText(), "Hover any control to see what it does");
+    EXPECT_EQ (editor.getHoverBar().getText(), "Hover any control to see what it does");
 
     harness.moveTo (harness.centreOf (ID::distDrive));
-    EXPECT_EQ (editor.getHoverText(), descriptions.at (ID::distDrive));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at (ID::distDrive));
 
     // Straight onto another control, then the first one's exit arrives late.
     auto* drive = editor.findControl (ID::distDrive);
     harness.moveTo (harness.centreOf (ID::distCrunch));
-    EXPECT_EQ (editor.getHoverText(), descriptions.at (ID::distCrunch));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at (ID::distCrunch));
     const auto source = juce::Desktop::getInstance().getMainMouseSource();
     const juce::MouseEvent lateExit (source, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, drive, drive,
                                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
     editor.mouseExit (lateExit);
-    EXPECT_EQ (editor.getHoverText(), descriptions.at (ID::distCrunch));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at (ID::distCrunch));
 
     // Controls without a component name are found by their list name.
     harness.moveTo (harness.centreOf ("globalPowerButton"));
-    EXPECT_EQ (editor.getHoverText(), descriptions.at ("globalPowerButton"));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at ("globalPowerButton"));
     harness.moveTo (harness.editor->findControl ("eqRangeSlider")->getBounds().toFloat().getCentre());
-    EXPECT_EQ (editor.getHoverText(), descriptions.at ("eqRangeSlider"));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at ("eqRangeSlider"));
     harness.moveTo (harness.centreOf ("tape_title"));
-    EXPECT_EQ (editor.getHoverText(), descriptions.at ("tape_title"));
+    EXPECT_EQ (editor.getHoverBar().getText(), descriptions.at ("tape_title"));
 
     // Leaving the described control onto the bare canvas clears the bar.
     harness.moveTo ({ 5.0f, 300.0f });
-    EXPECT_TRUE (editor.getHoverText().isEmpty());
+    EXPECT_TRUE (editor.getHoverBar().getText().isEmpty());
 }
 
 TEST (HoverText, TheReadOutFollowsTheValueThroughADragAndAnEqThumbShowsItsOwnCutoff)
@@ -161,8 +161,8 @@ TEST (HoverText, TheReadOutFollowsTheValueThroughADragAndAnEqThumbShowsItsOwnCut
     const auto& formatters = Lanternmoth::HoverText::makeValueFormatters();
     const auto expectShows = [&] (const char* id)
     {
-        EXPECT_TRUE (harness.editor->isReadoutVisible());
-        EXPECT_EQ (harness.editor->getReadoutText(), formatters.at (id) (harness.raw (id))) << id;
+        EXPECT_TRUE (harness.editor->getValueReadout().isVisible());
+        EXPECT_EQ (harness.editor->getValueReadout().getText(), formatters.at (id) (harness.raw (id))) << id;
     };
 
     // A knob: every step of the drag shows the value it has reached.
@@ -203,14 +203,14 @@ TEST (HoverText, DraggingAKnobShowsItsValueButTheMagnitudeSliderShowsNone)
     harness.setPlain (ID::inputGain, -3.25f);
     const auto knob = harness.centreOf (ID::inputGain);
     harness.press (knob);
-    EXPECT_TRUE (harness.editor->isReadoutVisible());
-    EXPECT_EQ (harness.editor->getReadoutText(), "-3.3 dB");
+    EXPECT_TRUE (harness.editor->getValueReadout().isVisible());
+    EXPECT_EQ (harness.editor->getValueReadout().getText(), "-3.3 dB");
     harness.release (knob);
 
     EditorHarness other;
     other.press (other.centreOf ("magnitude"));
     other.dragTo (other.centreOf ("magnitude").translated (30.0f, 0.0f));
-    EXPECT_FALSE (other.editor->isReadoutVisible());
+    EXPECT_FALSE (other.editor->getValueReadout().isVisible());
     other.release (other.centreOf ("magnitude").translated (30.0f, 0.0f));
 }
 } // namespace

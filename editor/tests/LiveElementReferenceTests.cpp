@@ -117,7 +117,12 @@ juce::Rectangle<int> powerArea (EditorHarness& h)
     return r.expanded (r.getWidth() / 2, r.getHeight() / 2);
 }
 
-juce::Rectangle<int> vuArea (EditorHarness& h) { return h.editor->getVuRepaintArea().expanded (12); }
+juce::Rectangle<int> vuArea (EditorHarness& h)
+{
+    return h.editor->getVuMeter()
+        .getRepaintArea (h.editor->getLayoutPixels(), h.editor->getLocalBounds())
+        .expanded (12);
+}
 
 const Reference references[] {
     { "gauge-10db", [] (EditorHarness& h) { comp (h, -10.0f); }, gaugeArea },

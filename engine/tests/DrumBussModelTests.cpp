@@ -70,6 +70,11 @@ const Tolerance hardDriveTolerance { 2.5e-3, 2.5e-4 };
 // gain by a few hundred-thousandths.
 const Tolerance compressorTolerance { 1.5e-4, 1.0e-4 };
 
+// An amount just above where a stage switches off (its threshold is a
+// thousandth of a percent, or zero): a stage that stayed off there, or that
+// came on only from a few percent, would differ from the model.
+constexpr float barely = 0.02f;
+
 Settings with (std::function<void (Settings&)> edit)
 {
     Settings s;
@@ -219,6 +224,18 @@ std::vector<Case> cases()
                { 9000, {} },
                { 12000, with ([=] (Settings& s) { s.damp = hz; }) } },
              { 5.0e-6 });
+
+    // Each stage barely on; the damp just below where it stops. The make-up
+    // gain's ramp up from 1 takes single-precision steps close to the float
+    // spacing there, which leaves it off by up to ~1e-4 until it lands: the
+    // compressor needs a tenth of a percent to stand out from that.
+    add ("CompressorBarelyOn", { { 0, with ([] (Settings& s) { s.comp = 0.1f; }) } }, compressorTolerance);
+    add ("DriveBarelyOn", { { 0, with ([] (Settings& s) { s.drive = barely; }) } }, driveTolerance);
+    add ("CrunchBarelyOn", { { 0, crunch (barely) } }, crunchTolerance);
+    add ("BoomBarelyOn", { { 0, with ([] (Settings& s) { s.boomAmount = barely; }) } }, boomTolerance);
+    add ("TransientsBarelyUp", { { 0, with ([] (Settings& s) { s.transients = barely; }) } }, { 1.2e-4 });
+    add ("TransientsBarelyDown", { { 0, with ([] (Settings& s) { s.transients = -barely; }) } }, { 1.2e-4 });
+    add ("DampBarelyOn", { { 0, with ([] (Settings& s) { s.damp = 18990.0f; }) } }, { 5.0e-6 });
 
     add ("Everything",
          { { 0, with (

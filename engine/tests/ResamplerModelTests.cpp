@@ -43,6 +43,9 @@ std::vector<Case> cases()
 {
     return {
         { "SilentMix", { { 0, { 8000.0f, 6.0f, 0.0f } } } },
+        // Just above where the module leaves the signal alone (a thousandth of
+        // a percent): a mix that stayed silent there would differ.
+        { "MixBarelyOn", { { 0, { 4000.0f, 4.0f, 0.02f } } } },
         { "BitsOnly", { { 0, { 48000.0f, 8.0f, 100.0f } } } },
         { "LowestRateAndDepth", { { 0, { 4000.0f, 4.0f, 100.0f } } } },
         { "FractionalDepth", { { 0, { 11025.0f, 4.5f, 70.0f } } } },

@@ -53,6 +53,16 @@ std::vector<Case> cases()
 {
     return {
         { "Plain", { { 0, {} } }, { 0.0 } },
+        // Each control alone just above zero, where the module leaves the plain
+        // delay (and the wear its low-pass): a control that switched on only
+        // from a few percent would differ. The wear's low-pass and dropouts
+        // grow with it and its square: on these tones it shows from about two
+        // percent.
+        { "SaturationBarelyOn", { { 0, { 0.02f } } }, still },
+        { "WowBarelyOn", { { 0, { 0.0f, 0.02f } } }, moving },
+        { "FlutterBarelyOn", { { 0, { 0.0f, 0.0f, 0.02f } } }, moving },
+        { "WearBarelyOn", { { 0, { 0.0f, 0.0f, 0.0f, 2.0f } } }, still },
+        { "FluxBarelyOn", { { 0, { 0.0f, 0.0f, 0.0f, 0.0f, 0.02f } } }, moving },
         { "SaturationAndItsRamp", { { 0, { 30.0f } }, { 20000, { 100.0f } }, { 35000, {} } }, still },
         { "Wow", { { 0, { 0.0f, 60.0f } } }, moving },
         { "FullWow", { { 0, { 0.0f, 100.0f } } }, moving },

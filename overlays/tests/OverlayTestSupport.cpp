@@ -1,12 +1,12 @@
 #include "overlays/tests/OverlayTestSupport.h"
 
-#include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 
 namespace Lanternmoth::Testing
 {
 OverlayHost::OverlayHost (int width, int height)
 {
-    installQuietX11ErrorHandler();
+    requireDisplay();
     setSize (width, height);
     addToDesktop (0);
     setVisible (true);

@@ -1,5 +1,7 @@
 #include "overlays/tests/SettingsTestHost.h"
 
+#include "tests/support/RequiredDisplay.h"
+
 #include <gtest/gtest.h>
 
 namespace Lanternmoth::Testing
@@ -10,6 +12,7 @@ SettingsTestHost::SettingsTestHost (int width, int height, bool onDesktop)
     setSize (width, height);
     if (onDesktop)
     {
+        requireDisplay();
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
     }

@@ -16,9 +16,9 @@ inline void PrintTo (const File& file, std::ostream* out) { *out << '"' << file.
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <gnu/libc-version.h>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,12 +80,14 @@ TEST (HighResolutionCounter, IsMonotonicAndFollowsTheClock)
 
 TEST (ModulePinning, FindsAndPinsTheSharedObjectThatHoldsAnAddress)
 {
-    // The C library is a shared object in every process.
-    const auto libc = getModuleContaining (reinterpret_cast<const void*> (&std::fopen));
+    // The C library is a shared object in every process. Its version query
+    // is one that no sanitizer replaces with its own (as they do fopen).
+    const auto* inLibc = reinterpret_cast<const void*> (&::gnu_get_libc_version);
+    const auto libc = getModuleContaining (inLibc);
     ASSERT_NE (libc, juce::File());
     EXPECT_TRUE (libc.getFileName().startsWith ("libc")) << libc.getFullPathName();
     EXPECT_TRUE (isModuleLoaded (libc));
-    EXPECT_TRUE (pinModuleContaining (reinterpret_cast<const void*> (&std::fopen)));
+    EXPECT_TRUE (pinModuleContaining (inLibc));
 
     EXPECT_FALSE (pinModuleContaining (nullptr));
     EXPECT_EQ (getModuleContaining (nullptr), juce::File());

@@ -2,6 +2,7 @@
 #include "services/DetachedWorkKeeper.h"
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 // The list's lock, held here as a slow host state call holds it.
@@ -38,8 +39,13 @@ struct Gate
     }
 };
 
-// Never deleted: a kept job may outlive the test that made it.
-Gate& leakedGate() { return *new Gate(); }
+// Never deleted: a kept job may outlive the test that made it. The list is
+// never destroyed either, and keeps every gate reachable (no leak reported).
+Gate& keptGate()
+{
+    static auto& gates = *new std::deque<Gate>();
+    return gates.emplace_back();
+}
 
 // Work that stages a file, then waits: until cancelled (cooperative) or
 // until the gate opens, whatever it is told (stubborn).
@@ -89,7 +95,7 @@ protected:
 TEST_F (PresetImportConcurrency, ASecondImportCancelsTheFirstWhoseStagingFolderDisappears)
 {
     auto& m = makeProcessor();
-    auto& gate = leakedGate();
+    auto& gate = keptGate();
     m.setImportWork (holdingWork (gate, false));
 
     m.startImport (makeFolderSource ("First", 1));
@@ -113,7 +119,7 @@ TEST_F (PresetImportConcurrency, ASecondImportCancelsTheFirstWhoseStagingFolderD
 TEST_F (PresetImportConcurrency, AJobThatDoesNotStopGoesToTheKeeperAndCleansUpWhenItEnds)
 {
     auto& m = makeProcessor();
-    auto& gate = leakedGate();
+    auto& gate = keptGate();
     m.setImportWork (holdingWork (gate, true));
 
     m.startImport (makeFolderSource ("Stubborn", 1));
@@ -215,7 +221,7 @@ TEST_F (PresetImportConcurrency, ImportsStartedBackToBackInstallOnlyTheLastOne)
 TEST_F (PresetImportConcurrency, DestroyingTheManagerStopsARunningImport)
 {
     auto& m = makeProcessor();
-    auto& gate = leakedGate();
+    auto& gate = keptGate();
     m.setImportWork (holdingWork (gate, false));
     m.startImport (makeFolderSource ("Interrupted", 1));
     ASSERT_TRUE (gate.waitForStarts (1));

@@ -179,6 +179,35 @@ TEST_F (CrashReporterTest, ASecondSendWhileOneRunsIsRefused)
     EXPECT_EQ (sendAndWait (reporter, fullContent()).second, "second");
 }
 
+// TRY AGAIN the moment an outcome shows: the job that gave it has only to
+// return (here it still frees a long reply as it does), and the new send
+// starts instead of being refused as one still running.
+TEST_F (CrashReporterTest, ASendTheMomentAnOutcomeShowsStarts)
+{
+    std::string padding = "0";
+    for (int i = 1; i < 30000; ++i)
+        padding += ",0";
+    server.setReply (ScriptedReply::json (R"({"reference":"R","padding":[)" + padding + "]}"));
+
+    CrashReporter reporter (endpoint(), log);
+    ASSERT_TRUE (reporter.send (fullContent()));
+    constexpr int rounds = 5;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        // Watched without a pause, and sent again as soon as it shows.
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+        while (reporter.getStatus() == CrashReporter::sending && juce::Time::getMillisecondCounter() < giveUpAt)
+        {
+        }
+        const int outcome = reporter.getStatus();
+        const bool started = reporter.send (fullContent());
+        ASSERT_EQ (outcome, (int) CrashReporter::sent) << "round " << round;
+        ASSERT_TRUE (started) << "round " << round;
+    }
+    ASSERT_TRUE (waitUntil ([&] { return reporter.getStatus() == CrashReporter::sent; }, 10000));
+    EXPECT_EQ (server.getRequestCount(), (size_t) rounds + 1);
+}
+
 TEST_F (CrashReporterTest, ThePollReportsEachChangeOnceAndLogsTheOutcome)
 {
     CrashReporter reporter (endpoint(), log);

@@ -4,7 +4,7 @@
 // comes once per process: one editor shows it, the log says so once.
 
 #include "tests/endtoend/HostWindow.h"
-#include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 #include "tests/support/TempHome.h"
 #include "tools/host/BundleHost.h"
 
@@ -63,7 +63,7 @@ int countLinesWith (const juce::File& log, const juce::String& text)
 
 TEST (CrashOfferEndToEnd, AnUncleanPreviousSessionIsOfferedOnceAcrossTwoEditors)
 {
-    Lanternmoth::Testing::installQuietX11ErrorHandler();
+    Lanternmoth::Testing::requireDisplay();
     Lanternmoth::Testing::TempHome home;
 
     // A session of a process that is gone, busy and never closed.

@@ -4,7 +4,7 @@
 
 #include "tests/endtoend/HostWindow.h"
 #include "tests/support/HostedPlugin.h"
-#include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 #include "tools/host/BundleHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,7 +93,7 @@ juce::Image grabWindow (const juce::Component& window)
 class EditorEndToEnd : public ::testing::Test
 {
 protected:
-    void SetUp() override { Lanternmoth::Testing::installQuietX11ErrorHandler(); }
+    void SetUp() override { Lanternmoth::Testing::requireDisplay(); }
 };
 
 TEST_F (EditorEndToEnd, TheEditorOpensAtThreeToFourAndFollowsTheHostsResizeWithinItsLimits)

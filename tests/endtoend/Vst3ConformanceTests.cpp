@@ -6,6 +6,7 @@
 
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/RequiredDisplay.h"
 
 #include <juce_core/juce_core.h>
 
@@ -62,7 +63,9 @@ std::string toUtf8 (const TChar* text)
 
 void toString128 (const std::string& text, String128 out)
 {
-    const auto utf16 = juce::String (text).toUTF16();
+    // The UTF-16 copy lives in the string's buffer: the string must outlive it.
+    const juce::String kept (text);
+    const auto utf16 = kept.toUTF16();
     int i = 0;
     for (; i < 127 && utf16[i] != 0; ++i)
         out[i] = static_cast<TChar> (utf16[i]);
@@ -1743,8 +1746,7 @@ TEST_F (Vst3Conformance, LatencyChangesAreAnnouncedWithARestart)
 
 TEST_F (Vst3Conformance, EditorViewIsOfferedForX11)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    Lanternmoth::Testing::requireDisplay();
 
     auto view = owned (plugin->controller->createView (ViewType::kEditor));
     ASSERT_NE (view, nullptr);
@@ -1760,8 +1762,7 @@ TEST_F (Vst3Conformance, EditorViewIsOfferedForX11)
 
 TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretched)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    Lanternmoth::Testing::requireDisplay();
 
     Lanternmoth::Testing::BareX11Window window (630, 840);
     ASSERT_TRUE (window.isOpen());

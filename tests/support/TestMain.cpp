@@ -1,13 +1,21 @@
 #include "tests/support/AssignedDisplay.h"
 #include "tests/support/QuietX11.h"
+#include "tests/support/RequiredDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
 
 // The main thread is the message thread for every test.
 int main (int argc, char** argv)
 {
     Lanternmoth::Testing::useAssignedDisplay();
+    // Before the framework opens the display.
+    if (const auto& reason = Lanternmoth::Testing::missingDisplayReason())
+        std::cerr << "No usable X display (" << *reason << "): the tests that need one are skipped (failed with "
+                  << Lanternmoth::Testing::requireDisplayVariable
+                  << "=1); run under xvfb-run -a or scripts/ctest-on-displays.sh to run them.\n";
     Lanternmoth::Testing::installQuietX11ErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);

@@ -1,0 +1,166 @@
+// The test programs run as a newcomer may run them: without an X display.
+// The tests that open windows end as skipped with the reason, or as failed
+// where a display is promised (scripts/ctest-on-displays.sh), never in a
+// crash; the others still run. The suites chosen reach each shared way of
+// opening a window (the editor harness, the overlay and settings hosts, an
+// alert window, the host window of the end-to-end tests).
+
+#include "tests/support/RequiredDisplay.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+struct Run
+{
+    bool exitedNormally = false;
+    int exitCode = -1;
+    juce::String output;
+
+    int count (const juce::String& text) const
+    {
+        int n = 0;
+        for (int at = output.indexOf (text); at >= 0; at = output.indexOf (at + 1, text))
+            ++n;
+        return n;
+    }
+
+    // The number in the summary's "[  SKIPPED ] 3 tests, listed below:".
+    int summaryCount (const juce::String& tag) const
+    {
+        for (int at = output.indexOf (tag); at >= 0; at = output.indexOf (at + 1, tag))
+        {
+            const auto rest = output.substring (at + tag.length());
+            if (juce::CharacterFunctions::isDigit (rest[0]))
+                return rest.getIntValue();
+        }
+        return 0;
+    }
+};
+
+// Runs a test program with a gtest filter, without DISPLAY and without the
+// display CTest hands out, and with a display promised or not.
+Run runWithoutDisplay (const std::string& program, const std::string& filter, bool displayPromised)
+{
+    const juce::String requireVariable (Lanternmoth::Testing::requireDisplayVariable);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const juce::String entry (*e);
+        const auto key = entry.upToFirstOccurrenceOf ("=", false, false);
+        if (key != "DISPLAY" && ! key.startsWith ("CTEST_RESOURCE_GROUP") && key != requireVariable)
+            variables.emplace_back (*e);
+    }
+    if (displayPromised)
+        variables.push_back (requireVariable.toStdString() + "=1");
+
+    std::vector<std::string> arguments { program, "--gtest_filter=" + filter };
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    for (auto& v : variables)
+        envp.push_back (v.data());
+    envp.push_back (nullptr);
+
+    const juce::TemporaryFile log (".log");
+    const auto logPath = log.getFile().getFullPathName().toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+    Run run;
+    pid_t child = -1;
+    const int spawned = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy (&actions);
+    if (spawned != 0)
+    {
+        ADD_FAILURE() << "cannot start " << program;
+        return run;
+    }
+    int status = 0;
+    if (::waitpid (child, &status, 0) != child)
+    {
+        ADD_FAILURE() << "lost " << program;
+        return run;
+    }
+    run.exitedNormally = WIFEXITED (status);
+    run.exitCode = run.exitedNormally ? WEXITSTATUS (status) : -1;
+    run.output = log.getFile().loadFileAsString();
+    return run;
+}
+
+struct Case
+{
+    const char* name;
+    std::string program;
+    std::string filter;
+    bool someNeedNoDisplay; // and so still run and pass
+};
+
+std::vector<Case> cases()
+{
+    return {
+        { "UnitTests", LANTERNMOTH_UNIT_TESTS,
+          "DialLookAndFeel.*:EditorControls.*:PresetFlows.*:SettingsOverlaysTest.*", true },
+        // This program itself, on its tests that open the bundle's editor.
+        { "EndToEndTests", "/proc/self/exe", "EditorEndToEnd.*:CrashOfferEndToEnd.*", false },
+    };
+}
+
+std::string caseName (const ::testing::TestParamInfo<Case>& c) { return c.param.name; }
+// Test logs name a case rather than dumping its bytes.
+void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
+
+class WithoutDisplay : public ::testing::TestWithParam<Case>
+{
+};
+
+const char* const reason = "needs an X display: DISPLAY is not set";
+} // namespace
+
+TEST_P (WithoutDisplay, TheWindowTestsAreSkippedWithTheReasonAndNothingCrashes)
+{
+    const auto& c = GetParam();
+    const auto run = runWithoutDisplay (c.program, c.filter, false);
+    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 0) << run.output;
+
+    const int skipped = run.summaryCount ("[  SKIPPED ] ");
+    EXPECT_GT (skipped, 0) << run.output;
+    EXPECT_EQ (run.count (reason), skipped) << "every skip says why:\n" << run.output;
+    EXPECT_EQ (run.count ("[  FAILED  ]"), 0) << run.output;
+    if (c.someNeedNoDisplay)
+    {
+        EXPECT_GT (run.count ("[       OK ]"), 0) << "the tests that need no display still run:\n" << run.output;
+    }
+}
+
+TEST_P (WithoutDisplay, WhereADisplayIsPromisedTheWindowTestsFailWithTheReasonInsteadOfSkipping)
+{
+    const auto& c = GetParam();
+    const auto skippedRun = runWithoutDisplay (c.program, c.filter, false);
+    const auto run = runWithoutDisplay (c.program, c.filter, true);
+    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.output;
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+
+    EXPECT_EQ (run.count ("[  SKIPPED ]"), 0) << run.output;
+    const int failed = run.summaryCount ("[  FAILED  ] ");
+    EXPECT_EQ (failed, skippedRun.summaryCount ("[  SKIPPED ] ")) << run.output;
+    EXPECT_GT (failed, 0) << run.output;
+    EXPECT_EQ (run.count (reason), failed) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P (Programs, WithoutDisplay, ::testing::ValuesIn (cases()), caseName);
