@@ -197,7 +197,7 @@ juce::PopupMenu LanternmothAudioProcessorEditor::makeGuiScaleMenu() const
     int id = 1;
     for (const auto percent : Lanternmoth::GuiPrefs::scalePercents)
     {
-        const bool ticked = std::abs (canvas.getWidth() - percent * 6) < 9;
+        const bool ticked = std::abs (canvas.getWidth() - Lanternmoth::GuiPrefs::widthForPercent (percent)) < 9;
         menu.addItem (id++, juce::String (percent) + "%", true, ticked);
     }
     return menu;
@@ -206,14 +206,15 @@ juce::PopupMenu LanternmothAudioProcessorEditor::makeGuiScaleMenu() const
 void LanternmothAudioProcessorEditor::showGuiScaleMenu()
 {
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
-    makeGuiScaleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                                      [safe] (int result)
-                                      {
-                                          if (safe == nullptr || result < 1
-                                              || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
-                                              return;
-                                          safe->setEditorWidth (Lanternmoth::GuiPrefs::scalePercents[result - 1] * 6);
-                                      });
+    makeGuiScaleMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetComponent (this),
+        [safe] (int result)
+        {
+            if (safe == nullptr || result < 1 || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
+                return;
+            safe->setEditorWidth (
+                Lanternmoth::GuiPrefs::widthForPercent (Lanternmoth::GuiPrefs::scalePercents[result - 1]));
+        });
 }
 
 //==============================================================================
