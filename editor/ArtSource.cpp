@@ -183,7 +183,8 @@ juce::Image decodeArtImageScaled (const ArtSource& source, float factor)
     return rescaledTo (decoded, scaledSide (decoded.getWidth(), factor), scaledSide (decoded.getHeight(), factor));
 }
 
-int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads)
+int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads,
+                         const std::function<bool()>& stop)
 {
     const bool fullSize = scale >= fullSizeScale;
     const int percent = scalePercent (scale);
@@ -247,6 +248,8 @@ int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int coun
     {
         for (auto j = next++; j < jobs.size(); j = next++)
         {
+            if (stop && stop())
+                return;
             auto& job = jobs[order.empty() ? j : order[j]];
             const auto& source = sources[job.index];
             try

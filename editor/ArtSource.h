@@ -6,6 +6,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+
 namespace Lanternmoth::Art
 {
 // Where an image comes from: embedded bytes, or a file (which wins when set).
@@ -39,7 +41,11 @@ juce::Image loadArtImageScaled (const ArtSource& source, float scale);
 // first, were loaded: fewer than `count` only when loading one of them
 // threw (an allocation failure), and the images from that one on are then
 // null.
-int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads);
+//
+// `stop`, when given, is asked before each decode: once it says true, what
+// is left is not decoded (and counts as not loaded).
+int loadArtImagesScaled (const ArtSource* sources, juce::Image* images, int count, float scale, int threads,
+                         const std::function<bool()>& stop = {});
 
 // Decoding that never touches the cache.
 juce::Image decodeArtImage (const ArtSource& source);

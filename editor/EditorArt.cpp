@@ -105,7 +105,8 @@ const Art::SpriteSpec& specOf (const char* name)
 // work itself); the rest of `images` is null.
 template <typename Entry, size_t N>
 int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N], float scale,
-               std::array<juce::Image, N>& images, int threads = decodeThreads()) noexcept
+               std::array<juce::Image, N>& images, int threads = decodeThreads(),
+               const std::function<bool()>& stop = {}) noexcept
 {
     std::array<Art::ArtSource, N> sources;
     int found = 0;
@@ -121,7 +122,7 @@ int loadGroup (const EditorArt::SourceLookup& lookup, const Entry (&entries)[N],
 
     try
     {
-        return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, threads);
+        return Art::loadArtImagesScaled (sources.data(), images.data(), found, scale, threads, stop);
     }
     catch (...)
     {
@@ -150,10 +151,11 @@ EditorArt::~EditorArt() { finishPrefetch(); }
 void EditorArt::prefetch (float stackTierToDecode)
 {
     finishPrefetch();
+    prefetchTier.store (stackTierToDecode);
     try
     {
         prefetchThread = std::thread (
-            [this, source = lookup, stackTierToDecode]
+            [this, source = lookup]
             {
                 // The small dynamic art beside the stack, whose largest
                 // layers take longest.
@@ -163,8 +165,17 @@ void EditorArt::prefetch (float stackTierToDecode)
                 {
                     Art::ScopedThreadJoiner beside;
                     const bool started = beside.start (decodeDynamic);
-                    loadGroup (source, stackLayers, stackTierToDecode, stackImages,
-                               juce::jmax (1, prefetchThreads() - (started ? 1 : 0)));
+                    const int threads = juce::jmax (1, prefetchThreads() - (started ? 1 : 0));
+
+                    // Decoded again, and only what is left, whenever the tier
+                    // wanted changes on the way (the window was resized).
+                    for (auto tier = prefetchTier.load();; tier = prefetchTier.load())
+                    {
+                        loadGroup (source, stackLayers, tier, stackImages, threads,
+                                   [this, tier] { return prefetchTier.load() != tier; });
+                        if (prefetchTier.load() == tier)
+                            break;
+                    }
                     if (! started)
                         decodeDynamic();
                 }
@@ -183,6 +194,12 @@ void EditorArt::prefetch (float stackTierToDecode)
     {
         // No thread to be had: the first paint decodes, as without a prefetch.
     }
+}
+
+void EditorArt::retargetPrefetch (float stackTierToDecode)
+{
+    if (prefetchThread.joinable())
+        prefetchTier.store (stackTierToDecode);
 }
 
 void EditorArt::finishPrefetch()
@@ -218,6 +235,8 @@ void EditorArt::loadDynamicArt()
 
 void EditorArt::loadStackArt (float tier)
 {
+    // A prefetch still running decodes what this load needs, and is waited for.
+    retargetPrefetch (tier);
     finishPrefetch();
     std::array<juce::Image, std::size (stackLayers)> images;
     const int loaded = loadGroup (lookup, stackLayers, tier, images);

@@ -9,6 +9,7 @@
 #include "editor/PopupArt.h"
 #include "editor/Sprite.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     // here and in the framework's image cache) instead of decoding it. Any
     // load waits for it first; so does the destructor.
     void prefetch (float stackTierToDecode);
+
+    // A prefetch still running decodes the stack at this tier instead (the
+    // window changed size before its first paint).
+    void retargetPrefetch (float stackTierToDecode);
 
     // ---- Constructor art ----------------------------------------------------
     juce::Image dialImage, offKnobImage, switchImage, switchOffImage, buttonsGlowImage;
@@ -105,6 +110,7 @@ private:
 
     SourceLookup lookup;
     std::thread prefetchThread;
+    std::atomic<float> prefetchTier { 0.0f }; // the message thread writes; the prefetch reads
     // What the prefetch decoded, kept alive until loaded: written by the
     // prefetch thread, read and cleared on the message thread after the join.
     std::vector<juce::Image> prefetched;

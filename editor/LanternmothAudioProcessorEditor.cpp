@@ -238,6 +238,8 @@ juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::Strin
 void LanternmothAudioProcessorEditor::resized()
 {
     canvas = Lanternmoth::CanvasMapping (getLocalBounds());
+    // Resized before the first paint: the art being decoded for it follows.
+    art.retargetPrefetch (Lanternmoth::EditorArt::computeArtTier (canvas.getWidth(), primaryDisplayScale()));
     paintCache.drop();
     // Frames held at the old size would be reported as held and then dropped
     // by the next paint, leaving the reels blank until the next step.
