@@ -630,3 +630,19 @@ TEST_F (EditorArtLoading, PrefetchConcurrencyEndsBeforeTheArtIsGoneOrReleased)
     EXPECT_EQ (other.editorBackgroundSprite.image.getWidth(),
                Art::loadArtImageScaled (Art::makeArtSource ("background_jpg"), 0.5f).getWidth());
 }
+
+TEST_F (EditorArtLoading, PrefetchConcurrencyFollowsAResizeBeforeTheFirstPaint)
+{
+    EditorArt art;
+    art.prefetch (1.0f);
+    art.retargetPrefetch (0.5f);
+    art.retargetPrefetch (0.35f);
+    art.loadStackArt (0.35f);
+    EXPECT_EQ (art.stackTier, 0.35f);
+
+    const auto sprites = stackSprites (art);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        EXPECT_TRUE (
+            samePixels (sprites[i]->image, Art::decodeArtImageScaled (Art::makeArtSource (stackNames[i]), 0.35f)))
+            << stackNames[i];
+}
