@@ -3,7 +3,8 @@ if(NOT benchmark_FOUND OR LANTERNMOTH_SANITIZER_BUILD)
 endif()
 
 # LANTERNMOTH_BENCHMARK_SOURCES comes from Sources.cmake.
-add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES})
+# The benchmarks run in a temporary HOME of their own, as the tests do.
+add_executable(LanternmothBenchmarks ${LANTERNMOTH_BENCHMARK_SOURCES} "${CMAKE_SOURCE_DIR}/tests/support/TempHome.cpp")
 find_package(X11 REQUIRED)
 target_link_libraries(LanternmothBenchmarks PRIVATE LanternmothCore benchmark::benchmark X11::X11)
 lanternmoth_apply_flags(LanternmothBenchmarks)

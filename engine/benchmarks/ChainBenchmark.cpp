@@ -2,6 +2,7 @@
 // per second of CPU ("realtime" column), per configuration, rate and block.
 #include "engine/LanternmothAudioProcessor.h"
 #include "engine/ParameterIDs.h"
+#include "tests/support/TempHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -94,6 +95,8 @@ void registerChain (const char* name, Settings settings)
 
 int main (int argc, char** argv)
 {
+    // What the processors log goes to a temporary folder, not the user's.
+    const Lanternmoth::Testing::TempHome processHome;
     juce::ScopedJuceInitialiser_GUI juce;
 
     registerChain ("Default", {});

@@ -74,9 +74,11 @@ TEST_F (EditorSettingsTest, TheForcedOpeningRunsAtTheFirstShowAndTwoReopensAfter
 {
     const Lanternmoth::Testing::ScopedEnvironmentVariable force ("LANTERNMOTH_FORCE_SETTINGS", "2");
     EditorSwitches::reread();
-    Lanternmoth::Testing::NewLogLines log;
 
+    // The log reader comes after the harness's temporary HOME: made before
+    // it, it reads the user's own log, which other runs may truncate.
     EditorHarness harness (600);
+    Lanternmoth::Testing::NewLogLines log;
     auto& window = harness.editor->getSettingsOverlays().getSettingsWindow();
     EXPECT_FALSE (window.isVisible());
     harness.editor->runTimerStep();

@@ -1,6 +1,7 @@
 #include "tests/support/AssignedDisplay.h"
 #include "tests/support/QuietX11.h"
 #include "tests/support/RequiredDisplay.h"
+#include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,9 @@
 // The main thread is the message thread for every test.
 int main (int argc, char** argv)
 {
+    // No test writes to the user's own folders, whether or not it makes a
+    // home of its own: the activity log, placed once per process, lands here.
+    const Lanternmoth::Testing::TempHome processHome;
     Lanternmoth::Testing::useAssignedDisplay();
     // Before the framework opens the display.
     if (const auto& reason = Lanternmoth::Testing::missingDisplayReason())
