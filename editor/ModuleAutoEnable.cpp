@@ -59,7 +59,8 @@ void ModuleAutoEnable::parameterChanged (const juce::String& parameterId, float)
     if (! ready.load())
         return;
 
-    if (! applying.load() && ! presetManager.isLoading())
+    const bool ownEcho = applyingThread.load() == juce::Thread::getCurrentThreadId();
+    if (! ownEcho && ! presetManager.isLoading())
     {
         for (size_t i = 0; i < Layout::numModules && i < 32; ++i)
         {
@@ -104,13 +105,13 @@ bool ModuleAutoEnable::applyPending()
         return value != nullptr && value->load() >= 0.5f;
     };
 
-    applying.store (true);
+    applyingThread.store (juce::Thread::getCurrentThreadId());
     for (size_t i = 0; i < Layout::numModules && i < 32; ++i)
         if ((touched & ((juce::uint32) 1 << i)) != 0 && ! isOn (Layout::modules[i].enableId))
             switchOn (Layout::modules[i].enableId, true);
     if (clear && isOn (ID::bypass))
         switchOn (ID::bypass, false);
-    applying.store (false);
+    applyingThread.store (nullptr);
     return true;
 }
 } // namespace Lanternmoth

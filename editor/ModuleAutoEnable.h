@@ -10,8 +10,10 @@
 // message thread otherwise) and only sets the atomic flags below, without a
 // lock of its own. applyPending runs on the message thread, once per tick,
 // and is the only place that acts on the flags and writes parameters; while
-// it writes, the changes it causes come back through parameterChanged and
-// are ignored. The flags use the default (sequentially consistent) order.
+// it writes, the changes it causes come back through parameterChanged on its
+// own thread and are ignored, and a change another thread makes meanwhile is
+// taken as any other. The flags use the default (sequentially consistent)
+// order.
 
 #include "presets/PresetManager.h"
 
@@ -52,8 +54,9 @@ private:
     std::vector<juce::String> watched;
     bool attached = true;
 
-    std::atomic<bool> ready { false };              // message thread writes; any thread reads
-    std::atomic<bool> applying { false };           // set by applyPending while it writes parameters
+    std::atomic<bool> ready { false }; // message thread writes; any thread reads
+    // The thread applyPending writes parameters on, while it does; else null.
+    std::atomic<juce::Thread::ThreadID> applyingThread { nullptr };
     std::atomic<juce::uint32> touchedModules { 0 }; // bit i: module i of the layout was touched
     std::atomic<bool> clearBypassPending { false };
     std::atomic<bool> pending { false }; // any watched change since the last tick

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -238,3 +239,45 @@ TEST (EditorAutoEnableConcurrency, ChangesFromManyThreadsWhileTheTimerRuns)
     EXPECT_EQ (harness.raw (ID::compEnabled), 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Runs once, from inside the editor's own switching: another thread touches
+// a parameter while the tick is still writing.
+struct TouchWhileSwitching : juce::AudioProcessorValueTreeState::Listener
+{
+    EditorHarness& harness;
+    const char* touch;
+    bool done = false;
+
+    TouchWhileSwitching (EditorHarness& h, const char* id) : harness (h), touch (id) {}
+
+    void parameterChanged (const juce::String&, float) override
+    {
+        if (std::exchange (done, true))
+            return;
+        setFromAnotherThread (harness, touch, 30.0f);
+    }
+};
+} // namespace
+
+// Only the tick's own writes are its echo: a change another thread makes
+// meanwhile still switches its module on.
+TEST (EditorAutoEnableConcurrency, AChangeFromAnotherThreadWhileTheTickSwitchesIsKept)
+{
+    EditorHarness harness (600, false);
+    harness.setPlain (ID::tapeEnabled, 0.0f);
+    harness.setPlain (ID::distEnabled, 0.0f);
+    harness.editor->runTimerStep();
+
+    TouchWhileSwitching listener (harness, ID::distDrive);
+    harness.processor.parameters.addParameterListener (ID::tapeEnabled, &listener);
+    harness.setPlain (ID::tapeWow, 40.0f);
+    harness.editor->runTimerStep();
+    ASSERT_TRUE (listener.done);
+    harness.processor.parameters.removeParameterListener (ID::tapeEnabled, &listener);
+    EXPECT_EQ (harness.raw (ID::tapeEnabled), 1.0f);
+
+    harness.editor->runTimerStep();
+    EXPECT_EQ (harness.raw (ID::distEnabled), 1.0f);
+}
