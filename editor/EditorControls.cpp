@@ -219,31 +219,36 @@ void EditorControls::addPresetBar()
     }
 }
 
+template <typename Visit>
+void EditorControls::forEachNamedControl (Visit&& visit)
+{
+    for (auto& entry : knobs)
+        visit (entry.component.get(), entry.name);
+    for (auto& entry : buttons)
+        visit (entry.component.get(), entry.name);
+    for (auto& entry : eqSliders)
+        visit (entry.component.get(), entry.name);
+    for (auto& entry : rateButtons)
+        visit (entry.component.get(), entry.name);
+    for (auto& entry : modeHits)
+        visit (entry.component.get(), entry.name);
+    for (auto& entry : modules)
+        visit (entry.component.get(), entry.hoverName);
+    for (auto& button : presetBar)
+        visit (&button, button.getName());
+}
+
 void EditorControls::addListeners (juce::MouseListener& mouse, juce::Slider::Listener& sliders)
 {
     eqRange->addListener (&sliders);
 
-    auto listen = [this, &mouse] (juce::Component* component, const juce::String& name)
-    {
-        component->addMouseListener (&mouse, false);
-        if (name.isNotEmpty())
-            hoverNames[component] = name;
-    };
-
-    for (auto& entry : knobs)
-        listen (entry.component.get(), entry.name);
-    for (auto& entry : buttons)
-        listen (entry.component.get(), entry.name);
-    for (auto& entry : eqSliders)
-        listen (entry.component.get(), entry.name);
-    for (auto& entry : rateButtons)
-        listen (entry.component.get(), entry.name);
-    for (auto& entry : modeHits)
-        listen (entry.component.get(), entry.name);
-    for (auto& entry : modules)
-        listen (entry.component.get(), entry.hoverName);
-    for (auto& button : presetBar)
-        listen (&button, {});
+    forEachNamedControl (
+        [this, &mouse] (juce::Component* component, const juce::String& name)
+        {
+            component->addMouseListener (&mouse, false);
+            if (name.isNotEmpty())
+                hoverNames[component] = name;
+        });
 
     for (auto& entry : knobs)
         if (entry.component.get() != magnitude)
@@ -259,18 +264,12 @@ void EditorControls::applyGlowOverrides (const std::map<juce::String, juce::Rect
 
 void EditorControls::place (const LayoutPixels& pixels)
 {
-    const auto put = [&pixels] (juce::Component* component, const juce::String& name)
-    {
-        if (component != nullptr)
-            component->setBounds (pixels.inEditor (name));
-    };
-
-    for (auto& entry : knobs)
-        put (entry.component.get(), entry.name);
-    for (auto& entry : buttons)
-        put (entry.component.get(), entry.name);
-    for (auto& entry : eqSliders)
-        put (entry.component.get(), entry.name);
+    forEachNamedControl (
+        [&pixels] (juce::Component* component, const juce::String& name)
+        {
+            if (component != nullptr)
+                component->setBounds (pixels.inEditor (name));
+        });
 
     // The EQ's thumbs travel over exactly its rectangle; its grab area reaches
     // half a handle further on each side.
@@ -285,15 +284,6 @@ void EditorControls::place (const LayoutPixels& pixels)
         eqRange->setInsets (left, right);
         eqRange->setBounds (r.getX() - left, r.getY(), r.getWidth() + left + right, r.getHeight());
     }
-
-    for (auto& entry : rateButtons)
-        put (entry.component.get(), entry.name);
-    for (auto& entry : modeHits)
-        put (entry.component.get(), entry.name);
-    for (auto& entry : modules)
-        put (entry.component.get(), entry.hoverName);
-    for (auto& button : presetBar)
-        put (&button, button.getName());
 }
 
 juce::Component* EditorControls::find (const juce::String& name) const

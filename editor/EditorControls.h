@@ -122,6 +122,11 @@ private:
     void addModules();
     void addPresetBar();
 
+    // Every control with the layout name it is placed and hovered by, in the
+    // layout table's order (the EQ range slider, placed on its own, aside).
+    template <typename Visit>
+    void forEachNamedControl (Visit&& visit);
+
     juce::Component& editor;
     juce::AudioProcessorValueTreeState& parameters;
     LayoutStore& layout;

@@ -1,9 +1,8 @@
 #include "editor/live/CompressorGauge.h"
 
 #include "editor/MainLayout.h"
+#include "editor/live/Ballistics.h"
 #include "editor/Palette.h"
-
-#include <cmath>
 
 namespace Lanternmoth
 {
@@ -19,12 +18,8 @@ bool CompressorGauge::step (bool working, float reductionDb) noexcept
         return true;
     }
 
-    const float coefficient = db > reductionDb ? attackCoefficient : releaseCoefficient;
-    const float next = db + (reductionDb - db) * coefficient;
-    if (! (std::abs (next - db) > deadBandDb))
-        return false;
-    db = next;
-    return true;
+    return Ballistics::stepToward (db, reductionDb, db > reductionDb ? attackCoefficient : releaseCoefficient,
+                                   deadBandDb);
 }
 
 juce::Rectangle<int> CompressorGauge::getRepaintArea (const LayoutPixels& pixels,

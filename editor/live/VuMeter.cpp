@@ -1,6 +1,7 @@
 #include "editor/live/VuMeter.h"
 
 #include "editor/MainLayout.h"
+#include "editor/live/Ballistics.h"
 #include "editor/Palette.h"
 
 #include <cmath>
@@ -11,12 +12,7 @@ namespace Layout = MainLayout;
 
 bool VuMeter::step (float peak) noexcept
 {
-    const float coefficient = peak > level ? riseCoefficient : fallCoefficient;
-    const float next = level + (peak - level) * coefficient;
-    if (! (std::abs (next - level) > deadBand))
-        return false;
-    level = next;
-    return true;
+    return Ballistics::stepToward (level, peak, peak > level ? riseCoefficient : fallCoefficient, deadBand);
 }
 
 VuMeter::Geometry VuMeter::geometryFor (const LayoutPixels& pixels)
@@ -35,7 +31,7 @@ juce::Rectangle<int> VuMeter::getRepaintArea (const LayoutPixels& pixels, juce::
 {
     const auto vu = geometryFor (pixels);
     const float sx = pixels.canvas.getScaleX();
-    const float length = (vu.pivot.getDistanceFrom (vu.rest) + vu.pivot.getDistanceFrom (vu.peak)) / 2.0f;
+    const float length = vu.length;
     const float gap = juce::jmax (8.0f * sx, 4.0f);
     const juce::Rectangle<float> needle (vu.pivot.x - length - gap, vu.pivot.y - length - gap,
                                          juce::jmax (0.0f, 2.0f * length + 2.0f * gap),

@@ -6,6 +6,7 @@
 // alert window, the host window of the end-to-end tests).
 
 #include "tests/support/RequiredDisplay.h"
+#include "tests/support/TestProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -14,20 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace
 {
-struct Run
+struct Run : Lanternmoth::Testing::TestProgramRun
 {
-    bool exitedNormally = false;
-    int exitCode = -1;
-    juce::String output;
-
     int count (const juce::String& text) const
     {
         int n = 0;
@@ -54,51 +45,15 @@ struct Run
 Run runWithoutDisplay (const std::string& program, const std::string& filter, bool displayPromised)
 {
     const juce::String requireVariable (Lanternmoth::Testing::requireDisplayVariable);
-    std::vector<std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const juce::String entry (*e);
-        const auto key = entry.upToFirstOccurrenceOf ("=", false, false);
-        if (key != "DISPLAY" && ! key.startsWith ("CTEST_RESOURCE_GROUP") && key != requireVariable)
-            variables.emplace_back (*e);
-    }
+    auto variables = Lanternmoth::Testing::TestProgramRun::environmentWithout (
+        [&requireVariable] (const juce::String& key)
+        { return key == "DISPLAY" || key.startsWith ("CTEST_RESOURCE_GROUP") || key == requireVariable; });
     if (displayPromised)
         variables.push_back (requireVariable.toStdString() + "=1");
 
-    std::vector<std::string> arguments { program, "--gtest_filter=" + filter };
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments)
-        argv.push_back (a.data());
-    argv.push_back (nullptr);
-    for (auto& v : variables)
-        envp.push_back (v.data());
-    envp.push_back (nullptr);
-
-    const juce::TemporaryFile log (".log");
-    const auto logPath = log.getFile().getFullPathName().toStdString();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
-
-    Run run;
-    pid_t child = -1;
-    const int spawned = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy (&actions);
-    if (spawned != 0)
-    {
-        ADD_FAILURE() << "cannot start " << program;
-        return run;
-    }
-    int status = 0;
-    if (::waitpid (child, &status, 0) != child)
-    {
-        ADD_FAILURE() << "lost " << program;
-        return run;
-    }
-    run.exitedNormally = WIFEXITED (status);
-    run.exitCode = run.exitedNormally ? WEXITSTATUS (status) : -1;
-    run.output = log.getFile().loadFileAsString();
+    Run run { Lanternmoth::Testing::TestProgramRun::run (program, filter, std::move (variables)) };
+    if (! run.started)
+        ADD_FAILURE() << "cannot start or lost " << program;
     return run;
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Lanternmoth::Testing
+{
+// A run of a test program on a gtest filter, as another test starts it: how
+// it ended and everything it printed (both streams, in order).
+struct TestProgramRun
+{
+    bool started = false; // spawned and waited for
+    bool exitedNormally = false;
+    int exitCode = -1;
+    juce::String output;
+
+    // Runs the program with exactly this environment ("NAME=value" entries).
+    static TestProgramRun run (const std::string& program, const std::string& filter,
+                               std::vector<std::string> environment);
+
+    // This process's environment, less the variables `drop` says yes to.
+    static std::vector<std::string> environmentWithout (const std::function<bool (const juce::String& name)>& drop);
+};
+} // namespace Lanternmoth::Testing
