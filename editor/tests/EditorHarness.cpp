@@ -40,6 +40,15 @@ float EditorHarness::raw (const char* id) const { return processor.parameters.ge
 
 void EditorHarness::setWidth (int width) { editor->setSize (width, GuiPrefs::heightForWidth (width)); }
 
+void EditorHarness::reopen (int width)
+{
+    editor.reset();
+    editor = std::make_unique<LanternmothAudioProcessorEditor> (processor);
+    setWidth (width);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+}
+
 void EditorHarness::send (juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     auto* peer = editor->getPeer();

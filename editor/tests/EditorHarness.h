@@ -27,6 +27,9 @@ public:
     void setPlain (const char* id, float plainValue);
     float raw (const char* id) const;
     void setWidth (int width);
+    // A new editor for the same processor, in a window at that width, as a
+    // host makes when its user opens the plug-in again.
+    void reopen (int width);
 
     // Editor-local positions.
     void moveTo (juce::Point<float> position);

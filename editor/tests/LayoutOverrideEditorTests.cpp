@@ -17,14 +17,6 @@ using Lanternmoth::Testing::EditorHarness;
 namespace Layout = Lanternmoth::MainLayout;
 namespace ID = Lanternmoth::ParameterIDs;
 
-void reopen (EditorHarness& harness, int width)
-{
-    harness.editor = std::make_unique<LanternmothAudioProcessorEditor> (harness.processor);
-    harness.setWidth (width);
-    harness.editor->addToDesktop (0);
-    harness.editor->setVisible (true);
-}
-
 void settle (EditorHarness& harness)
 {
     double now = 100000.0;
@@ -49,7 +41,7 @@ TEST (LayoutOverrideEditor, AnEditorOpenedWithOverrideFilesPlacesAndDrawsWhatThe
     // The 22k key's glow taken from an empty corner of the atlas: no glow.
     ASSERT_TRUE (folder.getChildFile ("glow_layout.json")
                      .replaceWithText (R"({"srBtn_22k": {"x": 0, "y": 0, "w": 40, "h": 40}})"));
-    reopen (harness, 600);
+    harness.reopen (600);
 
     // Placed: the knob's hit area is where the file says.
     auto* drive = harness.editor->findControl (ID::distDrive);
