@@ -143,7 +143,7 @@ void EditorControls::addEqRange()
         const auto* value = parameters.getRawParameterValue (id);
         return value != nullptr ? value->load() : 0.0f;
     };
-    slider->setMinAndMaxValues (raw (ID::eqHpfFreq), raw (ID::eqLpfFreq), juce::dontSendNotification);
+    slider->showCutoffs (raw (ID::eqHpfFreq), raw (ID::eqLpfFreq), 0.0);
     slider->onValueChange = [this] { actions.eqRangeChanged(); };
     slider->onThumbDrag = [this] (bool isMax, bool isDown) { actions.eqThumbDrag (isMax, isDown); };
     editor.addAndMakeVisible (*slider);

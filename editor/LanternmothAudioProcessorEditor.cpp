@@ -352,24 +352,32 @@ void LanternmothAudioProcessorEditor::selectDriveMode (int index)
     repaint();
 }
 
-// Only the grabbed thumb's cutoff is written: with crossed cutoffs the control
-// shows the sorted pair, and writing both would move the one not touched.
+// Only the cutoff the grabbed thumb shows is written: with crossed cutoffs the
+// control shows the sorted pair, its right thumb the low cut, and writing by
+// position would move the one not touched.
+juce::RangedAudioParameter* LanternmothAudioProcessorEditor::grabbedEqCutoff() const
+{
+    const auto* eqRange = controls->getEqRange();
+    if (eqRange == nullptr)
+        return nullptr;
+    return pluginProcessor.parameters.getParameter (eqRange->isDraggingLowCut() ? ID::eqHpfFreq : ID::eqLpfFreq);
+}
+
 void LanternmothAudioProcessorEditor::handleEqRangeChange()
 {
     auto* eqRange = controls->getEqRange();
     if (eqRange == nullptr)
         return;
 
-    const bool isMax = eqRange->isDraggingMax();
-    if (auto* cutoff = pluginProcessor.parameters.getParameter (isMax ? ID::eqLpfFreq : ID::eqHpfFreq))
-        cutoff->setValueNotifyingHost (
-            cutoff->convertTo0to1 ((float) (isMax ? eqRange->getMaxValue() : eqRange->getMinValue())));
+    const double value = eqRange->isDraggingMax() ? eqRange->getMaxValue() : eqRange->getMinValue();
+    if (auto* cutoff = grabbedEqCutoff())
+        cutoff->setValueNotifyingHost (cutoff->convertTo0to1 ((float) value));
     repaint();
 }
 
 void LanternmothAudioProcessorEditor::handleEqThumbDrag (bool isMax, bool isDown)
 {
-    auto* cutoff = pluginProcessor.parameters.getParameter (isMax ? ID::eqLpfFreq : ID::eqHpfFreq);
+    auto* cutoff = grabbedEqCutoff();
 
     if (isDown)
     {
@@ -900,16 +908,9 @@ void LanternmothAudioProcessorEditor::syncEqRange (Repaints& repaints)
     if (eqRange == nullptr || eqRange->isMouseButtonDown())
         return;
 
-    float low = values.get (Key::eqHpfFreq);
-    float high = values.get (Key::eqLpfFreq);
-    // Crossed cutoffs show the pair the filters can reach: sorted.
-    if (low > high)
-        std::swap (low, high);
-    if (std::abs (eqRange->getMinValue() - low) > 0.5 || std::abs (eqRange->getMaxValue() - high) > 0.5)
-    {
-        eqRange->setMinAndMaxValues (low, high, juce::dontSendNotification);
+    // Crossed cutoffs show as the sorted pair the filters can reach.
+    if (eqRange->showCutoffs (values.get (Key::eqHpfFreq), values.get (Key::eqLpfFreq), 0.5))
         repaints.all = true;
-    }
 }
 
 void LanternmothAudioProcessorEditor::trackHoverGlows (Repaints& repaints)

@@ -152,6 +152,7 @@ private:
     void selectDriveMode (int index);
     void handleEqRangeChange();
     void handleEqThumbDrag (bool isMax, bool isDown);
+    juce::RangedAudioParameter* grabbedEqCutoff() const;
     void showGuiScaleMenu();
     void askHostForAllowedSize();
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -234,48 +235,139 @@ TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGes
     EXPECT_FLOAT_EQ (harness.raw (ID::eqHpfFreq), settled);
 }
 
-TEST (EditorControls, WithCrossedCutoffsADragMovesOnlyTheGrabbedThumbsCutoff)
+// What one grab of an EQ thumb does, with the cutoffs in order and crossed
+// (a preset, automation or a host's generic editor can put the low cut above
+// the high cut; the control then shows the sorted pair).
+struct EqThumbCase
 {
-    // Automation or a saved state can leave the low cut above the high cut;
-    // the control shows the sorted pair, and a drag of either thumb must not
-    // write the other cutoff from that pair.
+    const char* name;
+    float lowCut, highCut; // plain values before the grab
+    float grabHz;          // the thumb pressed, at the frequency it shows
+    float dropHz;          // where the pointer is let go
+    const char* moves;     // the cutoff whose value that thumb shows
+    float endHz;           // under the pointer, or at the other thumb it cannot pass
+};
+
+TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsAndStaysWhereItIsDropped)
+{
+    const EqThumbCase cases[] {
+        { "in order, left thumb, press only", 1000.0f, 5000.0f, 1000.0f, 1000.0f, ID::eqHpfFreq, 1000.0f },
+        { "in order, left thumb, drag", 1000.0f, 5000.0f, 1000.0f, 400.0f, ID::eqHpfFreq, 400.0f },
+        { "in order, left thumb, drag across the right", 1000.0f, 5000.0f, 1000.0f, 10000.0f, ID::eqHpfFreq, 5000.0f },
+        { "in order, right thumb, press only", 1000.0f, 5000.0f, 5000.0f, 5000.0f, ID::eqLpfFreq, 5000.0f },
+        { "in order, right thumb, drag", 1000.0f, 5000.0f, 5000.0f, 12000.0f, ID::eqLpfFreq, 12000.0f },
+        { "in order, right thumb, drag across the left", 1000.0f, 5000.0f, 5000.0f, 300.0f, ID::eqLpfFreq, 1000.0f },
+        { "crossed, left thumb, press only", 5000.0f, 1000.0f, 1000.0f, 1000.0f, ID::eqLpfFreq, 1000.0f },
+        { "crossed, left thumb, drag", 5000.0f, 1000.0f, 1000.0f, 400.0f, ID::eqLpfFreq, 400.0f },
+        { "crossed, left thumb, drag across the right", 5000.0f, 1000.0f, 1000.0f, 10000.0f, ID::eqLpfFreq, 5000.0f },
+        { "crossed, right thumb, press only", 5000.0f, 1000.0f, 5000.0f, 5000.0f, ID::eqHpfFreq, 5000.0f },
+        { "crossed, right thumb, drag", 5000.0f, 1000.0f, 5000.0f, 12000.0f, ID::eqHpfFreq, 12000.0f },
+        { "crossed, right thumb, drag across the left", 5000.0f, 1000.0f, 5000.0f, 300.0f, ID::eqHpfFreq, 1000.0f },
+    };
+
     EditorHarness harness (900);
     const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
     const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
-    auto* low = harness.processor.parameters.getParameter (ID::eqHpfFreq);
-    auto* high = harness.processor.parameters.getParameter (ID::eqLpfFreq);
+    auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
     const float y = (float) track.getCentreY();
 
-    struct Case
-    {
-        const char* name;
-        float grabHz, moveBy;
-        bool grabsHigh;
-    };
-    for (const auto& c : { Case { "left thumb (low cut)", 1000.0f, -40.0f, false },
-                           Case { "right thumb (high cut)", 5000.0f, 40.0f, true } })
+    for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        harness.setPlain (ID::eqHpfFreq, 5000.0f);
-        harness.setPlain (ID::eqLpfFreq, 1000.0f);
+        harness.setPlain (ID::eqHpfFreq, c.lowCut);
+        harness.setPlain (ID::eqLpfFreq, c.highCut);
         harness.editor->runTimerStep();
 
-        GestureCounter lowCounter (*low), highCounter (*high);
-        auto& grabbed = c.grabsHigh ? highCounter : lowCounter;
-        auto& other = c.grabsHigh ? lowCounter : highCounter;
-        const float from = trackX (range, track, c.grabHz);
-        harness.drag ({ from, y }, { from + c.moveBy, y });
+        const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+        const float otherBefore = harness.raw (other);
+        GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
+        GestureCounter untouched (*harness.processor.parameters.getParameter (other));
 
-        EXPECT_EQ (grabbed.begins, 1);
-        EXPECT_EQ (grabbed.ends, 1);
-        EXPECT_GT (grabbed.changes, 0);
-        EXPECT_EQ (grabbed.changesOutsideGesture, 0);
-        EXPECT_EQ (other.begins, 0);
-        EXPECT_EQ (other.changes, 0);
+        if (c.dropHz == c.grabHz)
+            harness.click ({ trackX (range, track, c.grabHz), y });
+        else
+            harness.drag ({ trackX (range, track, c.grabHz), y }, { trackX (range, track, c.dropHz), y });
 
-        const float dropped = frequencyAt (range, track, from + c.moveBy);
-        EXPECT_NEAR (harness.raw (c.grabsHigh ? ID::eqLpfFreq : ID::eqHpfFreq), dropped, 0.02f * dropped);
-        EXPECT_FLOAT_EQ (harness.raw (c.grabsHigh ? ID::eqHpfFreq : ID::eqLpfFreq), c.grabsHigh ? 5000.0f : 1000.0f);
+        // The cutoff lands where the pointer is, through the parameter's own
+        // range; the other is not touched and no gesture opens on it.
+        EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), trackX (range, track, c.endHz), 0.5f)
+            << harness.raw (c.moves) << " Hz";
+        EXPECT_FLOAT_EQ (harness.raw (other), otherBefore);
+        EXPECT_EQ (moved.begins, 1);
+        EXPECT_EQ (moved.ends, 1);
+        EXPECT_EQ (moved.changesOutsideGesture, 0);
+        EXPECT_EQ (untouched.begins, 0);
+        EXPECT_EQ (untouched.ends, 0);
+        EXPECT_EQ (untouched.changes, 0);
+
+        // Once the timer has synced the thumbs from the parameters, the
+        // dropped thumb is still under the pointer and the other has not moved.
+        const auto thumbsX = [eq]
+        {
+            const float left = (float) eq->getX();
+            return std::pair { left + eq->xForValue (eq->getMinValue()), left + eq->xForValue (eq->getMaxValue()) };
+        };
+        const auto dropped = thumbsX();
+        EditorHarness::pump();
+        harness.editor->runTimerStep();
+        const auto synced = thumbsX();
+        EXPECT_NEAR (synced.first, dropped.first, 0.5f);
+        EXPECT_NEAR (synced.second, dropped.second, 0.5f);
+        const bool rightThumb = c.grabHz > juce::jmin (c.lowCut, c.highCut);
+        EXPECT_NEAR (rightThumb ? synced.second : synced.first, trackX (range, track, c.endHz), 0.5f);
+    }
+}
+
+// Which thumb shows which cutoff follows every way the pair reaches the
+// control, including swaps that leave the picture as it was.
+TEST (EditorControls, AnEqThumbMovesTheCutoffItShowsHoweverThePairArrived)
+{
+    const struct
+    {
+        const char* name;
+        bool reopen;                 // a new editor opened on the pair, before any timer tick
+        float lowBefore, highBefore; // what the thumbs showed first (with reopen: nothing)
+        float lowCut, highCut;       // the pair at the grab
+        const char* rightThumbShows;
+    } cases[] {
+        { "editor opened on crossed cutoffs", true, 0.0f, 0.0f, 5000.0f, 1000.0f, ID::eqHpfFreq },
+        { "editor opened on cutoffs in order", true, 0.0f, 0.0f, 1000.0f, 5000.0f, ID::eqLpfFreq },
+        { "in order, then crossed to the same picture", false, 1000.0f, 5000.0f, 5000.0f, 1000.0f, ID::eqHpfFreq },
+        { "crossed, then in order to the same picture", false, 5000.0f, 1000.0f, 1000.0f, 5000.0f, ID::eqLpfFreq },
+    };
+
+    EditorHarness harness (900);
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    const float y = (float) track.getCentreY();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.reopen)
+        {
+            harness.setPlain (ID::eqHpfFreq, c.lowCut);
+            harness.setPlain (ID::eqLpfFreq, c.highCut);
+            harness.reopen (900);
+        }
+        else
+        {
+            harness.setPlain (ID::eqHpfFreq, c.lowBefore);
+            harness.setPlain (ID::eqLpfFreq, c.highBefore);
+            harness.editor->runTimerStep();
+            harness.setPlain (ID::eqHpfFreq, c.lowCut);
+            harness.setPlain (ID::eqLpfFreq, c.highCut);
+            harness.editor->runTimerStep();
+        }
+
+        const char* other = juce::String (c.rightThumbShows) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+        const float otherBefore = harness.raw (other);
+        harness.drag ({ trackX (range, track, 5000.0f), y }, { trackX (range, track, 12000.0f), y });
+
+        EXPECT_NEAR (trackX (range, track, harness.raw (c.rightThumbShows)), trackX (range, track, 12000.0f), 0.5f)
+            << harness.raw (c.rightThumbShows) << " Hz";
+        EXPECT_FLOAT_EQ (harness.raw (other), otherBefore);
     }
 }
 

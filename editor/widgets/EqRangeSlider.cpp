@@ -30,6 +30,20 @@ float EqRangeSlider::xForValue (double value) const
     return (float) (insetLeft + proportion * trackLength());
 }
 
+bool EqRangeSlider::showCutoffs (double lowCut, double highCut, double tolerance)
+{
+    // Which thumb shows which cutoff changes even when the picture does not
+    // (the two swapping places).
+    crossed = lowCut > highCut;
+    const double minimum = juce::jmin (lowCut, highCut);
+    const double maximum = juce::jmax (lowCut, highCut);
+    if (std::abs (getMinValue() - minimum) <= tolerance && std::abs (getMaxValue() - maximum) <= tolerance)
+        return false;
+
+    setMinAndMaxValues (minimum, maximum, juce::dontSendNotification);
+    return true;
+}
+
 void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
     const double value = valueAtX (e.position.x);
@@ -42,6 +56,7 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
         draggingMax = value > maximum;
     else
         draggingMax = std::abs (value - minimum) > std::abs (value - maximum);
+    draggingLowCut = draggingMax == crossed;
 
     // The gesture opens before the first move so the host sees that value
     // inside it.

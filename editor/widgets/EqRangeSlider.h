@@ -20,6 +20,10 @@ namespace Lanternmoth
 // Thumb moves notify synchronously and the gesture opens before the first
 // move, so every value of a drag, the first and the last included, lands
 // while the gesture is open.
+//
+// Crossed cutoffs (the low cut above the high cut) show as the sorted pair,
+// the one the filters can reach, so the right thumb then shows the low cut; a
+// grab moves the cutoff its thumb shows, never the other one.
 class EqRangeSlider : public juce::Slider
 {
 public:
@@ -44,6 +48,15 @@ public:
 
     bool isDraggingMax() const noexcept { return draggingMax; }
 
+    // Shows the two cutoffs, sorted, both thumbs set at once. Thumbs within
+    // `tolerance` of what they would show are left alone, so a sync from the
+    // parameters settles; returns whether a thumb moved.
+    bool showCutoffs (double lowCut, double highCut, double tolerance);
+
+    // Whether the grabbed thumb shows the low cut: fixed from the press to
+    // the release.
+    bool isDraggingLowCut() const noexcept { return draggingLowCut; }
+
     // Called with (isMax, true) when a thumb is grabbed, before it moves, and
     // with (isMax, false) when it is let go, after its last move.
     std::function<void (bool isMax, bool isDown)> onThumbDrag;
@@ -54,6 +67,8 @@ private:
 
     int insetLeft = 0, insetRight = 0;
     bool draggingMax = false;
+    bool crossed = false;
+    bool draggingLowCut = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqRangeSlider)
 };
