@@ -202,14 +202,16 @@ void LocalHttpServer::acceptLoop()
     }
 }
 
-// Sleeps up to the given time, or until the client closes the connection or
-// the server stops: false then.
-bool LocalHttpServer::waitWhileOpen (int fd, int milliseconds) const
+// Sleeps up to the given time or until the condition holds, or until the
+// client closes the connection or the server stops: false then.
+bool LocalHttpServer::waitWhileOpen (int fd, int milliseconds, const std::function<bool()>& until) const
 {
     for (int waited = 0; milliseconds < 0 || waited < milliseconds; waited += pollStepMs)
     {
         if (stopping)
             return false;
+        if (until && until())
+            return true;
         pollfd p { fd, POLLIN, 0 };
         if (::poll (&p, 1, pollStepMs) > 0)
         {
@@ -326,12 +328,16 @@ void LocalHttpServer::serve (int fd)
     }
 
     ScriptedReply script;
+    const int releasesSeen = releases.load();
     {
         const std::lock_guard<std::mutex> lock (mutex);
         requests.push_back (request);
         script = reply;
     }
     arrived.notify_all();
+
+    if (script.held && ! waitWhileOpen (fd, -1, [&] { return releases.load() != releasesSeen; }))
+        return finish();
 
     if (script.hang)
     {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,7 @@ struct ScriptedReply
     int delayMs = 0;               // before answering
     bool hang = false;             // never answer (until the client leaves or the server stops)
     bool hangAfterHeaders = false; // send the status and headers, then nothing more
+    bool held = false;             // answer only once releaseHeldReplies is called after the request arrived
 
     static ScriptedReply json (std::string body, int status = 200);
     static ScriptedReply redirect (std::string location, int status = 302);
@@ -75,18 +77,22 @@ public:
     // Waits until at least count requests have arrived; false on time-out.
     bool waitForRequests (size_t count, int timeoutMs = 5000) const;
 
+    // Lets every held reply whose request has arrived go (after its delay).
+    void releaseHeldReplies() noexcept { ++releases; }
+
     // A loopback port on which nothing listens (bound, then released).
     static int findUnusedPort();
 
 private:
     void acceptLoop();
     void serve (int fd);
-    bool waitWhileOpen (int fd, int milliseconds) const;
+    bool waitWhileOpen (int fd, int milliseconds, const std::function<bool()>& until = {}) const;
 
     int listener = -1;
     int port = 0;
     std::atomic<bool> stopping { false };
     std::atomic<int> connections { 0 };
+    std::atomic<int> releases { 0 }; // counted by releaseHeldReplies, read by the connection threads
 
     mutable std::mutex mutex; // guards everything below
     mutable std::condition_variable arrived;
