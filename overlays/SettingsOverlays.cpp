@@ -116,7 +116,11 @@ void SettingsOverlays::fillCallbacks()
     {
         auto content = crashReportContent;
         content.userNote = note;
-        crashReporter.send (content);
+        // Refused only while an earlier send runs, and the card shows that
+        // one, without SEND, until its outcome is in.
+        if (! crashReporter.send (content))
+            return;
+        crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (content));
         pollCrashReportStatus();
     };
     crashPrompt.onNotNow = [this]
@@ -297,14 +301,25 @@ void SettingsOverlays::offerCrashReport()
     if (! Diagnostics::shouldOfferCrashReport (log.previousSessionUnclean && ! log.previousSessionIdle))
         return;
 
-    crashPromptFromSettings = false;
-    crashPrompt.setTitleAndBody ({}, {});
-    crashPrompt.setArt (makePopupArt());
-    crashReportContent = makeCrashReportContent (true);
-    crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (crashReportContent));
-    crashPrompt.setState (CrashReportPrompt::State::Offer);
-    showOverlay (crashPrompt);
+    openCrashPrompt (false, {}, {});
     log.writeLine ("crash report offered");
+}
+
+void SettingsOverlays::openCrashPrompt (bool fromSettings, const juce::String& title, const juce::String& body)
+{
+    crashPromptFromSettings = fromSettings;
+    crashPrompt.setArt (makePopupArt());
+
+    // A send still showing (until its outcome does) keeps the card: its
+    // texts, its preview with the note that went, and no SEND.
+    if (crashPrompt.getState() != CrashReportPrompt::State::Sending)
+    {
+        crashPrompt.setTitleAndBody (title, body);
+        crashReportContent = makeCrashReportContent (! fromSettings);
+        crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (crashReportContent));
+        crashPrompt.setState (CrashReportPrompt::State::Offer);
+    }
+    showOverlay (crashPrompt);
 }
 
 void SettingsOverlays::pollCrashReportStatus()
@@ -319,13 +334,7 @@ void SettingsOverlays::pollCrashReportStatus()
 void SettingsOverlays::showDiagnosticsReport()
 {
     settingsWindow.setVisible (false);
-    crashPromptFromSettings = true;
-    crashPrompt.setTitleAndBody (diagnosticsTitle, diagnosticsBody);
-    crashPrompt.setArt (makePopupArt());
-    crashReportContent = makeCrashReportContent (false);
-    crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (crashReportContent));
-    crashPrompt.setState (CrashReportPrompt::State::Offer);
-    showOverlay (crashPrompt);
+    openCrashPrompt (true, diagnosticsTitle, diagnosticsBody);
     log.writeLine ("diagnostics report opened from settings");
 }
 

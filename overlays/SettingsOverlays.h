@@ -135,6 +135,9 @@ private:
     Art::PopupArt makePopupArt();
     float currentArtTier() const;
     void showOverlay (juce::Component& overlay);
+    // The crash-report card over the editor: afresh on the offer with these
+    // texts, unless a send still shows.
+    void openCrashPrompt (bool fromSettings, const juce::String& title, const juce::String& body);
     void fillCallbacks();
 
     juce::Component& editor;

@@ -588,6 +588,130 @@ TEST_F (SettingsOverlaysTest, EverySendEndsOnTheCardAsSentOrFailedEvenWhenItRepe
     }
 }
 
+// SEND REPORT on a slow network, CLOSE while it sends, and the report opened
+// again: the card shows that send (sending, with the note that went) until
+// its own outcome and reference arrive, and offers no second SEND meanwhile.
+// Once it has ended, the next opening offers a new send, which goes with its
+// own note. Every note the user sent reaches the server.
+TEST_F (SettingsOverlaysTest, ACardOpenedWhileASendRunsShowsThatSendUntilItsOwnOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        bool fromCrashOffer;
+        ScriptedReply firstReply;
+        State firstOutcome;
+        const char* firstReference;
+    };
+    const Case cases[] {
+        { "diagnostics, sent", false, ScriptedReply::json (R"({"reference":"R-first"})"), State::Sent, "R-first" },
+        { "diagnostics, failed", false, ScriptedReply::json (R"({"reference":"R-first"})", 500), State::Failed, "" },
+        { "crash offer, sent", true, ScriptedReply::json (R"({"reference":"R-first"})"), State::Sent, "R-first" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SettingsOverlays::forgetProcessWideFlags();
+        log = makeLog (c.fromCrashOffer ? uncleanSession : juce::String());
+        const auto requestsBefore = server.getRequestCount();
+        auto held = c.firstReply;
+        held.held = true;
+        server.setReply (held);
+
+        Editor editor (server.getBaseUrl(), *log);
+        auto& prompt = editor.overlays.getCrashPrompt();
+        juce::StringArray notesSent;
+        const auto sendWithNote = [&] (const juce::String& note)
+        {
+            prompt.getNoteEditor().setText (note);
+            editor.host.snapshot();
+            editor.host.click (prompt.getSendBounds().getCentre());
+            notesSent.add (note);
+        };
+
+        if (c.fromCrashOffer)
+            editor.tick();
+        else
+            editor.overlays.showDiagnosticsReport();
+        ASSERT_TRUE (prompt.isVisible());
+        sendWithNote ("first note");
+        ASSERT_TRUE (server.waitForRequests (requestsBefore + 1));
+        editor.tick();
+        ASSERT_EQ (prompt.getState(), State::Sending);
+
+        // CLOSE while it sends, then the report again from the settings.
+        editor.host.snapshot();
+        editor.host.click (prompt.getSecondaryBounds().getCentre());
+        ASSERT_FALSE (prompt.isVisible());
+        editor.overlays.showSettings();
+        editor.overlays.showDiagnosticsReport();
+        ASSERT_TRUE (prompt.isVisible());
+        EXPECT_EQ (prompt.getTitleText(), juce::String ("SENDING..."));
+        EXPECT_TRUE (prompt.getPreviewText().contains ("\nYour note:\nfirst note\n")) << prompt.getPreviewText();
+        EXPECT_TRUE (prompt.getSendBounds().isEmpty());
+
+        // Whatever the card offers now is what the user can do.
+        if (! prompt.getSendBounds().isEmpty())
+            sendWithNote ("second note");
+
+        server.releaseHeldReplies();
+        ASSERT_TRUE (editor.tickUntil ([&] { return prompt.getState() == c.firstOutcome; }));
+        for (int i = 0; i < 5; ++i)
+            editor.tick();
+        EXPECT_EQ (prompt.getState(), c.firstOutcome);
+        EXPECT_EQ (prompt.getReference(), c.firstReference);
+
+        // Ended: the next opening offers a new send, and it goes.
+        server.setReply (ScriptedReply::json (R"({"reference":"R-second"})"));
+        editor.host.snapshot();
+        editor.host.click (prompt.getCloseBounds().getCentre());
+        editor.overlays.showDiagnosticsReport();
+        ASSERT_EQ (prompt.getState(), State::Offer);
+        sendWithNote ("second note");
+        ASSERT_TRUE (editor.tickUntil ([&] { return prompt.getState() == State::Sent; }));
+        EXPECT_EQ (prompt.getReference(), "R-second");
+
+        juce::StringArray notesReceived;
+        const auto requests = server.getRequests();
+        for (auto r = requests.begin() + (std::ptrdiff_t) requestsBefore; r != requests.end(); ++r)
+            notesReceived.add (juce::JSON::parse (juce::String::fromUTF8 (r->body.data(), (int) r->body.size()))
+                                   .getProperty ("user_note", {})
+                                   .toString());
+        EXPECT_EQ (notesReceived.joinIntoString (" | "), notesSent.joinIntoString (" | "));
+        EXPECT_EQ (notesSent.joinIntoString (" | "), "first note | second note");
+    }
+}
+
+// The editor closing while a reopened card shows a running send ends the
+// upload as it does any other: at once, the thread stopped or handed over.
+TEST_F (SettingsOverlaysTest, ClosingTheEditorWhileAReopenedCardShowsItsSendEndsTheUpload)
+{
+    auto held = ScriptedReply::json (R"({"reference":"R-1"})");
+    held.held = true;
+    server.setReply (held);
+    double closedIn = 0.0;
+    {
+        Editor editor (server.getBaseUrl(), *log);
+        auto& prompt = editor.overlays.getCrashPrompt();
+        editor.overlays.showDiagnosticsReport();
+        editor.host.snapshot();
+        editor.host.click (prompt.getSendBounds().getCentre());
+        ASSERT_TRUE (server.waitForRequests (1));
+        prompt.onNotNow();
+        editor.overlays.showDiagnosticsReport();
+        ASSERT_EQ (prompt.getState(), State::Sending);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.overlays.cancelBackgroundWork();
+        closedIn = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+    // Far below the reply that never comes, even on a loaded machine.
+    EXPECT_LT (closedIn, 3000.0);
+    EXPECT_TRUE (Testing::waitForKeptThreadsToEnd());
+    EXPECT_EQ (logLinesWith ("crash report sent"), 0);
+}
+
 //==============================================================================
 // The settings window's actions
 
