@@ -164,6 +164,7 @@ void LanternmothAudioProcessorEditor::createSettingsOverlays()
         repaint();
     };
     hooks.makePopupArt = [this] { return art.makePopupArt (getCurrentArtTier()); };
+    hooks.clock = [this] { return clock(); };
     hooks.wrapperType = (int) pluginProcessor.wrapperType;
 
     settingsOverlays = std::make_unique<Lanternmoth::SettingsOverlays> (*this, desktop, std::move (hooks));

@@ -80,6 +80,7 @@ void CrashReportPrompt::setArt (Art::PopupArt newArt)
 
 void CrashReportPrompt::setState (State newState)
 {
+    heldOutcome.reset();
     if (newState == state)
         return;
 
@@ -89,6 +90,39 @@ void CrashReportPrompt::setState (State newState)
     noteEditor.setVisible (offer);
     layout();
     repaint();
+}
+
+void CrashReportPrompt::showSendStatus (State status, const juce::String& sendReference, double nowMs)
+{
+    switch (status)
+    {
+        case State::Sending:
+            if (state != State::Sending)
+                sendingShownAt = nowMs;
+            setReference ({});
+            setState (State::Sending);
+            break;
+        case State::Sent:
+        case State::Failed:
+            if (state != State::Sending)
+                break;
+            heldOutcome = Outcome { status, sendReference };
+            timerStep (nowMs);
+            break;
+        case State::Offer:
+            setReference ({});
+            setState (State::Offer);
+            break;
+    }
+}
+
+void CrashReportPrompt::timerStep (double nowMs)
+{
+    if (! heldOutcome.has_value() || nowMs - sendingShownAt < minSendingShownMs)
+        return;
+    const auto outcome = *heldOutcome;
+    setReference (outcome.reference);
+    setState (outcome.state);
 }
 
 void CrashReportPrompt::setTitleAndBody (const juce::String& title, const juce::String& body)

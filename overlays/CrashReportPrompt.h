@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace Lanternmoth
 {
@@ -44,11 +45,27 @@ public:
 
     static constexpr int maxNoteLength = 500;
 
+    // The sending state shows at least this long before an outcome takes its
+    // place, so that every press is seen, even one whose send fails at once.
+    static constexpr double minSendingShownMs = 500.0;
+
     CrashReportPrompt();
     ~CrashReportPrompt() override;
 
     void setArt (Art::PopupArt newArt);
+
+    // Sets the state at once; an outcome held by showSendStatus is dropped.
     void setState (State newState);
+
+    // A send's status, at the editor's clock (milliseconds): sending shows
+    // at once; an outcome (with its reference) ends only a send the card
+    // shows, once the sending state has shown for minSendingShownMs
+    // (timerStep shows one that had to wait); idle returns to the offer.
+    void showSendStatus (State status, const juce::String& sendReference, double nowMs);
+
+    // Every editor tick: shows a held outcome whose wait is over.
+    void timerStep (double nowMs);
+
     void setTitleAndBody (const juce::String& title, const juce::String& body);
     void setReference (const juce::String& newReference);
     void setPreviewText (const juce::String& text);
@@ -87,8 +104,16 @@ private:
     void dismiss();
     void sendNote();
 
+    struct Outcome
+    {
+        State state;
+        juce::String reference;
+    };
+
     Art::PopupArt art;
     State state = State::Offer;
+    double sendingShownAt = 0.0;
+    std::optional<Outcome> heldOutcome;
     bool previewShown = false;
     juce::String previewText, customTitle, customBody, reference;
     juce::TextEditor noteEditor, previewEditor;

@@ -121,6 +121,8 @@ void SettingsOverlays::fillCallbacks()
         if (! crashReporter.send (content))
             return;
         crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (content));
+        // The press shows at once, also when the send has already failed.
+        crashPrompt.showSendStatus (CrashReportPrompt::State::Sending, {}, now());
         pollCrashReportStatus();
     };
     crashPrompt.onNotNow = [this]
@@ -142,6 +144,8 @@ void SettingsOverlays::showOverlay (juce::Component& overlay)
     overlay.setVisible (true);
     overlay.toFront (true);
 }
+
+double SettingsOverlays::now() const { return hooks.clock ? hooks.clock() : juce::Time::getMillisecondCounterHiRes(); }
 
 float SettingsOverlays::currentArtTier() const
 {
@@ -324,11 +328,10 @@ void SettingsOverlays::openCrashPrompt (bool fromSettings, const juce::String& t
 
 void SettingsOverlays::pollCrashReportStatus()
 {
+    const auto time = now();
     if (const auto change = crashReporter.takeStatusChange())
-    {
-        crashPrompt.setReference (change->reference);
-        crashPrompt.setState ((CrashReportPrompt::State) change->status);
-    }
+        crashPrompt.showSendStatus ((CrashReportPrompt::State) change->status, change->reference, time);
+    crashPrompt.timerStep (time);
 }
 
 void SettingsOverlays::showDiagnosticsReport()

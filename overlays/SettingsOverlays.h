@@ -39,6 +39,7 @@ public:
         std::function<float()> currentArtTier;          // for art loaded outside painting (none: full size)
         std::function<void()> updateStateChanged;       // a check started or its result arrived
         std::function<Art::PopupArt()> makePopupArt;    // the prompt's card art (none: made here)
+        std::function<double()> clock;                  // the editor's milliseconds (none: the framework's counter)
         int wrapperType = 0;                            // juce::AudioProcessor::WrapperType
     };
 
@@ -134,6 +135,7 @@ private:
     void abandonSettingsArt();
     Art::PopupArt makePopupArt();
     float currentArtTier() const;
+    double now() const;
     void showOverlay (juce::Component& overlay);
     // The crash-report card over the editor: afresh on the offer with these
     // texts, unless a send still shows.

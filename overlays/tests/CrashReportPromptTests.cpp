@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -43,6 +44,19 @@ CrashReportPrompt::Metrics metricsModel (int W, int H, bool offer, bool preview)
     }
     m.cardHeight = std::min (sum + extra, maxH);
     return m;
+}
+
+// The title each state shows on the crash offer.
+juce::String titleOf (State state)
+{
+    switch (state)
+    {
+        case State::Offer: return "UNEXPECTED SHUTDOWN";
+        case State::Sending: return "SENDING...";
+        case State::Sent: return "THANKS!";
+        case State::Failed: return "COULDN'T SEND";
+    }
+    return {};
 }
 
 class CrashReportPromptTest : public ::testing::Test
@@ -278,4 +292,119 @@ TEST_F (CrashReportPromptTest, EscapeWhileTypingTheNoteDismissesTheCard)
     while (calls.isEmpty() && juce::Time::getMillisecondCounter() < end)
         SettingsTestHost::pump();
     EXPECT_EQ (calls, juce::StringArray ({ "not now" }));
+}
+
+// The sending state's least time, against its rule: an outcome handed over
+// a ms after sending began shows at max (a, 500) ms, with its reference;
+// SENDING... shows until then. The editor's ticks come every millisecond here.
+TEST (CrashReportPromptSending, AnOutcomeShowsOnceSendingHasShownHalfASecondAndNoLater)
+{
+    struct Case
+    {
+        int arrivesAfterMs;
+        State outcome;
+        const char* reference;
+    };
+    const Case cases[] {
+        { 0, State::Failed, "" },    { 1, State::Sent, "R-1" },    { 16, State::Failed, "" },
+        { 300, State::Sent, "R-2" }, { 499, State::Failed, "" },   { 500, State::Sent, "R-3" },
+        { 501, State::Failed, "" },  { 2000, State::Sent, "R-4" },
+    };
+    constexpr double start = 123456.0;
+
+    for (const auto& c : cases)
+    {
+        CrashReportPrompt prompt;
+        prompt.setSize (600, 800);
+        prompt.showSendStatus (State::Sending, {}, start);
+
+        int shownAfterMs = -1;
+        for (int ms = 0; ms <= 3000 && shownAfterMs < 0; ++ms)
+        {
+            if (ms == c.arrivesAfterMs)
+                prompt.showSendStatus (c.outcome, c.reference, start + ms);
+            prompt.timerStep (start + ms);
+            if (prompt.getState() != State::Sending)
+                shownAfterMs = ms;
+            else
+                ASSERT_TRUE (prompt.getReference().isEmpty());
+        }
+        EXPECT_EQ (shownAfterMs, std::max (c.arrivesAfterMs, 500)) << "arriving after " << c.arrivesAfterMs << " ms";
+        EXPECT_EQ (prompt.getTitleText(), titleOf (c.outcome));
+        EXPECT_EQ (prompt.getReference(), c.reference);
+    }
+}
+
+// What each status does to the card, from each state it can meet: what it
+// shows at once, and what it shows once any wait is long over.
+TEST (CrashReportPromptSending, EachStatusMovesTheCardAsTheSendingRuleSays)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (CrashReportPrompt&)> before;
+        State status;
+        double at;
+        State now, later;
+    };
+    const auto sending = [] (CrashReportPrompt& p) { p.showSendStatus (State::Sending, {}, 0.0); };
+    const auto failed = [] (CrashReportPrompt& p)
+    {
+        p.showSendStatus (State::Sending, {}, 0.0);
+        p.showSendStatus (State::Failed, {}, 600.0);
+    };
+    const auto failureHeld = [] (CrashReportPrompt& p)
+    {
+        p.showSendStatus (State::Sending, {}, 0.0);
+        p.showSendStatus (State::Failed, {}, 10.0);
+    };
+    const auto triedAgain = [&failed] (CrashReportPrompt& p)
+    {
+        failed (p);
+        p.showSendStatus (State::Sending, {}, 700.0);
+    };
+    const auto sendingTwice = [&sending] (CrashReportPrompt& p)
+    {
+        sending (p);
+        p.showSendStatus (State::Sending, {}, 400.0);
+    };
+    const Case cases[] {
+        // TRY AGAIN: sending shows at once over the failure, and its own failure waits its own half second.
+        { "sending over a failure", failed, State::Sending, 700.0, State::Sending, State::Sending },
+        { "that send failing 499 ms on", triedAgain, State::Failed, 1199.0, State::Sending, State::Failed },
+        { "that send failing 500 ms on", triedAgain, State::Failed, 1200.0, State::Failed, State::Failed },
+        // Sending reported again does not restart the wait.
+        { "sending reported twice", sendingTwice, State::Sent, 500.0, State::Sent, State::Sent },
+        // An outcome ends only a send the card shows.
+        { "an outcome over the offer", {}, State::Sent, 900.0, State::Offer, State::Offer },
+        { "an outcome over a failure", failed, State::Sent, 2000.0, State::Failed, State::Failed },
+        // Idle (the sender cancelled) returns to the offer at once, and a held outcome goes with it.
+        { "idle while an outcome waits", failureHeld, State::Offer, 20.0, State::Offer, State::Offer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CrashReportPrompt prompt;
+        prompt.setSize (600, 800);
+        if (c.before)
+            c.before (prompt);
+        prompt.showSendStatus (c.status, {}, c.at);
+        prompt.timerStep (c.at);
+        EXPECT_EQ (prompt.getTitleText(), titleOf (c.now));
+        prompt.timerStep (c.at + 10000.0);
+        EXPECT_EQ (prompt.getTitleText(), titleOf (c.later));
+    }
+}
+
+// A state set directly (a fresh opening) drops an outcome still held.
+TEST (CrashReportPromptSending, ASetStateDropsAHeldOutcome)
+{
+    CrashReportPrompt prompt;
+    prompt.showSendStatus (State::Sending, {}, 0.0);
+    prompt.showSendStatus (State::Sent, "R-1", 10.0);
+    prompt.setState (State::Offer);
+    prompt.timerStep (5000.0);
+    EXPECT_EQ (prompt.getTitleText(), titleOf (State::Offer));
+    EXPECT_TRUE (prompt.getReference().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "editor/EditorSwitches.h"
 #include "editor/tests/EditorHarness.h"
 #include "overlays/SettingsOverlays.h"
+#include "overlays/tests/GlyphRecorder.h"
 #include "tests/support/NewLogLines.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 
@@ -105,4 +106,55 @@ TEST_F (EditorSettingsTest, WithoutABackendTheEditorsCheckEndsAsCouldNotCheckWit
     EXPECT_FALSE (settings.isUpdateAvailable());
     settings.showSettings();
     EXPECT_EQ (settings.getSettingsWindow().getState().updateStatus, "Couldn't check");
+}
+
+// Without a backend a send fails at once. Each press (SEND, then TRY AGAIN)
+// still shows SENDING... on the card for half a second of the editor's clock
+// before COULDN'T SEND comes back, so the user sees that the press did
+// something.
+TEST_F (EditorSettingsTest, EachSendThatFailsAtOnceShowsSendingForHalfASecondFirst)
+{
+    if (BackendEndpoint::fromBuildSettings().isUsable())
+        GTEST_SKIP() << "this build names a backend";
+    EditorHarness harness (600);
+    double now = 50000.0;
+    harness.editor->clock = [&now] { return now; };
+    auto& prompt = harness.editor->getSettingsOverlays().getCrashPrompt();
+    harness.editor->getSettingsOverlays().showDiagnosticsReport();
+
+    const auto paintedTitle = [&prompt]
+    {
+        Testing::GlyphRecorder recorder (juce::Image (juce::Image::ARGB, prompt.getWidth(), prompt.getHeight(), true));
+        {
+            juce::Graphics g (recorder);
+            prompt.paintEntireComponent (g, true);
+        }
+        for (const auto* title : { "SENDING...", "COULDN'T SEND", "SEND DIAGNOSTICS" })
+            if (recorder.findRun (title).has_value())
+                return juce::String (title);
+        return juce::String ("(none)");
+    };
+
+    for (const auto* press : { "SEND REPORT", "TRY AGAIN", "TRY AGAIN" })
+    {
+        SCOPED_TRACE (press);
+        harness.snapshot();
+        const auto button = juce::String (press) == "SEND REPORT" ? prompt.getSendBounds()
+                                                                  : prompt.getSecondaryBounds();
+        const double pressedAt = now;
+        harness.click (button.getCentre().toFloat());
+        EXPECT_EQ (paintedTitle(), juce::String ("SENDING..."));
+
+        for (const double after : { 0.0, 16.0, 250.0, 499.0 })
+        {
+            now = pressedAt + after;
+            harness.editor->runTimerStep();
+            EXPECT_EQ (prompt.getTitleText(), juce::String ("SENDING...")) << after << " ms after the press";
+        }
+        now = pressedAt + 500.0;
+        harness.editor->runTimerStep();
+        EXPECT_EQ (prompt.getTitleText(), juce::String ("COULDN'T SEND"));
+        EXPECT_EQ (paintedTitle(), juce::String ("COULDN'T SEND"));
+        now += 3000.0;
+    }
 }

@@ -74,6 +74,7 @@ struct Editor
         hooks.currentArtTier = [] { return 0.35f; };
         hooks.updateStateChanged = [&editor] { ++editor.updateNotices; };
         hooks.wrapperType = 2;
+        hooks.clock = [&editor] { return editor.clock(); };
         return hooks;
     }
 
@@ -115,6 +116,8 @@ struct Editor
         return tickUntil ([this] { return overlays.getUpdateState().status != "Checking..."; });
     }
 
+    // The editor's millisecond clock: the framework's counter unless a test sets its own.
+    std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     SettingsTestHost host { 600, 800 };
     DesktopBridge desktop;
     juce::StringArray launched;
@@ -710,6 +713,79 @@ TEST_F (SettingsOverlaysTest, ClosingTheEditorWhileAReopenedCardShowsItsSendEnds
     EXPECT_LT (closedIn, 3000.0);
     EXPECT_TRUE (Testing::waitForKeptThreadsToEnd());
     EXPECT_EQ (logLinesWith ("crash report sent"), 0);
+}
+
+// SENDING... shows for half a second of the editor's clock however fast the
+// outcome comes (a refused connection, a server error at once), and no
+// longer than the send itself takes: a later outcome shows at the tick that
+// takes it. Pinned against the rule shown = max (answered, pressed + 500 ms).
+TEST_F (SettingsOverlaysTest, SendingShowsForHalfASecondAndALaterOutcomeAtTheTickThatTakesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool refusedConnection;
+        ScriptedReply reply;
+        double answeredAfterMs;
+        State outcome;
+        const char* reference;
+    };
+    const Case cases[] {
+        { "refused connection", true, {}, 0.0, State::Failed, "" },
+        { "server error at once", false, ScriptedReply::json ("{}", 500), 0.0, State::Failed, "" },
+        { "sent after 0.3 s", false, ScriptedReply::json (R"({"reference":"R-3"})"), 300.0, State::Sent, "R-3" },
+        { "sent after 0.5 s", false, ScriptedReply::json (R"({"reference":"R-5"})"), 500.0, State::Sent, "R-5" },
+        { "failed after 2 s", false, ScriptedReply::json ("{}", 404), 2000.0, State::Failed, "" },
+        { "sent after 9 s", false, ScriptedReply::json (R"({"reference":"R-9"})"), 9000.0, State::Sent, "R-9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto held = c.reply;
+        held.held = true;
+        server.setReply (held);
+        const auto requestsBefore = server.getRequestCount();
+        const auto backend = c.refusedConnection
+                                 ? "http://127.0.0.1:" + juce::String (LocalHttpServer::findUnusedPort())
+                                 : server.getBaseUrl();
+        Editor editor (backend, *log);
+        double now = 40000.0;
+        editor.clock = [&now] { return now; };
+        auto& prompt = editor.overlays.getCrashPrompt();
+        const auto outcomesTaken = [this]
+        { return logLinesWith ("crash report sent") + logLinesWith ("crash report failed to send"); };
+        const int outcomesBefore = outcomesTaken();
+
+        editor.overlays.showDiagnosticsReport();
+        editor.host.snapshot();
+        const double pressedAt = now;
+        editor.host.click (prompt.getSendBounds().getCentre());
+        EXPECT_EQ (prompt.getTitleText(), juce::String ("SENDING..."));
+
+        now = pressedAt + c.answeredAfterMs;
+        if (! c.refusedConnection)
+        {
+            ASSERT_TRUE (server.waitForRequests (requestsBefore + 1));
+            server.releaseHeldReplies();
+        }
+        // The editor's clock stands still while the outcome arrives.
+        ASSERT_TRUE (editor.tickUntil ([&] { return outcomesTaken() == outcomesBefore + 1; }));
+
+        const double shownAt = std::max (pressedAt + c.answeredAfterMs,
+                                         pressedAt + CrashReportPrompt::minSendingShownMs);
+        if (now < shownAt)
+        {
+            EXPECT_EQ (prompt.getTitleText(), juce::String ("SENDING..."));
+            now = shownAt - 1.0;
+            editor.tick();
+            EXPECT_EQ (prompt.getTitleText(), juce::String ("SENDING..."));
+            now = shownAt;
+            editor.tick();
+        }
+        EXPECT_EQ (prompt.getState(), c.outcome);
+        EXPECT_EQ (prompt.getReference(), c.reference);
+    }
 }
 
 //==============================================================================
