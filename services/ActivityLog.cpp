@@ -4,6 +4,7 @@
 #include "platform/HighResolutionCounter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RegularFileInputStream.h"
+#include "platform/SharedAppendFile.h"
 #include "services/AtomicFileWriter.h"
 #include "services/SaturatingDecimalParser.h"
 #include "services/UserFolders.h"
@@ -27,7 +28,6 @@ constexpr std::int32_t slotWriting = 1;
 constexpr std::int32_t slotReady = 2;
 constexpr std::int32_t slotDraining = 3;
 
-constexpr int fileBufferBytes = 32768;
 const char* const logFileName = "diagnostics.log";
 
 struct DrainedBreadcrumb
@@ -300,11 +300,13 @@ void ActivityLog::appendToFile (const juce::String& text)
         return;
 
     const juce::ScopedLock lock (fileLock);
-    juce::FileOutputStream out (logFile, fileBufferBytes);
-    if (! out.openedOk())
+    // Other processes append to the same file: the text goes in one write to
+    // a file opened for appending, so no process's lines overwrite or split
+    // another's. Its lines are already free of control characters.
+    const auto file = Platform::SharedAppendFile::open (logFile);
+    if (file == nullptr)
         return; // skipped silently: logging never fails its caller
-    // The stream opens positioned at the end of an existing file.
-    out.writeText (text, false, false, "\n");
+    file->append (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 void ActivityLog::truncateIfTooLarge()
