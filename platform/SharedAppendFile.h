@@ -10,23 +10,45 @@ namespace Lanternmoth::Platform
 // to a file opened for appending, so the system places it whole after what
 // any other process appended before it: appends never overwrite or split
 // each other.
+//
+// While the object lives it also holds the file's lock, which every process
+// opening the file through this class honours (an advisory flock). The
+// holder may replace the file by renaming a new one over its name: a process
+// that was waiting for the lock then finds the name on another file and
+// takes that one instead, so nothing it appends goes to the replaced file.
 class SharedAppendFile
 {
 public:
-    // Opens the file for appending, creating it when missing. nullptr when it
-    // cannot be opened or is not a regular file (a FIFO never blocks it).
-    static std::unique_ptr<SharedAppendFile> open (const juce::File& file);
+    enum class Lock
+    {
+        held,       // no other process appends to the file or replaces it until this object is gone
+        busy,       // another process kept it past the wait
+        unsupported // the file system has no locks, so nobody holds one
+    };
 
+    // Opens the file for appending, creating it when missing, and takes its
+    // lock, waiting up to lockWaitMs for a holder to let go; after that the
+    // file is returned without the lock. nullptr when it cannot be opened or
+    // is not a regular file (a FIFO never blocks it).
+    static std::unique_ptr<SharedAppendFile> open (const juce::File& file, int lockWaitMs);
+
+    // Closes the file, which lets go of the lock.
     ~SharedAppendFile();
+
+    Lock getLock() const noexcept { return lock; }
 
     // Writes the bytes at the end of the file in one write. False when not
     // all of them were written.
     bool append (const void* data, size_t numBytes);
 
+    // The size of the open file now; -1 when it cannot be read.
+    juce::int64 getSize() const;
+
 private:
-    explicit SharedAppendFile (int descriptor);
+    SharedAppendFile (int descriptor, Lock lockState);
 
     const int fd;
+    const Lock lock;
 
     JUCE_DECLARE_NON_COPYABLE (SharedAppendFile)
 };

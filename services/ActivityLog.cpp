@@ -1,6 +1,5 @@
 #include "services/ActivityLog.h"
 
-#include "platform/FileKind.h"
 #include "platform/HighResolutionCounter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/RegularFileInputStream.h"
@@ -29,6 +28,10 @@ constexpr std::int32_t slotReady = 2;
 constexpr std::int32_t slotDraining = 3;
 
 const char* const logFileName = "diagnostics.log";
+
+// How long a write waits for another process's append or truncation; a
+// process that holds the lock longer is not waited for.
+constexpr int fileLockWaitMs = 200;
 
 struct DrainedBreadcrumb
 {
@@ -273,8 +276,6 @@ void ActivityLog::drainBreadcrumbs()
 
     if (block.isNotEmpty())
         appendToFile (block);
-
-    truncateIfTooLarge();
 }
 
 void ActivityLog::flushIfDue()
@@ -291,7 +292,6 @@ void ActivityLog::writeLine (const juce::String& text)
 {
     const juce::ScopedLock lock (fileLock);
     appendToFile (withoutControlCharacters (currentTimeIso() + "  " + text) + "\n");
-    truncateIfTooLarge();
 }
 
 void ActivityLog::appendToFile (const juce::String& text)
@@ -303,19 +303,22 @@ void ActivityLog::appendToFile (const juce::String& text)
     // Other processes append to the same file: the text goes in one write to
     // a file opened for appending, so no process's lines overwrite or split
     // another's. Its lines are already free of control characters.
-    const auto file = Platform::SharedAppendFile::open (logFile);
+    const auto file = Platform::SharedAppendFile::open (logFile, fileLockWaitMs);
     if (file == nullptr)
         return; // skipped silently: logging never fails its caller
     file->append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    // A truncation renames a new file over the log, which would lose what
+    // another process appends to the old one meanwhile: it runs under the
+    // lock they wait for, and while another process keeps that lock, at a
+    // later append. (A file system without locks cannot keep them apart.)
+    if (file->getLock() != Platform::SharedAppendFile::Lock::busy)
+        truncateIfTooLarge (*file);
 }
 
-void ActivityLog::truncateIfTooLarge()
+void ActivityLog::truncateIfTooLarge (const Platform::SharedAppendFile& file)
 {
-    if (! enabled)
-        return;
-
-    const juce::ScopedLock lock (fileLock);
-    if (! Platform::isRegularFile (logFile) || logFile.getSize() <= truncateAboveBytes)
+    if (file.getSize() <= truncateAboveBytes)
         return;
 
     // The kept part lies well inside the tail that is read. An unreadable log

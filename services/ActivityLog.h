@@ -5,6 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
+namespace Lanternmoth::Platform
+{
+class SharedAppendFile;
+}
+
 namespace Lanternmoth::Diagnostics
 {
 // One breadcrumb: a static text, four numbers and the counter reading taken
@@ -89,7 +94,7 @@ private:
 
     static PreviousSessionVerdict readPreviousSession (const juce::File& file);
     void appendToFile (const juce::String& text);
-    void truncateIfTooLarge();
+    void truncateIfTooLarge (const Platform::SharedAppendFile& file);
 
     BreadcrumbSlot slots[ringSize];
 
@@ -100,7 +105,8 @@ private:
     std::atomic<juce::int64> dropped { 0 };
 
     // Held for every append, every rewrite and every drain, so that the host's
-    // thread and the plug-in's timer never interleave their writes.
+    // thread and the plug-in's timer never interleave their writes. Other
+    // processes are kept apart by the file's own lock (SharedAppendFile).
     juce::CriticalSection fileLock;
 
     const juce::File logFile;

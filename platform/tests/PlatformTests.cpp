@@ -3,7 +3,9 @@
 #include "platform/HighResolutionCounter.h"
 #include "platform/ModulePinning.h"
 #include "platform/ProcessInfo.h"
+#include "platform/SharedAppendFile.h"
 #include "platform/SpecialFolders.h"
+#include "services/tests/LocalHttpServer.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +19,15 @@ inline void PrintTo (const File& file, std::ostream* out) { *out << '"' << file.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gnu/libc-version.h>
 #include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Lanternmoth::Platform;
@@ -140,6 +146,54 @@ TEST (FileKind, OnlyRegularFilesCount)
     EXPECT_FALSE (isRegularFile (fifo));
     EXPECT_FALSE (isRegularFile (home.getHome().getChildFile ("missing")));
     EXPECT_FALSE (isRegularFile (juce::File()));
+}
+
+namespace
+{
+// How many descriptors of this process are open on the file (by its name).
+int descriptorsOpenOn (const juce::File& file)
+{
+    int count = 0;
+    for (const auto& entry : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+        if (entry.getLinkedTarget() == file)
+            ++count;
+    return count;
+}
+} // namespace
+
+// A writer that waits for the lock while its holder renames a new file over
+// the name, as the activity log's truncation does, appends to the new file,
+// not to the replaced one that nobody reads any more.
+TEST (SharedAppendFile, AWaiterAppendsToTheFileThatReplacedTheLockedOne)
+{
+    Lanternmoth::Testing::TempHome home;
+    const auto file = home.getHome().getChildFile ("shared.log");
+    ASSERT_TRUE (file.replaceWithText ("old\n", false, false, "\n"));
+    const int holder = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+    const int openBefore = descriptorsOpenOn (file);
+
+    std::atomic<bool> locked { false }, appended { false };
+    std::thread waiter (
+        [&]
+        {
+            const auto shared = SharedAppendFile::open (file, 60000);
+            locked = shared != nullptr && shared->getLock() == SharedAppendFile::Lock::held;
+            appended = shared != nullptr && shared->append ("waiter\n", 7);
+        });
+
+    // Once the waiter has the old file open, replace it and let go.
+    EXPECT_TRUE (Lanternmoth::Testing::waitUntil ([&] { return descriptorsOpenOn (file) > openBefore; }, 60000));
+    const auto replacement = home.getHome().getChildFile ("replacement");
+    EXPECT_TRUE (replacement.replaceWithText ("new\n", false, false, "\n"));
+    EXPECT_EQ (std::rename (replacement.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+    ::close (holder);
+    waiter.join();
+
+    EXPECT_TRUE (locked.load());
+    EXPECT_TRUE (appended.load());
+    EXPECT_EQ (file.loadFileAsString(), juce::String ("new\nwaiter\n"));
 }
 
 TEST (SpecialFolders, FollowTheXdgVariablesWhenAbsolute)

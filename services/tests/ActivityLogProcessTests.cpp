@@ -216,3 +216,33 @@ TEST_F (ActivityLogProcesses, TwoProcessesAppendingAtOnceLoseNoLine)
     for (const auto& [writer, runs] : contents.writerRuns)
         EXPECT_EQ (runs, "1-" + std::to_string (linesPerWriter)) << "writer " << writer;
 }
+
+// A log that starts just below the truncation size is truncated again and
+// again while the other process appends. Of each process the file keeps an
+// unbroken run of its newest entries; older lines go only from the front.
+TEST_F (ActivityLogProcesses, TruncationsWhileAnotherProcessAppendsLoseNoLine)
+{
+    if (Lanternmoth::Testing::isFreshProcessRun())
+        return writeAsOneOfTheProcesses();
+
+    constexpr int oldLines = 1776; // 36 bytes each: 63936 bytes
+    juce::String old;
+    for (int i = 1; i <= oldLines; ++i)
+        old << "2024-04-01T12:00:00.000Z  old " << juce::String (i).paddedLeft ('0', 5) << "\n";
+    ASSERT_TRUE (logFile.replaceWithText (old, false, false, "\n"));
+
+    const auto contents = runWriterProcesses();
+    expectWholeLinesAndClosedSessions (contents);
+    EXPECT_TRUE (contents.truncatedHeader);
+    EXPECT_LE (logFile.getSize(), ActivityLog::truncateAboveBytes);
+
+    const std::regex newestRun ("\\d+-" + std::to_string (linesPerWriter));
+    ASSERT_EQ (contents.writerRuns.size(), (size_t) writers);
+    for (const auto& [writer, runs] : contents.writerRuns)
+        EXPECT_TRUE (std::regex_match (runs, newestRun)) << "writer " << writer << " kept " << runs;
+
+    EXPECT_TRUE (contents.oldLinesFirst);
+    EXPECT_TRUE (contents.oldRuns.empty()
+                 || std::regex_match (contents.oldRuns, std::regex ("\\d+-" + std::to_string (oldLines))))
+        << "old lines kept: " << contents.oldRuns;
+}

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -471,6 +473,36 @@ TEST_F (ActivityLogTest, TruncationCutsOnCharacterBoundariesOfMultiByteText)
     const int first = written.indexOf (lines[1]);
     for (int i = 1; i < lines.size() - 1; ++i)
         EXPECT_EQ (lines[i], written[first + i - 1]);
+}
+
+// Another process that holds the log's lock (an advisory flock on the file,
+// taken for each append and truncation) costs no line: the line is appended,
+// and the truncation, which would rename a new file over that process's
+// appends, waits for a later write.
+TEST_F (ActivityLogTest, ALockHeldByAnotherWriterDefersTheTruncationButNoLine)
+{
+    const auto old = juce::String::repeatedString ("older line worth keeping\n", 3000); // 75000 bytes
+    writeRaw (old);
+    ActivityLog log (logFile);
+    {
+        const int holder = ::open (logFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE (holder, 0);
+        ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+        log.writeLine ("while locked");
+        ::close (holder);
+    }
+    const auto content = logFile.loadFileAsString();
+    EXPECT_TRUE (content.startsWith (old)) << "truncated under another writer's lock";
+    EXPECT_TRUE (content.endsWith ("  while locked\n"));
+    EXPECT_EQ (linesOf (logFile).size(), 3001);
+
+    log.writeLine ("after");
+    const auto lines = linesOf (logFile);
+    ASSERT_GT (lines.size(), 3);
+    EXPECT_TRUE (lines[0].startsWith ("[log truncated "));
+    EXPECT_EQ (lines[1], "older line worth keeping");
+    EXPECT_EQ (bodyOf (lines[lines.size() - 2]), "while locked");
+    EXPECT_EQ (bodyOf (lines[lines.size() - 1]), "after");
 }
 
 TEST_F (ActivityLogTest, AFullDiskLosesNoOlderLog)
