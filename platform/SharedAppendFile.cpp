@@ -109,13 +109,19 @@ bool SharedAppendFile::append (const void* data, size_t numBytes)
     if (numBytes == 0)
         return true;
 
+    // Under the lock nobody else appends, so the end before the write is
+    // where a write cut short (disk full) is taken back to.
+    const auto sizeBefore = lock == Lock::held ? getSize() : -1;
     for (;;)
     {
         const auto written = ::write (fd, data, numBytes);
-        if (written >= 0)
-            return (size_t) written == numBytes;
-        if (errno != EINTR)
-            return false;
+        if (written >= 0 && (size_t) written == numBytes)
+            return true;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written > 0 && sizeBefore >= 0)
+            (void) ::ftruncate (fd, (off_t) sizeBefore);
+        return false;
     }
 }
 

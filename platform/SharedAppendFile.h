@@ -38,7 +38,7 @@ public:
     Lock getLock() const noexcept { return lock; }
 
     // Writes the bytes at the end of the file in one write. False when not
-    // all of them were written.
+    // all of them were written; with the lock held, none of them then stays.
     bool append (const void* data, size_t numBytes);
 
     // The size of the open file now; -1 when it cannot be read.

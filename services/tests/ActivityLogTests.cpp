@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <fcntl.h>
 #include <regex>
@@ -523,6 +524,44 @@ TEST_F (ActivityLogTest, AFullDiskLosesNoOlderLog)
     // Room again: the log goes on and truncates as usual.
     log.writeLine ("after");
     EXPECT_TRUE (logFile.loadFileAsString().startsWith ("[log truncated "));
+}
+
+// A disk that fills part-way through a line or a drained block keeps none of
+// it, so the next line starts a line of its own: a session marker glued to
+// the end of a torn line would not count.
+TEST_F (ActivityLogTest, AWriteCutShortByAFullDiskLeavesNoPartOfIt)
+{
+    const juce::String old ("2024-04-01T12:00:00.000Z  older line\n");
+    const struct
+    {
+        const char* name;
+        std::function<void (ActivityLog&)> write;
+    } cases[] = {
+        { "line", [] (ActivityLog& log) { log.writeLine ("a line longer than the room left"); } },
+        { "drained block",
+          [] (ActivityLog& log)
+          {
+              log.pushBreadcrumb ("crumb", 1, 2, 3, 4);
+              log.drainBreadcrumbs();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeRaw (old);
+        ActivityLog log (logFile);
+        {
+            ScopedFileSizeLimit limit ((unsigned long) old.length() + 40); // room for the time and a few letters
+            c.write (log);
+        }
+        EXPECT_EQ (logFile.loadFileAsString(), old);
+
+        log.writeSessionClose();
+        const auto lines = linesOf (logFile);
+        ASSERT_EQ (lines.size(), 2);
+        EXPECT_TRUE (bodyOf (lines[1]).startsWith ("SESSION CLOSE  [pid ")) << lines[1];
+    }
 }
 
 TEST_F (ActivityLogTest, AReadOnlyFolderAndFileLoseNoOlderLog)
