@@ -119,7 +119,7 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
     log.writeLine ("editor closing");
 
     pluginProcessor.presetManager.cancelImport();
-    Lanternmoth::GuiPrefs::saveWidth (Lanternmoth::GuiPrefs::nearestAllowedSize (getWidth(), getHeight()).x);
+    Lanternmoth::GuiPrefs::saveWidth (shownWidth);
     stopTimer();
 
     // The update check and a crash-report upload stop, or go to the keeper.
@@ -239,6 +239,9 @@ juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::Strin
 void LanternmothAudioProcessorEditor::resized()
 {
     canvas = Lanternmoth::CanvasMapping (getLocalBounds());
+    const juce::Point<int> picture (canvas.getWidth(), canvas.getHeight());
+    if (Lanternmoth::GuiPrefs::nearestAllowedSize (picture.x, picture.y) == picture)
+        shownWidth = picture.x;
     // Resized before the first paint: the art being decoded for it follows.
     art.retargetPrefetch (Lanternmoth::EditorArt::computeArtTier (canvas.getWidth(), primaryDisplayScale()));
     paintCache.drop();

@@ -219,6 +219,10 @@ private:
     // The last size a host gave that was not allowed, and for which the
     // allowed size was asked.
     juce::Point<int> sizeAskedFrom;
+    // The width of the last picture shown at an allowed size: what closing
+    // stores (a collapsed or sliver size a host sets before destroying the
+    // view is no size anybody chose).
+    int shownWidth = 0;
 
     // The save popup, the preset browser and what the preset bar does.
     Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 using Lanternmoth::Testing::EditorHarness;
@@ -92,13 +94,41 @@ TEST (EditorWindow, TheGuiScaleMenuIsDrawnInTheDialLookAndEachItemGivesItsWidth)
     }
 }
 
-TEST (EditorWindow, ClosingStoresTheWidthItClosedAt)
+TEST (EditorWindow, ClosingStoresTheLastThreeToFourWidthShownAndNeverACollapsedOrSliverSize)
 {
-    EditorHarness harness (900);
-    harness.editor.reset();
-    EXPECT_EQ ((int) storedPrefs()["width"], 900);
+    // The sizes a host gives the editor before destroying it, and the width
+    // stored afterwards.
+    struct Case
+    {
+        const char* name;
+        std::vector<juce::Point<int>> sizes;
+        int stored;
+    };
+    const Case cases[] {
+        { "3:4 from the corner", { { 900, 1200 } }, 900 },
+        { "collapsed", { { 900, 1200 }, { 0, 0 } }, 900 },
+        { "one pixel", { { 900, 1200 }, { 1, 1 } }, 900 },
+        { "a sliver", { { 900, 1200 }, { 2000, 40 } }, 900 },
+        { "letterboxed", { { 900, 840 } }, 630 },
+        { "letterboxed, then collapsed", { { 900, 840 }, { 0, 0 } }, 630 },
+    };
 
-    // The next editor opens at that width.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorHarness harness (600, false);
+        Lanternmoth::GuiPrefs::getFile().deleteFile();
+        for (const auto& size : c.sizes)
+            harness.editor->setSize (size.x, size.y);
+        harness.editor.reset();
+        EXPECT_EQ ((int) storedPrefs()["width"], c.stored);
+    }
+
+    // The next editor opens at the stored width.
+    EditorHarness harness (600, false);
+    harness.editor->setSize (900, 1200);
+    harness.editor->setSize (0, 0);
+    harness.editor.reset();
     harness.editor = std::make_unique<LanternmothAudioProcessorEditor> (harness.processor);
     const auto expected = Lanternmoth::GuiPrefs::computeInitialSize (Lanternmoth::GuiPrefs::findPrimaryWorkArea(), 900);
     EXPECT_EQ (harness.editor->getWidth(), expected.x);
