@@ -259,14 +259,22 @@ void LanternmothAudioProcessorEditor::resized()
 
 void LanternmothAudioProcessorEditor::askHostForAllowedSize()
 {
-    const auto wanted = Lanternmoth::GuiPrefs::nearestAllowedSize (getWidth(), getHeight());
     const juce::Point<int> given (getWidth(), getHeight());
-    if (wanted == given || given == sizeAskedFrom || getWidth() <= 0 || getHeight() <= 0)
+    const auto wanted = Lanternmoth::GuiPrefs::nearestAllowedSize (given.x, given.y);
+    if (wanted == given)
+    {
+        forgetAsksOnceHeld();
+        return;
+    }
+
+    // Asked once per size given and a few times in a row at most: a host
+    // that keeps its own size, or answers with another, is not asked again
+    // and again, and the picture stays centred in what it gave.
+    if (given == sizeAskedFrom || asksInARow >= maxAsksInARow || given.x <= 0 || given.y <= 0)
         return;
 
-    // Asked once per size given: a host that keeps its own size is not asked
-    // again and again, and the picture stays centred in what it gave.
     sizeAskedFrom = given;
+    ++asksInARow;
     // After this resize has returned: a host's wrapper ignores size changes
     // made while it is resizing the view itself.
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
@@ -276,6 +284,28 @@ void LanternmothAudioProcessorEditor::askHostForAllowedSize()
             if (safe != nullptr && safe->getWidth() == given.x && safe->getHeight() == given.y)
                 safe->setSize (wanted.x, wanted.y);
         });
+}
+
+// A host that follows an ask sizes its view, this editor's parent, to it.
+void LanternmothAudioProcessorEditor::parentSizeChanged() { forgetAsksOnceHeld(); }
+
+// The editor's own resize to the size it asked for counts only once the
+// host's view has that size too; without a view the editor is its own window.
+void LanternmothAudioProcessorEditor::forgetAsksOnceHeld()
+{
+    const juce::Point<int> size (getWidth(), getHeight());
+    if (Lanternmoth::GuiPrefs::nearestAllowedSize (size.x, size.y) != size)
+        return;
+
+    if (const auto* view = getParentComponent())
+    {
+        const auto shown = view->getLocalArea (this, getLocalBounds());
+        if (std::abs (shown.getWidth() - view->getWidth()) > 1 || std::abs (shown.getHeight() - view->getHeight()) > 1)
+            return;
+    }
+
+    sizeAskedFrom = {};
+    asksInARow = 0;
 }
 
 //==============================================================================

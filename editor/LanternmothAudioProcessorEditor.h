@@ -60,6 +60,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -155,6 +156,7 @@ private:
     juce::RangedAudioParameter* grabbedEqCutoff() const;
     void showGuiScaleMenu();
     void askHostForAllowedSize();
+    void forgetAsksOnceHeld();
 
     // Painting (in the picture's own coordinates)
     using Key = Lanternmoth::ParameterValueCache::Key;
@@ -217,8 +219,13 @@ private:
     const bool artReleaseEnabled;
     Lanternmoth::CanvasMapping canvas;
     // The last size a host gave that was not allowed, and for which the
-    // allowed size was asked.
+    // allowed size was asked, and the asks made since the host last held
+    // the editor at an allowed size: a host that keeps its own size, or
+    // answers each ask with another size that is not allowed, is asked only
+    // a few times; both are forgotten once it holds an allowed size.
     juce::Point<int> sizeAskedFrom;
+    int asksInARow = 0;
+    static constexpr int maxAsksInARow = 3;
     // The width of the last picture shown at an allowed size: what closing
     // stores (a collapsed or sliver size a host sets before destroying the
     // view is no size anybody chose).

@@ -36,6 +36,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -422,18 +423,26 @@ public:
     uint32 PLUGIN_API release() override { return --references; }
 
     // A host that follows a size the view asks for resizes its window and
-    // confirms the size with onSize.
+    // confirms the size with onSize. A scripted one answers from its loop
+    // with a size of its own instead.
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (view == nullptr || newSize == nullptr)
             return kInvalidArgument;
         asked.push_back (*newSize);
-        if (follows)
-        {
-            window.setSize (newSize->getWidth(), newSize->getHeight());
-            view->onSize (newSize);
-        }
+        if (answer)
+            answers.push_back ({ view, answer (*newSize) });
+        else if (follows)
+            setViewSize (*view, newSize->getWidth(), newSize->getHeight());
         return kResultTrue;
+    }
+
+    // What the host does when its user drags the window to a size.
+    void setViewSize (IPlugView& view, int width, int height)
+    {
+        window.setSize (width, height);
+        ViewRect size { 0, 0, width, height };
+        view.onSize (&size);
     }
 
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
@@ -468,9 +477,24 @@ public:
     // their handlers (which may register and unregister as they run).
     void run (int milliseconds)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        runUntil ([] { return false; }, milliseconds);
+    }
+
+    // The same until the condition holds; false when it never did.
+    bool runUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (juce::Time::getMillisecondCounter() < end)
         {
+            if (done())
+                return true;
+            while (! answers.empty())
+            {
+                const auto next = answers.front();
+                answers.erase (answers.begin());
+                setViewSize (*next.view, next.size.getWidth(), next.size.getHeight());
+            }
+
             const auto watched = handlers;
             std::vector<pollfd> fds;
             for (const auto& w : watched)
@@ -489,12 +513,23 @@ public:
                     break; // the handler may have changed the list
                 }
         }
+        return done();
     }
 
     bool follows = true;
     std::vector<ViewRect> asked;
 
+    // When set, the size the host sets in answer to each size asked.
+    std::function<ViewRect (const ViewRect& asked)> answer;
+
 private:
+    struct Answer
+    {
+        IPlugView* view;
+        ViewRect size;
+    };
+    std::vector<Answer> answers;
+
     struct Watched
     {
         Linux::IEventHandler* handler;
@@ -1817,6 +1852,119 @@ TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretc
 
     EXPECT_EQ (view->removed(), kResultOk);
     EXPECT_EQ (view->setFrame (nullptr), kResultOk);
+}
+
+// The sizes a view asked for, for a failure's message.
+std::string describe (const std::vector<ViewRect>& sizes)
+{
+    juce::StringArray parts;
+    for (const auto& r : sizes)
+        parts.add (juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()));
+    return parts.joinIntoString (", ").toStdString();
+}
+
+// The instance's editor view attached to a host's window through a frame.
+struct AttachedView
+{
+    AttachedView (Instance& plugin, int width, int height) : window (width, height), frame (window)
+    {
+        if (! window.isOpen())
+            return;
+        view = owned (plugin.controller->createView (ViewType::kEditor));
+        if (view != nullptr && view->setFrame (&frame) == kResultOk
+            && view->attached (reinterpret_cast<void*> (window.getId()), kPlatformTypeX11EmbedWindowID) == kResultOk)
+            frame.setViewSize (*view, width, height);
+        else
+            view = nullptr;
+        // What the view asked for while it was being attached (its first size).
+        frame.asked.clear();
+    }
+
+    ~AttachedView()
+    {
+        if (view == nullptr)
+            return;
+        view->removed();
+        view->setFrame (nullptr);
+    }
+
+    juce::Point<int> size() const
+    {
+        ViewRect now {};
+        view->getSize (&now);
+        return { now.getWidth(), now.getHeight() };
+    }
+
+    Lanternmoth::Testing::BareX11Window window;
+    HostFrame frame;
+    IPtr<IPlugView> view;
+};
+
+TEST_F (Vst3Conformance, AViewAsksForThreeToFourAgainEachTimeTheHostSetsASizeThatIsNot)
+{
+    Lanternmoth::Testing::requireDisplay();
+    AttachedView attached (*plugin, 630, 840);
+    ASSERT_NE (attached.view, nullptr);
+    auto& frame = attached.frame;
+
+    // The sizes the host sets in turn, following every size asked: the view
+    // asks from a size it asked from before as soon as it has held 3:4 since.
+    struct Step
+    {
+        int width, height;
+        juce::Point<int> asked; // none: nothing to ask for
+    };
+    const Step steps[] { { 900, 840, { 630, 840 } },   { 900, 840, { 630, 840 } },  { 750, 1000, {} },
+                         { 900, 840, { 630, 840 } },   { 630, 1120, { 630, 840 } }, { 900, 840, { 630, 840 } },
+                         { 1000, 1000, { 750, 1000 } } };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.width) + " x " + juce::String (step.height));
+        frame.asked.clear();
+        frame.setViewSize (*attached.view, step.width, step.height);
+        if (step.asked.isOrigin())
+        {
+            EXPECT_EQ (attached.size(), juce::Point<int> (step.width, step.height));
+            continue;
+        }
+        ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == step.asked; }, 5000))
+            << "not asked: the view stays at " << attached.size().toString();
+        EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
+    }
+}
+
+TEST_F (Vst3Conformance, AHostThatAnswersEveryAskWithAnotherSizeIsAskedOnlyAFewTimesInARow)
+{
+    Lanternmoth::Testing::requireDisplay();
+    AttachedView attached (*plugin, 630, 840);
+    ASSERT_NE (attached.view, nullptr);
+    auto& frame = attached.frame;
+
+    // Each ask is answered with a wider size that is still not 3:4.
+    int answers = 0;
+    frame.answer = [&answers] (const ViewRect&)
+    {
+        ++answers;
+        return ViewRect { 0, 0, 900 + 10 * answers, 840 };
+    };
+    frame.setViewSize (*attached.view, 900, 840);
+    EXPECT_FALSE (frame.runUntil ([&] { return frame.asked.size() > 3; }, 2000))
+        << "asked again and again: " << describe (frame.asked);
+    ASSERT_GE (frame.asked.size(), 1u);
+    for (const auto& asked : frame.asked)
+        EXPECT_TRUE (asked.getWidth() == 630 && asked.getHeight() == 840) << describe (frame.asked);
+
+    // The view keeps the host's last size, the picture letterboxed in it.
+    EXPECT_EQ (attached.size().toString(), juce::Point<int> (900 + 10 * answers, 840).toString());
+
+    // Once the host has given a 3:4 size, a size that is not is asked from again.
+    frame.answer = nullptr;
+    frame.asked.clear();
+    frame.setViewSize (*attached.view, 750, 1000);
+    frame.setViewSize (*attached.view, 900, 840);
+    ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == juce::Point<int> (630, 840); }, 5000))
+        << "not asked: the view stays at " << attached.size().toString();
+    EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
 }
 
 } // namespace
