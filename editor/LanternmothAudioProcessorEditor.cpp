@@ -252,6 +252,8 @@ void LanternmothAudioProcessorEditor::resized()
 
     controls->place (getLayoutPixels());
 
+    // The one place the overlays are put: on the picture, never over the
+    // black margins of a size that is not 3:4.
     for (auto* overlay : overlays)
         if (overlay != nullptr)
             overlay->setBounds (canvas.getPicture());

@@ -248,7 +248,7 @@ private:
     Lanternmoth::VuMeter vuMeter;
     Lanternmoth::CompressorGauge compressorGauge;
 
-    // Overlay windows (hidden children covering the editor when shown).
+    // Overlay windows: hidden children, each kept on the picture.
     std::vector<juce::Component*> overlays;
 
     // The settings window, the update and crash-report prompts, the update

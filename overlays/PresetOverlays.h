@@ -37,7 +37,7 @@ public:
     ~PresetOverlays();
 
     // Adds the popup and the browser to the owner as hidden children and to
-    // the list of overlays the owner keeps at its full size.
+    // the list of overlays the owner keeps on its picture.
     void addOverlaysTo (std::vector<juce::Component*>& overlays);
 
     PresetSavePopup& getSavePopup() noexcept { return savePopup; }

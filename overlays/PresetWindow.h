@@ -1,6 +1,6 @@
 #pragma once
 
-// The preset browser: an overlay over the whole editor with the groups on
+// The preset browser: an overlay over the editor's picture with the groups on
 // the left, the presets of the selected group beside them, a header naming
 // the current preset, six action buttons over the panel art and a strip of
 // boxes under the groups (Import and Select; in selection mode Export, Delete

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the two prompts (the update offer and the crash report) share: a card
-// centred on a dimmed backdrop over the whole editor, its rows stacked inside
-// the card's padding, and the display typeface for its titles and buttons.
+// centred on a dimmed backdrop over the editor's picture, its rows stacked
+// inside the card's padding, and the display typeface for its titles and
+// buttons.
 // Each prompt sizes, lays out and paints its own card.
 
 #include "overlays/ClickRegionOverlay.h"

@@ -138,9 +138,10 @@ void SettingsOverlays::fillCallbacks()
     };
 }
 
+// Where a window lies is the editor's to say: it keeps every overlay on its
+// picture, at every size.
 void SettingsOverlays::showOverlay (juce::Component& overlay)
 {
-    overlay.setBounds (editor.getLocalBounds());
     overlay.setVisible (true);
     overlay.toFront (true);
 }
@@ -353,7 +354,8 @@ SettingsState SettingsOverlays::makeSettingsState() const
     state.knownIssue = update.knownIssue;
     state.crashReportsOn = Diagnostics::getCrashReportConsent() != Diagnostics::consentNever;
     state.installedVersion = getPluginVersion();
-    state.guiScalePercent = GuiPrefs::nearestScalePercent (editor.getWidth());
+    // The window covers the editor's picture: the scale is the picture's.
+    state.guiScalePercent = GuiPrefs::nearestScalePercent (settingsWindow.getWidth());
     return state;
 }
 

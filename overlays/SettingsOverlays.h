@@ -1,10 +1,10 @@
 #pragma once
 
 // The editor's side of the settings window and the two prompts: it owns the
-// three overlay windows (hidden children of the editor, given its whole
-// area), the update check and the crash-report sender, fills the windows'
-// callbacks, decides when a prompt appears, loads and releases the settings
-// art and composes the support e-mail. The editor calls it from its
+// three overlay windows (hidden children of the editor, which keeps them on
+// its picture), the update check and the crash-report sender, fills the
+// windows' callbacks, decides when a prompt appears, loads and releases the
+// settings art and composes the support e-mail. The editor calls it from its
 // constructor, its timer and its destructor; all on the message thread.
 
 #include "editor/ArtSource.h"
@@ -52,6 +52,7 @@ public:
         std::function<Art::ArtSource (const char* name)> artLookup = Art::makeArtSource;
     };
 
+    // The windows start on the editor's whole area; the editor places them.
     SettingsOverlays (juce::Component& editor, DesktopBridge& desktop, EditorHooks hooks);
     SettingsOverlays (juce::Component& editor, DesktopBridge& desktop, EditorHooks hooks, Services services);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The settings overlay: a custom-painted card on a dimmed backdrop over the
-// whole editor, with the General and About tabs and a close button. The
+// editor's picture, with the General and About tabs and a close button. The
 // close button, Escape and a press outside the card close it. Everything it
 // draws registers its click region as it is painted; a click acts on
 // release. Without its art it draws a plain card and a drawn tab bar.

@@ -2,6 +2,7 @@
 // files in a temporary HOME, a real HTTP server on 127.0.0.1 standing in for
 // the backend, and a captured desktop opener.
 
+#include "editor/CanvasMapping.h"
 #include "overlays/SettingsOverlays.h"
 #include "overlays/SupportEmail.h"
 #include "overlays/tests/SettingsTestHost.h"
@@ -52,12 +53,26 @@ std::string versionReply (const juce::String& version, const juce::String& url, 
     return juce::JSON::toString (juce::var (object), true).toStdString();
 }
 
+// A stand-in editor window that keeps its children on its 3:4 picture, as
+// the editor's resized does.
+struct PictureHost : Testing::SettingsTestHost
+{
+    using SettingsTestHost::SettingsTestHost;
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            child->setBounds (CanvasMapping::pictureIn (getLocalBounds()));
+    }
+};
+
 // One editor's worth of overlays over a stand-in editor window.
 struct Editor
 {
     Editor (const juce::String& backendUrl, ActivityLog& log,
-            std::function<Art::ArtSource (const char*)> lookup = Art::makeArtSource)
-        : overlays (host, desktop, makeHooks (*this), makeServices (backendUrl, log, std::move (lookup)))
+            std::function<Art::ArtSource (const char*)> lookup = Art::makeArtSource,
+            juce::Point<int> size = { 600, 800 })
+        : host (size.x, size.y)
+        , overlays (host, desktop, makeHooks (*this), makeServices (backendUrl, log, std::move (lookup)))
     {
         host.resized();
         desktop.launch = [this] (const juce::StringArray& arguments)
@@ -118,7 +133,7 @@ struct Editor
 
     // The editor's millisecond clock: the framework's counter unless a test sets its own.
     std::function<double()> clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
-    SettingsTestHost host { 600, 800 };
+    PictureHost host;
     DesktopBridge desktop;
     juce::StringArray launched;
     juce::Array<int> widthsAsked;
@@ -927,13 +942,52 @@ TEST_F (SettingsOverlaysTest, TheGuiScaleShownIsTheNearestWidthAndAChoiceAsksFor
     EXPECT_EQ (editor.widthsAsked, juce::Array<int> ({ 750 }));
 }
 
-TEST_F (SettingsOverlaysTest, OpeningAlwaysShowsTheGeneralTabOverTheWholeEditor)
+TEST_F (SettingsOverlaysTest, EveryWindowShowsOnTheEditorsPictureAndTheScaleRowMarksThePicturesWidth)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> picture;
+        int percent;
+    };
+    for (const auto& c : { Case { 600, 800, { 0, 0, 600, 800 }, 100 }, Case { 900, 840, { 135, 0, 630, 840 }, 100 },
+                           Case { 780, 1120, { 0, 40, 780, 1040 }, 125 } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        SettingsOverlays::forgetProcessWideFlags();
+        log = makeLog (uncleanSession);
+        server.setReply (ScriptedReply::json (versionReply ("1.2.0", trustedLink)));
+        Editor editor (server.getBaseUrl(), *log, Art::makeArtSource, { c.width, c.height });
+        auto& settings = editor.overlays.getSettingsWindow();
+        auto& crash = editor.overlays.getCrashPrompt();
+        auto& update = editor.overlays.getUpdatePrompt();
+
+        // The crash offer, at the first tick.
+        editor.tick();
+        ASSERT_TRUE (crash.isVisible());
+        EXPECT_EQ (crash.getBounds(), c.picture) << "crash offer";
+        crash.setVisible (false);
+
+        editor.overlays.showSettings();
+        EXPECT_EQ (settings.getBounds(), c.picture) << "settings";
+        EXPECT_EQ (settings.getState().guiScalePercent, c.percent);
+
+        editor.overlays.showDiagnosticsReport();
+        EXPECT_EQ (crash.getBounds(), c.picture) << "diagnostics";
+        crash.setVisible (false);
+
+        editor.overlays.startUpdateCheck (false);
+        ASSERT_TRUE (editor.tickUntil ([&] { return update.isVisible(); }));
+        EXPECT_EQ (update.getBounds(), c.picture) << "update prompt";
+    }
+}
+
+TEST_F (SettingsOverlaysTest, OpeningAlwaysShowsTheGeneralTab)
 {
     Editor editor (server.getBaseUrl(), *log);
     auto& window = editor.overlays.getSettingsWindow();
     editor.overlays.showSettings();
     EXPECT_TRUE (window.isVisible());
-    EXPECT_EQ (window.getBounds(), editor.host.getLocalBounds());
     window.setTab (SettingsWindow::Tab::About);
     window.getCallbacks().onClose();
     EXPECT_FALSE (window.isVisible());
