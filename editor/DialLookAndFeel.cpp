@@ -17,6 +17,27 @@ juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold
 
 juce::Colour colour (std::uint32_t argb) { return juce::Colour (argb); }
 
+// A menu drawn with the look (the GUI Scale menu, a text field's menu) can
+// outlive the editor that opened it: it closes with the look, hidden at once,
+// never left drawing in the framework's look.
+void closeMenusDrawnWith (const juce::LookAndFeel& look)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || ! messages->isThisTheMessageThread())
+        return;
+
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
+        auto* menu = desktop.getComponent (i);
+        if (menu == nullptr || &menu->getLookAndFeel() != &look || ! menu->isCurrentlyModal (false))
+            continue;
+        menu->setVisible (false);
+        menu->setLookAndFeel (nullptr);
+        menu->exitModalState (0);
+    }
+}
+
 // How lit a knob is drawn: asked of the first activity source among its
 // parents; a knob outside an editor is fully lit.
 float activityOf (const juce::Slider& slider)
@@ -76,6 +97,7 @@ std::shared_ptr<DialLookAndFeel> DialLookAndFeel::getShared (const juce::Image& 
                                                if (liveInstance == instance)
                                                    liveInstance = nullptr;
 
+                                               closeMenusDrawnWith (*instance);
                                                delete instance;
                                            });
 

@@ -2,7 +2,8 @@
 
 // The look-and-feel of the editor's knobs, text buttons, alert windows and
 // popup menus, in the plug-in's palette. One instance is shared by every
-// editor of the process.
+// editor of the process; menus still open with it when the last editor goes
+// are closed with it.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -5,9 +5,12 @@
 #include "editor/GuiPrefs.h"
 #include "editor/tests/EditorHarness.h"
 #include "engine/ParameterIDs.h"
+#include "overlays/PresetSavePopup.h"
+#include "overlays/SettingsOverlays.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -247,6 +250,97 @@ TEST (EditorWindow, TwoEditorsShareOneLookAndFeelAndClosingOneKeepsTheOthersKnob
 
     second.editor.reset();
     EXPECT_EQ (Lanternmoth::DialLookAndFeel::getLiveInstance(), nullptr);
+}
+
+// The windows on the desktop that show now, drawn in the framework's own
+// look rather than the dial look.
+std::vector<juce::Component*> windowsInTheFrameworksLook()
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i);
+            c->isShowing() && dynamic_cast<Lanternmoth::DialLookAndFeel*> (&c->getLookAndFeel()) == nullptr)
+            found.push_back (c);
+    return found;
+}
+
+// Pumps until the window has left the desktop; false after the time-out.
+bool waitUntilGone (const juce::Component* window, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        bool there = false;
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            there = there || desktop.getComponent (i) == window;
+        if (! there)
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        EditorHarness::pump (10);
+    }
+}
+
+TEST (EditorWindow, AMenuLeftOpenWhenTheLastEditorClosesIsNeverDrawnInTheFrameworksLook)
+{
+    // Where the user right-clicks for the menu, once what holds it is open.
+    using Opener = std::function<juce::Point<float> (LanternmothAudioProcessorEditor&)>;
+    const auto centreOfField = [] (LanternmothAudioProcessorEditor& editor, juce::Component& field)
+    { return editor.getLocalArea (&field, field.getLocalBounds()).toFloat().getCentre(); };
+    struct Case
+    {
+        const char* name;
+        Opener open;
+    };
+    const Case cases[] {
+        { "GUI Scale", [] (LanternmothAudioProcessorEditor&) { return juce::Point<float> (10.0f, 10.0f); } },
+        { "the save popup's name field",
+          [&] (LanternmothAudioProcessorEditor& editor)
+          {
+              editor.onSavePreset();
+              for (auto* child : editor.getChildren())
+                  if (auto* popup = dynamic_cast<Lanternmoth::PresetSavePopup*> (child))
+                      return centreOfField (editor, popup->getNameEditor());
+              return juce::Point<float>();
+          } },
+        { "the diagnostics note field",
+          [&] (LanternmothAudioProcessorEditor& editor)
+          {
+              auto& settings = editor.getSettingsOverlays();
+              settings.showDiagnosticsReport();
+              return centreOfField (editor, settings.getCrashPrompt().getNoteEditor());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool secondEditor : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (secondEditor ? ", a second editor open" : ""));
+            auto other = secondEditor ? std::make_unique<EditorHarness> (600, false) : nullptr;
+            EditorHarness harness;
+            const auto at = c.open (*harness.editor);
+            ASSERT_FALSE (at.isOrigin());
+            harness.click (at, true);
+            EditorHarness::pump();
+            auto* menu = findMenuWindow (*harness.editor);
+            ASSERT_NE (menu, nullptr) << "no menu shown";
+            EXPECT_EQ (&menu->getLookAndFeel(), Lanternmoth::DialLookAndFeel::getLiveInstance());
+
+            harness.editor.reset();
+            EXPECT_TRUE (windowsInTheFrameworksLook().empty()) << "the editor closed";
+            other.reset();
+            EXPECT_TRUE (windowsInTheFrameworksLook().empty()) << "the last editor closed";
+            EXPECT_EQ (Lanternmoth::DialLookAndFeel::getLiveInstance(), nullptr);
+
+            // Whatever is still open from before goes with the look.
+            EXPECT_TRUE (waitUntilGone (menu));
+            juce::PopupMenu::dismissAllActiveMenus();
+            EditorHarness::pump();
+        }
+    }
 }
 
 TEST (EditorWindow, TheProcessorBuildsThisEditor)
