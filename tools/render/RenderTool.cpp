@@ -3,10 +3,12 @@
 // switches are applied, and the editor is painted at each size and scale
 // asked for, lit and (with --bypassed) bypassed.
 //
-//   LanternmothRender --out DIR [--home DIR] [--sizes 360,600,1200] [--scales 1,2]
+//   LanternmothRender --out DIR [--home DIR] [--sizes 360,600,900x840] [--scales 1,2]
 //                     [--set id=value ...] [--env NAME=VALUE ...] [--bypassed]
 //                     [--play SECONDS] [--ticks N] [--name PREFIX] [--show WINDOW]
 //
+// --sizes takes widths (the height follows at 3:4) or width x height, a size a
+// host may set that is not 3:4 (the picture is letterboxed in it).
 // --show opens a window over the main one first, as the user would: presets,
 // save, settings, about, update, crash-offer, diagnostics, crash-sending,
 // crash-sent or crash-failed (the name goes into the file names).
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -41,7 +44,7 @@ int quietXError (Display*, XErrorEvent*) { return 0; }
 struct Options
 {
     juce::File out, home;
-    juce::Array<int> sizes { 360, 600, 1200 };
+    std::vector<juce::Point<int>> sizes { { 360, 480 }, { 600, 800 }, { 1200, 1600 } };
     juce::Array<float> scales { 1.0f };
     std::vector<std::pair<juce::String, float>> values;
     std::vector<std::pair<juce::String, juce::String>> environment;
@@ -58,7 +61,7 @@ const char* const windows[] { "presets",     "save",        "settings",      "ab
 int usage (const juce::String& problem)
 {
     std::cerr << "LanternmothRender: " << problem << "\n"
-              << "usage: LanternmothRender --out DIR [--home DIR] [--sizes 360,600,1200] [--scales 1,2]\n"
+              << "usage: LanternmothRender --out DIR [--home DIR] [--sizes 360,600,900x840] [--scales 1,2]\n"
               << "       [--set id=value ...] [--env NAME=VALUE ...] [--bypassed] [--play SECONDS] [--ticks N]\n"
               << "       [--name PREFIX] [--show WINDOW]\n";
     return 2;
@@ -91,7 +94,17 @@ bool parse (int argc, char** argv, Options& options, juce::String& problem)
             {
                 options.sizes.clear();
                 for (const auto& s : list)
-                    options.sizes.add (s.getIntValue());
+                {
+                    const int width = s.getIntValue();
+                    const bool both = s.containsChar ('x');
+                    const int height = both ? s.fromFirstOccurrenceOf ("x", false, false).getIntValue()
+                                            : Lanternmoth::GuiPrefs::heightForWidth (width);
+                    if (width <= 0 || height <= 0)
+                        problem = "no size " + s;
+                    options.sizes.push_back ({ width, height });
+                }
+                if (options.sizes.empty())
+                    problem = "--sizes needs a size";
             }
             else
             {
@@ -265,8 +278,7 @@ int main (int argc, char** argv)
         auto editor = std::make_unique<LanternmothAudioProcessorEditor> (processor);
         if (options.show.isNotEmpty())
         {
-            editor->setSize (options.sizes.getFirst(),
-                             Lanternmoth::GuiPrefs::heightForWidth (options.sizes.getFirst()));
+            editor->setSize (options.sizes.front().x, options.sizes.front().y);
             showWindow (*editor, options.show);
         }
 
@@ -276,9 +288,9 @@ int main (int argc, char** argv)
                 continue;
             setValue (processor, "bypass", bypassed ? 1.0f : 0.0f);
 
-            for (const int width : options.sizes)
+            for (const auto size : options.sizes)
             {
-                editor->setSize (width, Lanternmoth::GuiPrefs::heightForWidth (width));
+                editor->setSize (size.x, size.y);
                 for (int i = 0; i < options.ticks; ++i)
                     editor->runTimerStep();
 
