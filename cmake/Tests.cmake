@@ -18,7 +18,8 @@ target_link_libraries(LanternmothPinProbe PRIVATE Threads::Threads)
 find_package(X11 REQUIRED)
 
 add_executable(LanternmothTests ${LANTERNMOTH_TEST_SOURCES} ${LANTERNMOTH_TEST_SUPPORT})
-target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest X11::X11)
+# XTest clicks and types through the X server as a user does.
+target_link_libraries(LanternmothTests PRIVATE LanternmothCore GTest::gtest X11::X11 X11::Xtst)
 target_compile_definitions(LanternmothTests PRIVATE "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""
                                                     "LANTERNMOTH_PIN_PROBE=\"$<TARGET_FILE:LanternmothPinProbe>\"")
 add_dependencies(LanternmothTests LanternmothPinProbe)
@@ -30,7 +31,8 @@ gtest_discover_tests(LanternmothTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 
 if(NOT LANTERNMOTH_SANITIZER_BUILD OR LANTERNMOTH_SANITIZER_BUNDLE)
     file(GLOB endtoend_tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/endtoend/*.cpp")
     add_executable(LanternmothEndToEndTests ${endtoend_tests} ${LANTERNMOTH_TEST_SUPPORT})
-    target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest X11::X11)
+    # XTest moves the pointer over a hosted view as a user does.
+    target_link_libraries(LanternmothEndToEndTests PRIVATE LanternmothHost GTest::gtest X11::X11 X11::Xtst)
     target_compile_definitions(LanternmothEndToEndTests PRIVATE
         "LANTERNMOTH_BUILT_BUNDLE=\"$<TARGET_FILE_DIR:Lanternmoth_VST3>/../..\""
         "LANTERNMOTH_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\""

@@ -4,11 +4,11 @@
 
 namespace Lanternmoth::Testing
 {
-OverlayHost::OverlayHost (int width, int height)
+OverlayHost::OverlayHost (int width, int height, void* nativeParent)
 {
     requireDisplay();
     setSize (width, height);
-    addToDesktop (0);
+    addToDesktop (0, nativeParent);
     setVisible (true);
     clockMs = juce::Time::currentTimeMillis();
     pump (5);

@@ -12,11 +12,12 @@
 namespace Lanternmoth::Testing
 {
 // A plain component on the desktop whose children always cover it, as the
-// editor's overlays do.
+// editor's overlays do; with a native parent window (an X window ID), a
+// window inside that window, as the editor sits inside a host's window.
 class OverlayHost : public juce::Component
 {
 public:
-    explicit OverlayHost (int width = 600, int height = 800);
+    explicit OverlayHost (int width = 600, int height = 800, void* nativeParent = nullptr);
     ~OverlayHost() override;
 
     void resized() override;

@@ -2,7 +2,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace Lanternmoth::Testing
 {
@@ -21,5 +24,22 @@ void installQuietX11ErrorHandler()
                         XSetErrorHandler (ignoreError);
                         XSetIOErrorHandler (ignoreIoError);
                     });
+}
+
+void* openDisplayConnection()
+{
+    installQuietX11ErrorHandler();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    for (;;)
+    {
+        errno = 0;
+        if (auto* display = XOpenDisplay (nullptr))
+            return display;
+        // Too busy, or starting afresh after its last client left.
+        const bool momentary = errno == EAGAIN || errno == ECONNRESET;
+        if (! momentary || std::chrono::steady_clock::now() > deadline)
+            return nullptr;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
 }
 } // namespace Lanternmoth::Testing

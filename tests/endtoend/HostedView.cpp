@@ -1,0 +1,278 @@
+#include "tests/endtoend/HostedView.h"
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
+                                     "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
+                                     "-Wunused-parameter", "-Woverloaded-virtual", "-Wpedantic")
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace Lanternmoth::Testing
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+template <typename Interface>
+IPtr<Interface> queryAs (FUnknown* object, const TUID iid)
+{
+    void* result = nullptr;
+    if (object != nullptr && object->queryInterface (iid, &result) == kResultOk && result != nullptr)
+        return owned (static_cast<Interface*> (result));
+    return nullptr;
+}
+
+// The host's frame around the view and its run loop: the view asks the frame
+// for sizes, and the plug-in's framework hands the loop the file descriptors
+// its events arrive on (and any timers), which the loop serves.
+class Frame final : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (queried, IPlugFrame_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
+        {
+            addRef();
+            *obj = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
+        {
+            addRef();
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }
+
+    // The host follows the size the view asks for.
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        view->onSize (newSize);
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
+                                        [handler] (const Watched& w) { return w.handler == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (
+            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
+            timers.end());
+        return kResultTrue;
+    }
+
+    // One turn of the loop: readable descriptors and a due timer call their
+    // handlers (which may register and unregister as they run).
+    void runOnce()
+    {
+        const auto watched = handlers;
+        std::vector<pollfd> fds;
+        for (const auto& w : watched)
+            fds.push_back ({ w.fd, POLLIN, 0 });
+        ::poll (fds.data(), (nfds_t) fds.size(), 5);
+        for (size_t i = 0; i < watched.size(); ++i)
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
+                watched[i].handler->onFDIsSet (watched[i].fd);
+
+        const auto now = juce::Time::getMillisecondCounter();
+        for (auto& t : timers)
+            if (now - t.last >= t.interval)
+            {
+                t.last = now;
+                t.handler->onTimer();
+                break;
+            }
+    }
+
+private:
+    struct Watched
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        juce::uint32 interval, last;
+    };
+
+    bool isWatched (const Watched& w) const
+    {
+        return std::any_of (handlers.begin(), handlers.end(),
+                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
+    }
+
+    std::vector<Watched> handlers;
+    std::vector<Timer> timers;
+    std::atomic<uint32> references { 1 };
+};
+} // namespace
+
+struct HostedView::Parts
+{
+    ~Parts()
+    {
+        if (view != nullptr)
+        {
+            view->removed();
+            view->setFrame (nullptr);
+            view = nullptr;
+        }
+        if (connected)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+        componentPoint = controllerPoint = nullptr;
+        if (controller != nullptr)
+            controller->terminate();
+        if (component != nullptr)
+            component->terminate();
+        controller = nullptr;
+        component = nullptr;
+        factory = nullptr;
+        if (exitModule != nullptr)
+            exitModule();
+        if (module != nullptr)
+            dlclose (module);
+    }
+
+    void* module = nullptr;
+    bool (*exitModule)() = nullptr;
+    IPtr<IPluginFactory> factory;
+    IPtr<IComponent> component;
+    IPtr<IEditController> controller;
+    IPtr<IConnectionPoint> componentPoint, controllerPoint;
+    bool connected = false;
+    Frame frame;
+    IPtr<IPlugView> view;
+};
+
+HostedView::HostedView (const juce::File& bundle, unsigned long parentWindow, int width, int height)
+    : parts (std::make_unique<Parts>())
+{
+    auto& p = *parts;
+    // Joined as text: the bundle path may hold ".." steps, which the system resolves.
+    const auto so = bundle.getFullPathName() + "/Contents/x86_64-linux/Lanternmoth.so";
+    p.module = dlopen (so.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    if (p.module == nullptr)
+    {
+        error = "dlopen failed: " + juce::String (dlerror());
+        return;
+    }
+    const auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (p.module, "ModuleEntry"));
+    const auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (dlsym (p.module, "GetPluginFactory"));
+    p.exitModule = reinterpret_cast<bool (*)()> (dlsym (p.module, "ModuleExit"));
+    if (entry == nullptr || getFactory == nullptr || p.exitModule == nullptr || ! entry (p.module))
+    {
+        p.exitModule = nullptr;
+        error = "the module does not enter";
+        return;
+    }
+    p.factory = owned (getFactory());
+
+    const auto create = [&p] (const TUID cid, const TUID iid) -> FUnknown*
+    {
+        void* object = nullptr;
+        return p.factory->createInstance (cid, iid, &object) == kResultOk ? static_cast<FUnknown*> (object) : nullptr;
+    };
+    for (int32 i = 0; p.factory != nullptr && i < p.factory->countClasses() && p.component == nullptr; ++i)
+    {
+        PClassInfo info {};
+        if (p.factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            p.component = owned (static_cast<IComponent*> (create (info.cid, IComponent_iid)));
+    }
+    if (p.component == nullptr || p.component->initialize (nullptr) != kResultOk)
+    {
+        error = "no audio effect component";
+        return;
+    }
+    TUID controllerId {};
+    if (p.component->getControllerClassId (controllerId) == kResultOk)
+        p.controller = owned (static_cast<IEditController*> (create (controllerId, IEditController_iid)));
+    if (p.controller == nullptr || p.controller->initialize (nullptr) != kResultOk)
+    {
+        error = "no edit controller";
+        return;
+    }
+    p.componentPoint = queryAs<IConnectionPoint> (p.component, IConnectionPoint_iid);
+    p.controllerPoint = queryAs<IConnectionPoint> (p.controller, IConnectionPoint_iid);
+    p.connected = p.componentPoint != nullptr && p.controllerPoint != nullptr
+                  && p.componentPoint->connect (p.controllerPoint) == kResultOk
+                  && p.controllerPoint->connect (p.componentPoint) == kResultOk;
+
+    p.view = owned (p.controller->createView (ViewType::kEditor));
+    if (p.view == nullptr || p.view->setFrame (&p.frame) != kResultOk
+        || p.view->attached (reinterpret_cast<void*> (parentWindow), kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        p.view = nullptr;
+        error = "the editor view does not attach";
+        return;
+    }
+    ViewRect size { 0, 0, width, height };
+    p.view->onSize (&size);
+}
+
+HostedView::~HostedView() = default;
+
+bool HostedView::runUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        parts->frame.runOnce();
+    }
+    return true;
+}
+
+void HostedView::closeView()
+{
+    auto& p = *parts;
+    if (p.view == nullptr)
+        return;
+    p.view->removed();
+    p.view->setFrame (nullptr);
+    p.view = nullptr;
+}
+} // namespace Lanternmoth::Testing

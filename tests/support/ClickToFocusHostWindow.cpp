@@ -1,0 +1,113 @@
+#include "tests/support/ClickToFocusHostWindow.h"
+
+#include "tests/support/QuietX11.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <poll.h>
+
+namespace Lanternmoth::Testing
+{
+namespace
+{
+Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+} // namespace
+
+ClickToFocusHostWindow::ClickToFocusHostWindow (int width, int height)
+{
+    auto* d = asDisplay (openDisplayConnection());
+    if (d == nullptr)
+        return;
+    display = d;
+
+    const auto screen = DefaultScreen (d);
+    window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
+                                  BlackPixel (d, screen), BlackPixel (d, screen));
+    keyboardWindow = XCreateSimpleWindow (d, window, -1, -1, 1, 1, 0, 0, 0);
+    XSelectInput (d, keyboardWindow, KeyPressMask);
+
+    XWMHints hints {};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints (d, window, &hints);
+    protocolsAtom = XInternAtom (d, "WM_PROTOCOLS", False);
+    takeFocusAtom = XInternAtom (d, "WM_TAKE_FOCUS", False);
+    Atom takeFocus = takeFocusAtom;
+    XSetWMProtocols (d, window, &takeFocus, 1);
+
+    // A passive grab on the top-level sees every press inside it first and
+    // holds the pointer until it is let go, as a window manager's
+    // click-to-focus grab does.
+    XGrabButton (d, AnyButton, AnyModifier, window, False, ButtonPressMask | ButtonReleaseMask, GrabModeSync,
+                 GrabModeAsync, None, None);
+    XMapWindow (d, keyboardWindow);
+    XMapWindow (d, window);
+    XSync (d, False);
+    thread = std::thread ([this] { run(); });
+}
+
+ClickToFocusHostWindow::~ClickToFocusHostWindow()
+{
+    if (display == nullptr)
+        return;
+    stopping = true;
+    thread.join();
+    XDestroyWindow (asDisplay (display), window);
+    XCloseDisplay (asDisplay (display));
+}
+
+void ClickToFocusHostWindow::takeKeyboard()
+{
+    if (display == nullptr)
+        return;
+    // The host's connection belongs to its thread: this goes over another.
+    if (auto* d = asDisplay (openDisplayConnection()))
+    {
+        XSetInputFocus (d, keyboardWindow, RevertToParent, CurrentTime);
+        XSync (d, False);
+        XCloseDisplay (d);
+    }
+}
+
+std::vector<unsigned long> ClickToFocusHostWindow::getKeysReceived() const
+{
+    const std::lock_guard<std::mutex> lock (keysLock);
+    return keys;
+}
+
+void ClickToFocusHostWindow::run()
+{
+    auto* d = asDisplay (display);
+    pollfd watched { ConnectionNumber (d), POLLIN, 0 };
+    while (! stopping)
+    {
+        if (XPending (d) == 0)
+        {
+            ::poll (&watched, 1, 10);
+            continue;
+        }
+
+        XEvent event {};
+        XNextEvent (d, &event);
+        if (event.type == ButtonPress)
+        {
+            XSetInputFocus (d, keyboardWindow, RevertToParent, event.xbutton.time);
+            XAllowEvents (d, ReplayPointer, event.xbutton.time);
+            XSync (d, False);
+            ++pressesPassedOn;
+        }
+        else if (event.type == ClientMessage && event.xclient.message_type == protocolsAtom
+                 && (unsigned long) event.xclient.data.l[0] == takeFocusAtom)
+        {
+            XSetInputFocus (d, keyboardWindow, RevertToParent, (Time) event.xclient.data.l[1]);
+            XFlush (d);
+        }
+        else if (event.type == KeyPress)
+        {
+            const std::lock_guard<std::mutex> lock (keysLock);
+            keys.push_back (XLookupKeysym (&event.xkey, 0));
+        }
+    }
+}
+} // namespace Lanternmoth::Testing

@@ -1,0 +1,66 @@
+#pragma once
+
+// A host's top-level X11 window as a GTK host has one on a desktop with a
+// window manager, the parent a host hands a plug-in's view:
+// - the host keeps the keyboard in a small window of its own inside the
+//   top-level (GTK's focus window), so its keys go there wherever the
+//   pointer is;
+// - every button press inside the top-level, in a plug-in's view too, first
+//   puts the keyboard back there, stamped with the press's time (the window
+//   manager's click-to-focus asks, the toolkit answers), and then goes on to
+//   the window it was aimed at;
+// - the top-level lists WM_TAKE_FOCUS and answers it the same way.
+// The host passes no keys on to a plug-in; it records the keys that reach
+// it. Its events are handled on a thread of its own, over a connection of
+// its own, as another program's would be.
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Lanternmoth::Testing
+{
+class ClickToFocusHostWindow
+{
+public:
+    // Maps the window at the screen's top left; isOpen() tells whether that
+    // worked.
+    ClickToFocusHostWindow (int width, int height);
+    ~ClickToFocusHostWindow();
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    // The top-level window's ID, as a view's attached() takes it.
+    unsigned long getId() const noexcept { return window; }
+
+    // The window the host keeps its keyboard in.
+    unsigned long getKeyboardWindowId() const noexcept { return keyboardWindow; }
+
+    // Puts the keyboard in the host's keyboard window, as at the start of a
+    // session.
+    void takeKeyboard();
+
+    // The key symbols of the key presses that reached the host.
+    std::vector<unsigned long> getKeysReceived() const;
+
+    // How many button presses the host has taken the keyboard for and let go
+    // on to their windows.
+    int getPressesPassedOn() const noexcept { return pressesPassedOn; }
+
+    ClickToFocusHostWindow (const ClickToFocusHostWindow&) = delete;
+    ClickToFocusHostWindow& operator= (const ClickToFocusHostWindow&) = delete;
+
+private:
+    void run();
+
+    void* display = nullptr;
+    unsigned long window = 0, keyboardWindow = 0;
+    unsigned long protocolsAtom = 0, takeFocusAtom = 0;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> pressesPassedOn { 0 };
+    mutable std::mutex keysLock;
+    std::vector<unsigned long> keys; // guarded by keysLock
+    std::thread thread;
+};
+} // namespace Lanternmoth::Testing
