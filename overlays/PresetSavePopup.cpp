@@ -116,7 +116,7 @@ void PresetSavePopup::openWithName (const juce::String& name, bool rename)
     validateName();
     setVisible (true);
     toFront (true);
-    nameEditor.grabKeyboardFocus();
+    nameKeyboard.focusField();
     nameEditor.selectAll();
 }
 
