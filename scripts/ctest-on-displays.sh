@@ -28,10 +28,11 @@ cleanup()
 trap cleanup EXIT
 
 # The same screen as xvfb-run's; each server picks a free display number and
-# writes it once it accepts connections.
+# writes it once it accepts connections. Without -noreset a server whose last
+# client leaves resets, and a test connecting at that moment is refused.
 displays=()
 for ((i = 0; i < count; ++i)); do
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display$i" >"$work/xvfb$i.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display$i" >"$work/xvfb$i.log" 2>&1 &
     servers+=("$!")
     for ((wait = 0; wait < 200; ++wait)); do
         [[ -s "$work/display$i" ]] && break
