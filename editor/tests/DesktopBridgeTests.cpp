@@ -2,6 +2,7 @@
 // with exactly which arguments, and how questions are answered.
 
 #include "editor/DesktopBridge.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +136,8 @@ TEST (DesktopBridge, TheRealOpenerGetsItsArgumentsWithoutAShell)
     DesktopBridge bridge;
     const juce::String link = "https://example.com/?q=$(touch${IFS}pwned)&x=`id`;echo|cat>pwned2";
     EXPECT_TRUE (bridge.openLink (link));
-    for (int waited = 0; ! record.existsAsFile() && waited < 5000; waited += 20)
-        juce::Thread::sleep (20);
-    juce::Thread::sleep (50);
+    // The opener runs detached: its line is whole once it ends in a newline.
+    EXPECT_TRUE (Lanternmoth::Testing::pumpUntil ([&] { return record.loadFileAsString().endsWith ("\n"); }));
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 
     EXPECT_EQ (record.loadFileAsString(), link + "\n");

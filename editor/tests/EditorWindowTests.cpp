@@ -7,6 +7,7 @@
 #include "engine/ParameterIDs.h"
 #include "overlays/PresetSavePopup.h"
 #include "overlays/SettingsOverlays.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST (EditorWindow, TheGuiScaleMenuIsDrawnInTheDialLookAndEachItemGivesItsWidth)
         for (int i = 0; i < c.downs; ++i)
             window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EditorHarness::pump (50);
+        EXPECT_TRUE (Lanternmoth::Testing::pumpUntil ([&] { return harness.editor->getWidth() == c.width; }));
         EXPECT_EQ (harness.editor->getWidth(), c.width);
         EXPECT_EQ (harness.editor->getHeight(), Lanternmoth::GuiPrefs::heightForWidth (c.width));
     }
@@ -221,7 +222,8 @@ TEST (EditorWindow, ASizeSetWithoutAskingShowsTheThreeToFourPictureCentredAndAsk
         EXPECT_EQ (shown.getPixelAt (margin.x, margin.y), juce::Colours::black);
 
         // Asked for once the host's resize has returned.
-        EditorHarness::pump (50);
+        const auto asked = juce::Rectangle<int> (c.askedWidth, Lanternmoth::GuiPrefs::heightForWidth (c.askedWidth));
+        EXPECT_TRUE (Lanternmoth::Testing::pumpUntil ([&] { return harness.editor->getLocalBounds() == asked; }));
         EXPECT_EQ (harness.editor->getWidth(), c.askedWidth);
         EXPECT_EQ (harness.editor->getHeight(), Lanternmoth::GuiPrefs::heightForWidth (c.askedWidth));
     }

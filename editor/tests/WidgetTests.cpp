@@ -7,6 +7,7 @@
 #include "editor/widgets/LedHitbox.h"
 #include "editor/widgets/ModeHit.h"
 #include "editor/widgets/SwitchButton.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ bool isBlank (const juce::Image& image)
 void click (juce::Button& button)
 {
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (Lanternmoth::Testing::deliverPostedMessages());
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/ParameterIDs.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace
 namespace ID = Lanternmoth::ParameterIDs;
 using Lanternmoth::Testing::allFinite;
 using Lanternmoth::Testing::ProcessorHarness;
+using Lanternmoth::Testing::pumpUntil;
 
 juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
 {
@@ -103,7 +105,7 @@ TEST_F (AudioProcessorTest, TimerReportsALatencyChangedWhilePlaying)
     process (block, 512);
     EXPECT_EQ (processor.getLatencySamples(), 0); // not yet told
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_TRUE (pumpUntil ([this] { return processor.getLatencySamples() != 0; }));
     EXPECT_EQ (processor.getLatencySamples(), 1056);
 }
 
@@ -128,8 +130,7 @@ TEST_F (AudioProcessorTest, PreparationOffTheMessageThreadLeavesTheReportToTheTi
     auto block = noise (2, 480);
     process (block, 480);
     EXPECT_TRUE (allFinite (block));
-    for (int waited = 0; processor.getLatencySamples() != expected && waited < 1000; waited += 10)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (pumpUntil ([&] { return processor.getLatencySamples() != 0; }));
     EXPECT_EQ (processor.getLatencySamples(), expected);
 
     // Prepared at that rate: the tape's delay is the 96 kHz one, so an

@@ -74,14 +74,7 @@ void OverlayHost::pump (int milliseconds) { juce::MessageManager::getInstance()-
 
 bool OverlayHost::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (5);
-    }
-    return true;
+    return Testing::pumpUntil (condition, timeoutMs);
 }
 
 std::optional<ShownAlert> waitForAlert (int timeoutMs)

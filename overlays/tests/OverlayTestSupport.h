@@ -4,6 +4,8 @@
 // stands in for the editor, input sent through its peer as the windowing
 // system delivers it (keys: tests/support/KeyPresses.h), and the real alert windows found and answered.
 
+#include "tests/support/MessageLoopWait.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,7 +36,7 @@ public:
     // Pumps until the condition holds; false after the time-out. The
     // framework's timers can lag a few hundred milliseconds behind a busy
     // message queue, so waits on them are by condition, not by time.
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000);
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = generousWaitMs);
 
 private:
     void send (juce::Point<float> position, juce::ModifierKeys modifiers);

@@ -4,6 +4,7 @@
 // comes once per process: one editor shows it, the log says so once.
 
 #include "tests/endtoend/HostWindow.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
 #include "tests/support/TempHome.h"
 #include "tools/host/BundleHost.h"
@@ -88,12 +89,18 @@ TEST (CrashOfferEndToEnd, AnUncleanPreviousSessionIsOfferedOnceAcrossTwoEditors)
         {
             HostWindow firstWindow (*firstEditor);
             HostWindow secondWindow (*secondEditor);
-            pump (800);
+            // One window is dimmed by the offer (its backdrop lets about a
+            // third of the editor through), the other is not; both are
+            // painted (the host's window is black until then).
+            const auto dimmedOnce = [&]
+            {
+                const float a = topBandBrightness (firstWindow), b = topBandBrightness (secondWindow);
+                return countLinesWith (log, "crash report offered") > 0 && juce::jmin (a, b) > 0.0f
+                       && juce::jmin (a, b) < 0.6f * juce::jmax (a, b);
+            };
+            EXPECT_TRUE (Lanternmoth::Testing::pumpUntil (dimmedOnce));
 
             EXPECT_EQ (countLinesWith (log, "crash report offered"), 1);
-
-            // One window is dimmed by the offer (its backdrop lets about a
-            // third of the editor through), the other is not.
             const float a = topBandBrightness (firstWindow), b = topBandBrightness (secondWindow);
             ASSERT_GT (juce::jmax (a, b), 0.05f);
             EXPECT_LT (juce::jmin (a, b) / juce::jmax (a, b), 0.6f) << a << " / " << b;

@@ -4,6 +4,7 @@
 
 #include "tests/endtoend/HostWindow.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
 #include "tools/host/BundleHost.h"
 
@@ -219,9 +220,9 @@ TEST_F (EditorEndToEnd, AutomationInTheProcessCallSwitchesAModuleOnWithOneBeginP
     block.clear();
     plugin.process (block, 512);
 
-    for (int waited = 0; tapeOn->getValue() < 0.5f && waited < 2000; waited += 20)
-        pump (20);
-    pump (200);
+    EXPECT_TRUE (
+        Lanternmoth::Testing::pumpUntil ([&] { return tapeOn->getValue() >= 0.5f && counter.ends.load() > 0; }));
+    pump (200); // nothing more follows
 
     EXPECT_GE (tapeOn->getValue(), 0.5f);
     EXPECT_EQ (counter.begins.load(), 1);

@@ -2,6 +2,7 @@
 // tape on or off changes the reported latency: the host hears the new figure
 // and an impulse sent next arrives exactly there.
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST (LatencyWhilePlaying, TheHostHearsEveryChangeAndTheDelayFollows)
             plugin.process (block, blockSize);
             if (expected < 0) // the drum buss's own figure, learned at the first switch
             {
-                BundleHost::pumpMessages (400);
+                EXPECT_TRUE (Lanternmoth::Testing::pumpUntil ([&] { return plugin->getLatencySamples() != 0; }));
                 drumBuss = plugin->getLatencySamples();
                 EXPECT_GT (drumBuss, 24);
                 expected = drumBuss;

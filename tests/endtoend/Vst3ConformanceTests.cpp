@@ -6,6 +6,7 @@
 
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
 
 #include <juce_core/juce_core.h>
@@ -1304,10 +1305,10 @@ TEST_F (Vst3Conformance, ProcessingOnAnotherThreadWorks)
 }
 
 // Processes silence until the reported latency settles on a value other than
-// `from`, or three seconds pass; returns the latency.
+// `from`, or a generous deadline passes; returns the latency.
 uint32 waitForLatencyOtherThan (Instance& instance, AudioBlock& block, uint32 from)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) Lanternmoth::Testing::generousWaitMs;
     while (instance.processor->getLatencySamples() == from && juce::Time::getMillisecondCounter() < deadline)
     {
         block.fill (silence, 64);
@@ -1765,7 +1766,7 @@ TEST_F (Vst3Conformance, LatencyChangesAreAnnouncedWithARestart)
     AudioBlock block (2);
     ASSERT_EQ (block.process (*plugin->processor, 0, changes), kResultOk);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) Lanternmoth::Testing::generousWaitMs;
     while ((handler->restartFlags & RestartFlags::kLatencyChanged) == 0
            && juce::Time::getMillisecondCounter() < deadline)
     {

@@ -24,7 +24,9 @@ public:
     static void pumpMessages (int milliseconds);
 
     // Waits, pumping messages, until the instance reports the expected latency.
-    static bool waitForLatency (juce::AudioPluginInstance& instance, int expected, int timeoutMs = 3000);
+    // The time-out only ends a wait that would never end: a loaded machine
+    // runs the plug-in's timer late.
+    static bool waitForLatency (juce::AudioPluginInstance& instance, int expected, int timeoutMs = 20000);
 
     // The installed bundle, or the freshly built one when given.
     static juce::File defaultBundle();
