@@ -90,16 +90,17 @@ TEST_P (WithoutDisplay, TheWindowTestsAreSkippedWithTheReasonAndNothingCrashes)
 {
     const auto& c = GetParam();
     const auto run = runWithoutDisplay (c.program, c.filter, false);
-    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.output;
-    EXPECT_EQ (run.exitCode, 0) << run.output;
+    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.quotedOutput();
+    EXPECT_EQ (run.exitCode, 0) << run.quotedOutput();
 
     const int skipped = run.summaryCount ("[  SKIPPED ] ");
-    EXPECT_GT (skipped, 0) << run.output;
-    EXPECT_EQ (run.count (reason), skipped) << "every skip says why:\n" << run.output;
-    EXPECT_EQ (run.count ("[  FAILED  ]"), 0) << run.output;
+    EXPECT_GT (skipped, 0) << run.quotedOutput();
+    EXPECT_EQ (run.count (reason), skipped) << "every skip says why:\n" << run.quotedOutput();
+    EXPECT_EQ (run.count ("[  FAILED  ]"), 0) << run.quotedOutput();
     if (c.someNeedNoDisplay)
     {
-        EXPECT_GT (run.count ("[       OK ]"), 0) << "the tests that need no display still run:\n" << run.output;
+        EXPECT_GT (run.count ("[       OK ]"), 0) << "the tests that need no display still run:\n"
+                                                  << run.quotedOutput();
     }
 }
 
@@ -108,14 +109,14 @@ TEST_P (WithoutDisplay, WhereADisplayIsPromisedTheWindowTestsFailWithTheReasonIn
     const auto& c = GetParam();
     const auto skippedRun = runWithoutDisplay (c.program, c.filter, false);
     const auto run = runWithoutDisplay (c.program, c.filter, true);
-    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.output;
-    EXPECT_EQ (run.exitCode, 1) << run.output;
+    ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.quotedOutput();
+    EXPECT_EQ (run.exitCode, 1) << run.quotedOutput();
 
-    EXPECT_EQ (run.count ("[  SKIPPED ]"), 0) << run.output;
+    EXPECT_EQ (run.count ("[  SKIPPED ]"), 0) << run.quotedOutput();
     const int failed = run.summaryCount ("[  FAILED  ] ");
-    EXPECT_EQ (failed, skippedRun.summaryCount ("[  SKIPPED ] ")) << run.output;
-    EXPECT_GT (failed, 0) << run.output;
-    EXPECT_EQ (run.count (reason), failed) << run.output;
+    EXPECT_EQ (failed, skippedRun.summaryCount ("[  SKIPPED ] ")) << run.quotedOutput();
+    EXPECT_GT (failed, 0) << run.quotedOutput();
+    EXPECT_EQ (run.count (reason), failed) << run.quotedOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P (Programs, WithoutDisplay, ::testing::ValuesIn (cases()), caseName);

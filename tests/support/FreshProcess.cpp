@@ -49,6 +49,6 @@ void expectPassInFreshProcess (const std::vector<std::pair<juce::String, juce::S
     ASSERT_TRUE (run.started) << "cannot start " << program;
     EXPECT_TRUE (run.exitedNormally && run.exitCode == 0 && run.output.contains ("[  PASSED  ] 1 test"))
         << "in a fresh process:\n"
-        << run.output;
+        << run.quotedOutput();
 }
 } // namespace Lanternmoth::Testing

@@ -42,6 +42,16 @@ TestProgramRun TestProgramRun::run (const std::string& program, const std::strin
     return result;
 }
 
+juce::String TestProgramRun::quotedOutput() const
+{
+    juce::StringArray lines;
+    lines.addLines (output.replace ("[  SKIPPED ]", "{  SKIPPED }"));
+    juce::String quoted;
+    for (const auto& line : lines)
+        quoted << "  | " << line << "\n";
+    return quoted;
+}
+
 std::vector<std::string> TestProgramRun::environmentWithout (const std::function<bool (const juce::String&)>& drop)
 {
     std::vector<std::string> variables;

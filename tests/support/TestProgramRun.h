@@ -17,6 +17,12 @@ struct TestProgramRun
     int exitCode = -1;
     juce::String output;
 
+    // The output as a failure message may show it. CTest takes a test whose
+    // output holds gtest's skip tag anywhere for skipped, so a failing test
+    // that printed its child's skips would pass as skipped: the child's skip
+    // tags are shown in braces instead, each line marked as the child's.
+    juce::String quotedOutput() const;
+
     // Runs the program with exactly this environment ("NAME=value" entries).
     static TestProgramRun run (const std::string& program, const std::string& filter,
                                std::vector<std::string> environment);
