@@ -91,6 +91,7 @@ TEST_P (WithoutDisplay, TheWindowTestsAreSkippedWithTheReasonAndNothingCrashes)
     const auto& c = GetParam();
     const auto run = runWithoutDisplay (c.program, c.filter, false);
     ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.quotedOutput();
+    EXPECT_TRUE (run.sanitizerReport().isEmpty()) << run.sanitizerReport() << "\n" << run.quotedOutput();
     EXPECT_EQ (run.exitCode, 0) << run.quotedOutput();
 
     const int skipped = run.summaryCount ("[  SKIPPED ] ");
@@ -110,6 +111,9 @@ TEST_P (WithoutDisplay, WhereADisplayIsPromisedTheWindowTestsFailWithTheReasonIn
     const auto skippedRun = runWithoutDisplay (c.program, c.filter, false);
     const auto run = runWithoutDisplay (c.program, c.filter, true);
     ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.quotedOutput();
+    EXPECT_TRUE (run.sanitizerReport().isEmpty())
+        << "the failures must be the tests' own: " << run.sanitizerReport() << "\n"
+        << run.quotedOutput();
     EXPECT_EQ (run.exitCode, 1) << run.quotedOutput();
 
     EXPECT_EQ (run.count ("[  SKIPPED ]"), 0) << run.quotedOutput();

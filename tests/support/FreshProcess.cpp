@@ -47,6 +47,8 @@ void expectPassInFreshProcess (const std::vector<std::pair<juce::String, juce::S
 
     const auto run = TestProgramRun::run (program, name, std::move (variables));
     ASSERT_TRUE (run.started) << "cannot start " << program;
+    EXPECT_TRUE (run.sanitizerReport().isEmpty()) << "in a fresh process: " << run.sanitizerReport() << "\n"
+                                                  << run.quotedOutput();
     EXPECT_TRUE (run.exitedNormally && run.exitCode == 0 && run.output.contains ("[  PASSED  ] 1 test"))
         << "in a fresh process:\n"
         << run.quotedOutput();

@@ -52,6 +52,18 @@ juce::String TestProgramRun::quotedOutput() const
     return quoted;
 }
 
+juce::String TestProgramRun::sanitizerReport() const
+{
+    for (const auto* start :
+         { "ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer" })
+        if (const int at = output.indexOf (start); at >= 0)
+        {
+            const int lineStart = output.substring (0, at).lastIndexOfChar ('\n') + 1;
+            return output.substring (lineStart).upToFirstOccurrenceOf ("\n", false, false);
+        }
+    return {};
+}
+
 std::vector<std::string> TestProgramRun::environmentWithout (const std::function<bool (const juce::String&)>& drop)
 {
     std::vector<std::string> variables;

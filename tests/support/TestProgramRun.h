@@ -23,6 +23,11 @@ struct TestProgramRun
     // tags are shown in braces instead, each line marked as the child's.
     juce::String quotedOutput() const;
 
+    // The first line of a sanitizer's report in the output, or nothing. A
+    // sanitizer ends the child with the same code as a failing test, so an
+    // expected failure is no proof that none reported.
+    juce::String sanitizerReport() const;
+
     // Runs the program with exactly this environment ("NAME=value" entries).
     static TestProgramRun run (const std::string& program, const std::string& filter,
                                std::vector<std::string> environment);
