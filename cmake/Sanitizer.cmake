@@ -12,7 +12,9 @@ set(LANTERNMOTH_SANITIZER "thread" CACHE STRING
 # stage that runs the whole suite (scripts/test-asan.sh).
 option(LANTERNMOTH_SANITIZER_BUNDLE "Sanitizer build: the bundle and the end-to-end tests too" OFF)
 
-set(sanitizer_flags -fsanitize=${LANTERNMOTH_SANITIZER} -fno-omit-frame-pointer)
+# A report ends the process, undefined behaviour too: a test that triggers one
+# fails whatever options the run is given, not only when UBSAN_OPTIONS asks.
+set(sanitizer_flags -fsanitize=${LANTERNMOTH_SANITIZER} -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND sanitizer_flags -gline-tables-only)
 else()

@@ -22,8 +22,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLANTERNMOTH_SANITIZER_BUNDLE=ON
 cmake --build "$build" -j "$jobs"
 
-# Every report ends the process with an error: undefined behaviour too, which
-# would otherwise only be printed.
+# Every report ends the process with an error (the build makes no check
+# recoverable); halt_on_error says so to the runtime too.
 export ASAN_OPTIONS="detect_stack_use_after_return=1 strict_init_order=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
 cd "$build"
