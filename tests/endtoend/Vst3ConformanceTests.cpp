@@ -4,10 +4,12 @@
 // IConnectionPoint, with the host-side objects (streams, parameter queues,
 // messages) written here.
 
+#include "editor/MainLayout.h"
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
+#include "tests/support/XTestInput.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,6 +42,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -248,8 +251,12 @@ public:
         ++begins;
         return kResultOk;
     }
-    tresult PLUGIN_API performEdit (ParamID, ParamValue) override
+    tresult PLUGIN_API performEdit (ParamID id, ParamValue value) override
     {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            lastEdits[id] = value;
+        }
         ++edits;
         return kResultOk;
     }
@@ -264,7 +271,19 @@ public:
         return kResultOk;
     }
 
+    // The value last edited for the parameter; -1 when none was.
+    double lastEditOf (ParamID id)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto found = lastEdits.find (id);
+        return found != lastEdits.end() ? found->second : -1.0;
+    }
+
     std::atomic<int> begins { 0 }, edits { 0 }, ends { 0 }, restartFlags { 0 };
+
+private:
+    std::mutex mutex;
+    std::map<ParamID, double> lastEdits;
 };
 
 class MemoryStream final : public HostObject<IBStream>
@@ -394,13 +413,131 @@ private:
 };
 
 //==============================================================================
-// A Linux host's frame around an editor view: the view asks it for sizes, and
-// the plug-in's framework hands it the file descriptors its events arrive on,
-// which the host watches in its own loop. Lives on the test's stack.
-class HostFrame final : public IPlugFrame, public Linux::IRunLoop
+// A Linux host's run loop: the plug-in's framework hands it the file
+// descriptors its events arrive on (and any timers), which the host watches
+// in its own loop. A host may give every view the same loop.
+class HostRunLoop final : public Linux::IRunLoop
 {
 public:
-    explicit HostFrame (Lanternmoth::Testing::BareX11Window& windowIn) : window (windowIn) {}
+    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid)
+            || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
+        {
+            addRef();
+            *obj = static_cast<Linux::IRunLoop*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
+                                        [handler] (const Watched& w) { return w.handler == handler; }),
+                        handlers.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (
+            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
+            timers.end());
+        return kResultTrue;
+    }
+
+    // One turn of the loop: readable descriptors and a due timer call their
+    // handlers (which may register and unregister as they run).
+    void runOnce()
+    {
+        const auto watched = handlers;
+        std::vector<pollfd> fds;
+        for (const auto& w : watched)
+            fds.push_back ({ w.fd, POLLIN, 0 });
+        ::poll (fds.data(), (nfds_t) fds.size(), 5);
+        for (size_t i = 0; i < watched.size(); ++i)
+            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
+                watched[i].handler->onFDIsSet (watched[i].fd);
+
+        const auto now = juce::Time::getMillisecondCounter();
+        for (auto& t : timers)
+            if (now - t.last >= t.interval)
+            {
+                t.last = now;
+                t.handler->onTimer();
+                break; // the handler may have changed the list
+            }
+    }
+
+    // The loop until the condition holds; false when it never did.
+    bool runUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (done())
+                return true;
+            runOnce();
+        }
+        return done();
+    }
+
+    // What the plug-in has left registered with the loop.
+    size_t countHandlers() const noexcept { return handlers.size(); }
+    size_t countTimers() const noexcept { return timers.size(); }
+
+private:
+    struct Watched
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        juce::uint32 interval, last;
+    };
+
+    bool isWatched (const Watched& w) const
+    {
+        return std::any_of (handlers.begin(), handlers.end(),
+                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
+    }
+
+    std::vector<Watched> handlers;
+    std::vector<Timer> timers;
+    std::atomic<uint32> references { 1 };
+};
+
+//==============================================================================
+// A Linux host's frame around an editor view: the view asks it for sizes, and
+// it answers for the host's run loop (its own, or one it shares with other
+// frames). Lives on the test's stack.
+class HostFrame final : public IPlugFrame
+{
+public:
+    explicit HostFrame (Lanternmoth::Testing::BareX11Window& windowIn, HostRunLoop* sharedLoop = nullptr)
+        : window (windowIn)
+        , loop (sharedLoop != nullptr ? *sharedLoop : ownLoop)
+    {
+    }
 
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
     {
@@ -411,11 +548,7 @@ public:
             return kResultOk;
         }
         if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
-        {
-            addRef();
-            *obj = static_cast<Linux::IRunLoop*> (this);
-            return kResultOk;
-        }
+            return loop.queryInterface (queried, obj);
         *obj = nullptr;
         return kNoInterface;
     }
@@ -446,36 +579,7 @@ public:
         view.onSize (&size);
     }
 
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
-                                        [handler] (const Watched& w) { return w.handler == handler; }),
-                        handlers.end());
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (
-            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
-            timers.end());
-        return kResultTrue;
-    }
-
-    // The host's loop for a while: readable descriptors and due timers call
-    // their handlers (which may register and unregister as they run).
+    // The host's loop for a while.
     void run (int milliseconds)
     {
         runUntil ([] { return false; }, milliseconds);
@@ -495,24 +599,7 @@ public:
                 answers.erase (answers.begin());
                 setViewSize (*next.view, next.size.getWidth(), next.size.getHeight());
             }
-
-            const auto watched = handlers;
-            std::vector<pollfd> fds;
-            for (const auto& w : watched)
-                fds.push_back ({ w.fd, POLLIN, 0 });
-            ::poll (fds.data(), (nfds_t) fds.size(), 5);
-            for (size_t i = 0; i < watched.size(); ++i)
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
-                    watched[i].handler->onFDIsSet (watched[i].fd);
-
-            const auto now = juce::Time::getMillisecondCounter();
-            for (auto& t : timers)
-                if (now - t.last >= t.interval)
-                {
-                    t.last = now;
-                    t.handler->onTimer();
-                    break; // the handler may have changed the list
-                }
+            loop.runOnce();
         }
         return done();
     }
@@ -531,26 +618,9 @@ private:
     };
     std::vector<Answer> answers;
 
-    struct Watched
-    {
-        Linux::IEventHandler* handler;
-        Linux::FileDescriptor fd;
-    };
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        juce::uint32 interval, last;
-    };
-
-    bool isWatched (const Watched& w) const
-    {
-        return std::any_of (handlers.begin(), handlers.end(),
-                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
-    }
-
     Lanternmoth::Testing::BareX11Window& window;
-    std::vector<Watched> handlers;
-    std::vector<Timer> timers;
+    HostRunLoop ownLoop;
+    HostRunLoop& loop;
     std::atomic<uint32> references { 1 };
 };
 
@@ -660,8 +730,10 @@ struct Instance
             componentPoint->disconnect (controllerPoint);
             controllerPoint->disconnect (componentPoint);
         }
-        controller->terminate();
-        component->terminate();
+        if (controller != nullptr)
+            controller->terminate();
+        if (component != nullptr)
+            component->terminate();
     }
 
     Instance (const Instance&) = delete;
@@ -1867,10 +1939,13 @@ std::string describe (const std::vector<ViewRect>& sizes)
 // The instance's editor view attached to a host's window through a frame.
 struct AttachedView
 {
-    AttachedView (Instance& plugin, int width, int height) : window (width, height), frame (window)
+    AttachedView (Instance& plugin, int width, int height, HostRunLoop* sharedLoop = nullptr, int screenX = 0)
+        : window (width, height)
+        , frame (window, sharedLoop)
     {
         if (! window.isOpen())
             return;
+        window.setPosition (screenX, 0);
         view = owned (plugin.controller->createView (ViewType::kEditor));
         if (view != nullptr && view->setFrame (&frame) == kResultOk
             && view->attached (reinterpret_cast<void*> (window.getId()), kPlatformTypeX11EmbedWindowID) == kResultOk)
@@ -1881,12 +1956,19 @@ struct AttachedView
         frame.asked.clear();
     }
 
-    ~AttachedView()
+    ~AttachedView() { remove(); }
+
+    // The editor closed as a host closes it: removed from its window, and
+    // released unless the host keeps it a while longer.
+    void remove (bool release = true)
     {
-        if (view == nullptr)
+        if (view == nullptr || removed)
             return;
         view->removed();
         view->setFrame (nullptr);
+        removed = true;
+        if (release)
+            view = nullptr;
     }
 
     juce::Point<int> size() const
@@ -1899,6 +1981,7 @@ struct AttachedView
     Lanternmoth::Testing::BareX11Window window;
     HostFrame frame;
     IPtr<IPlugView> view;
+    bool removed = false;
 };
 
 TEST_F (Vst3Conformance, AViewAsksForThreeToFourAgainEachTimeTheHostSetsASizeThatIsNot)
@@ -1966,6 +2049,200 @@ TEST_F (Vst3Conformance, AHostThatAnswersEveryAskWithAnotherSizeIsAskedOnlyAFewT
     ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == juce::Point<int> (630, 840); }, 5000))
         << "not asked: the view stays at " << attached.size().toString();
     EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
+}
+
+//==============================================================================
+// Two instances' editors in windows of one host that hands every view the same
+// run loop, as Ardour does: side by side at the screen's top, each at 600 x 800,
+// where the design canvas maps onto it at a third.
+constexpr int sharedWidth = 600, sharedHeight = 800, secondX = sharedWidth + 20;
+constexpr int sharedWaitMs = 10000;
+
+const auto& driveKnob = Lanternmoth::MainLayout::knobs[0];
+
+juce::Rectangle<int> onEditor (const Lanternmoth::MainLayout::DesignRect& r)
+{
+    const auto scale = (float) sharedWidth / Lanternmoth::MainLayout::canvasWidth;
+    return juce::Rectangle<float> (r.x, r.y, r.w, r.h)
+        .transformedBy (juce::AffineTransform::scale (scale))
+        .toNearestInt();
+}
+
+juce::Image knobPicture (const AttachedView& attached)
+{
+    return attached.window.grab (sharedWidth, sharedHeight).getClippedImage (onEditor (driveKnob.rect));
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.isNull() || b.isNull() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return false;
+    return true;
+}
+
+bool isBlack (const juce::Image& image)
+{
+    return samePixels (image, juce::Image (juce::Image::RGB, image.getWidth(), image.getHeight(), true));
+}
+
+TEST_F (Vst3Conformance, AnEditorOnARunLoopItSharesKeepsWorkingWhenAnotherEditorIsClosed)
+{
+    Lanternmoth::Testing::requireDisplay();
+    Lanternmoth::Testing::XTestInput input;
+    ASSERT_TRUE (input.isAvailable());
+    input.moveTo (secondX + sharedWidth + 20, sharedHeight + 20); // over neither editor
+
+    Instance other (module, host.get());
+    auto handler = owned (new ComponentHandler());
+    ASSERT_EQ (other.controller->setComponentHandler (handler), kResultOk);
+    const auto drive = plugin->idOf ("Drive");
+    ASSERT_EQ (other.idOf ("Drive"), drive);
+
+    HostRunLoop loop;
+    auto first = std::make_unique<AttachedView> (*plugin, sharedWidth, sharedHeight, &loop);
+    AttachedView second (other, sharedWidth, sharedHeight, &loop, secondX);
+    ASSERT_NE (first->view, nullptr);
+    ASSERT_NE (second.view, nullptr);
+
+    // Both editors painted, the knob at rest the same in each.
+    ASSERT_TRUE (loop.runUntil (
+        [&]
+        {
+            const auto rest = knobPicture (*first);
+            return ! isBlack (rest) && samePixels (knobPicture (second), rest);
+        },
+        sharedWaitMs))
+        << "the two editors never showed the same knob";
+    const auto rest = knobPicture (second);
+
+    first->remove();
+    first.reset();
+    EXPECT_GT (loop.countHandlers(), 0u) << "the open editor's events left the host's loop with the closed one";
+
+    // The open editor repaints as its timer finds the knob set by the host,
+    // as automation sets it...
+    ASSERT_EQ (other.controller->setParamNormalized (drive, 0.8), kResultOk);
+    EXPECT_TRUE (loop.runUntil ([&] { return ! samePixels (knobPicture (second), rest); }, sharedWaitMs))
+        << "the open editor did not repaint the knob the host set";
+
+    // ...and takes a drag: pressed on the knob, dragged down, let go; the
+    // value falls, in one gesture.
+    const auto centre = onEditor (driveKnob.rect).getCentre() + juce::Point<int> (secondX, 0);
+    input.press (centre.x, centre.y);
+    EXPECT_TRUE (loop.runUntil ([&] { return handler->begins.load() > 0; }, sharedWaitMs))
+        << "the press did not reach the open editor";
+    input.moveTo (centre.x, centre.y + 60);
+    EXPECT_TRUE (loop.runUntil ([&] { return handler->lastEditOf (drive) >= 0.0; }, sharedWaitMs))
+        << "the drag did not reach the open editor";
+    input.release();
+    EXPECT_TRUE (loop.runUntil ([&] { return handler->ends.load() == handler->begins.load(); }, sharedWaitMs))
+        << "the gesture never ended";
+    EXPECT_LT (handler->lastEditOf (drive), 0.75);
+
+    // The last editor closed leaves nothing with the host's loop.
+    second.remove();
+    EXPECT_EQ (loop.countHandlers(), 0u);
+    EXPECT_EQ (loop.countTimers(), 0u);
+}
+
+// The ways a host may tear two instances down with their editors open, as at
+// quit: each editor removed from its window (R) and released (V), each
+// instance's processor (P) and controller (C) terminated and released. A view
+// outlives its processor, and may outlive its controller's terminate. Between
+// steps the host's loop runs on, so that anything the plug-in left with it is
+// called.
+struct TeardownOrder
+{
+    const char* name;
+    const char* steps; // pairs: step letter, instance 1 or 2
+};
+
+const TeardownOrder teardownOrders[] {
+    { "editors closed in turn, then the instances", "R1V1R2V2P1C1P2C2" },
+    { "editors closed the other way round, then the instances", "R2V2R1V1P2C2P1C1" },
+    { "instance by instance", "R1V1P1C1R2V2P2C2" },
+    { "the later instance first", "R2V2P2C2R1V1P1C1" },
+    { "processors first, then the editors, then the controllers", "P1P2R1V1R2V2C1C2" },
+    { "editors removed, everything terminated, editors released last", "R1R2P1P2C1C2V1V2" },
+    { "editors removed, instances terminated in turn, editors released the other way round", "R2R1P1C1P2C2V2V1" },
+    { "one editor closed, its instance gone, the other instance gone before its editor", "R1V1P1C1P2C2R2V2" },
+};
+
+// One instance that goes part by part.
+struct TornInstance
+{
+    std::unique_ptr<Instance> instance;
+    std::unique_ptr<AttachedView> editor;
+};
+
+TEST_F (Vst3Conformance, TwoInstancesWithOpenEditorsTearDownInEveryOrderAHostMayUse)
+{
+    Lanternmoth::Testing::requireDisplay();
+    for (const auto& order : teardownOrders)
+    {
+        SCOPED_TRACE (order.name);
+        HostRunLoop loop;
+        TornInstance torn[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            torn[i].instance = std::make_unique<Instance> (module, host.get());
+            torn[i].editor = std::make_unique<AttachedView> (*torn[i].instance, sharedWidth, sharedHeight, &loop,
+                                                             i * secondX);
+            ASSERT_NE (torn[i].editor->view, nullptr);
+        }
+        ASSERT_TRUE (loop.runUntil (
+            [&] { return ! isBlack (knobPicture (*torn[0].editor)) && ! isBlack (knobPicture (*torn[1].editor)); },
+            sharedWaitMs))
+            << "the editors never painted";
+
+        for (const char* step = order.steps; step[0] != 0 && step[1] != 0; step += 2)
+        {
+            auto& t = torn[step[1] - '1'];
+            switch (step[0])
+            {
+                case 'R': t.editor->remove (false); break;
+                case 'V': t.editor.reset(); break;
+                case 'P':
+                {
+                    auto& instance = *t.instance;
+                    if (instance.connected)
+                    {
+                        instance.componentPoint->disconnect (instance.controllerPoint);
+                        instance.controllerPoint->disconnect (instance.componentPoint);
+                        instance.connected = false;
+                    }
+                    instance.component->terminate();
+                    instance.processor = nullptr;
+                    instance.componentPoint = nullptr;
+                    instance.component = nullptr;
+                    break;
+                }
+                case 'C':
+                {
+                    auto& instance = *t.instance;
+                    instance.controller->terminate();
+                    instance.controllerPoint = nullptr;
+                    instance.controller = nullptr;
+                    break;
+                }
+                default: FAIL() << "unknown step " << step[0];
+            }
+            // Both parts gone: the instance is.
+            if (t.instance != nullptr && t.instance->component == nullptr && t.instance->controller == nullptr)
+                t.instance.reset();
+            // A few turns of the host's loop: whatever the plug-in left with it runs now.
+            for (int turn = 0; turn < 20; ++turn)
+                loop.runOnce();
+        }
+
+        EXPECT_EQ (loop.countHandlers(), 0u);
+        EXPECT_EQ (loop.countTimers(), 0u);
+    }
 }
 
 } // namespace

@@ -43,6 +43,14 @@ void BareX11Window::setSize (int width, int height)
     XSync (asDisplay (display), False);
 }
 
+void BareX11Window::setPosition (int screenX, int screenY)
+{
+    if (! isOpen())
+        return;
+    XMoveWindow (asDisplay (display), window, screenX, screenY);
+    XSync (asDisplay (display), False);
+}
+
 juce::Image BareX11Window::grab (int width, int height) const
 {
     if (! isOpen() || width <= 0 || height <= 0)

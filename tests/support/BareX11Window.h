@@ -23,6 +23,9 @@ public:
 
     void setSize (int width, int height);
 
+    // Places the window's top left at this point of the screen.
+    void setPosition (int screenX, int screenY);
+
     // The window's pixels (width x height from its top left).
     juce::Image grab (int width, int height) const;
 

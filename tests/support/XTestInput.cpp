@@ -101,6 +101,34 @@ void XTestInput::click (int screenX, int screenY)
     XSync (d, False);
 }
 
+void XTestInput::moveTo (int screenX, int screenY)
+{
+    if (! available)
+        return;
+    auto* d = asDisplay (display);
+    XTestFakeMotionEvent (d, DefaultScreen (d), screenX, screenY, CurrentTime);
+    XSync (d, False);
+}
+
+void XTestInput::press (int screenX, int screenY)
+{
+    if (! available)
+        return;
+    auto* d = asDisplay (display);
+    XTestFakeMotionEvent (d, DefaultScreen (d), screenX, screenY, CurrentTime);
+    XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+    XSync (d, False);
+}
+
+void XTestInput::release()
+{
+    if (! available)
+        return;
+    auto* d = asDisplay (display);
+    XTestFakeButtonEvent (d, Button1, False, CurrentTime);
+    XSync (d, False);
+}
+
 void XTestInput::nudgePointer()
 {
     if (! available)

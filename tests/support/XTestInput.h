@@ -26,6 +26,14 @@ public:
     // the left button.
     void click (int screenX, int screenY);
 
+    // Moves the pointer to this point of the screen.
+    void moveTo (int screenX, int screenY);
+
+    // Moves the pointer to this point of the screen and presses the left
+    // button; release() lets it go wherever the pointer is then.
+    void press (int screenX, int screenY);
+    void release();
+
     // Moves the pointer by a pixel, back and forth from call to call, as a
     // hand on a mouse is never quite still. (A window's framework may have
     // read the events of its connection ahead and then wait for the next one
