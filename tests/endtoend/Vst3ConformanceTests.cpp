@@ -34,6 +34,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 
 #include <atomic>
@@ -2173,6 +2174,14 @@ const TeardownOrder teardownOrders[] {
     { "one editor closed, its instance gone, the other instance gone before its editor", "R1V1P1C1P2C2R2V2" },
 };
 
+// While it lives, memory is overwritten as it is freed: code that goes on
+// using freed memory fails at once, not only under a memory checker.
+struct FreedMemoryOverwritten
+{
+    FreedMemoryOverwritten() { mallopt (M_PERTURB, 0xa5); }
+    ~FreedMemoryOverwritten() { mallopt (M_PERTURB, 0); }
+};
+
 // One instance that goes part by part.
 struct TornInstance
 {
@@ -2183,6 +2192,7 @@ struct TornInstance
 TEST_F (Vst3Conformance, TwoInstancesWithOpenEditorsTearDownInEveryOrderAHostMayUse)
 {
     Lanternmoth::Testing::requireDisplay();
+    const FreedMemoryOverwritten overwritten;
     for (const auto& order : teardownOrders)
     {
         SCOPED_TRACE (order.name);
