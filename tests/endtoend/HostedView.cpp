@@ -1,4 +1,5 @@
 #include "tests/endtoend/HostedView.h"
+#include "tests/endtoend/HostRunLoop.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
                                      "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
@@ -13,7 +14,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-a
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <dlfcn.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,10 +36,9 @@ IPtr<Interface> queryAs (FUnknown* object, const TUID iid)
     return nullptr;
 }
 
-// The host's frame around the view and its run loop: the view asks the frame
-// for sizes, and the plug-in's framework hands the loop the file descriptors
-// its events arrive on (and any timers), which the loop serves.
-class Frame final : public IPlugFrame, public Linux::IRunLoop
+// The host's frame around the view: the view asks it for sizes, and it
+// answers for the host's run loop, which serves the plug-in's events.
+class Frame final : public IPlugFrame
 {
 public:
     tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
@@ -51,11 +50,7 @@ public:
             return kResultOk;
         }
         if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
-        {
-            addRef();
-            *obj = static_cast<Linux::IRunLoop*> (this);
-            return kResultOk;
-        }
+            return loop.queryInterface (queried, obj);
         *obj = nullptr;
         return kNoInterface;
     }
@@ -72,77 +67,9 @@ public:
         return kResultTrue;
     }
 
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
-                                        [handler] (const Watched& w) { return w.handler == handler; }),
-                        handlers.end());
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (
-            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
-            timers.end());
-        return kResultTrue;
-    }
-
-    // One turn of the loop: readable descriptors and a due timer call their
-    // handlers (which may register and unregister as they run).
-    void runOnce()
-    {
-        const auto watched = handlers;
-        std::vector<pollfd> fds;
-        for (const auto& w : watched)
-            fds.push_back ({ w.fd, POLLIN, 0 });
-        ::poll (fds.data(), (nfds_t) fds.size(), 5);
-        for (size_t i = 0; i < watched.size(); ++i)
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
-                watched[i].handler->onFDIsSet (watched[i].fd);
-
-        const auto now = juce::Time::getMillisecondCounter();
-        for (auto& t : timers)
-            if (now - t.last >= t.interval)
-            {
-                t.last = now;
-                t.handler->onTimer();
-                break;
-            }
-    }
+    HostRunLoop loop;
 
 private:
-    struct Watched
-    {
-        Linux::IEventHandler* handler;
-        Linux::FileDescriptor fd;
-    };
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        juce::uint32 interval, last;
-    };
-
-    bool isWatched (const Watched& w) const
-    {
-        return std::any_of (handlers.begin(), handlers.end(),
-                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
-    }
-
-    std::vector<Watched> handlers;
-    std::vector<Timer> timers;
     std::atomic<uint32> references { 1 };
 };
 } // namespace
@@ -256,14 +183,7 @@ HostedView::~HostedView() = default;
 
 bool HostedView::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        parts->frame.runOnce();
-    }
-    return true;
+    return parts->frame.loop.runUntil (condition, timeoutMs);
 }
 
 void HostedView::closeView()

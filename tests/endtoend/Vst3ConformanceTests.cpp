@@ -5,6 +5,7 @@
 // messages) written here.
 
 #include "editor/MainLayout.h"
+#include "tests/endtoend/HostRunLoop.h"
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/MessageLoopWait.h"
@@ -54,6 +55,7 @@ namespace
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using Lanternmoth::Testing::HostRunLoop;
 
 constexpr int maxBlock = 8192;
 
@@ -411,120 +413,6 @@ public:
 
 private:
     std::vector<IPtr<ValueQueue>> queues;
-};
-
-//==============================================================================
-// A Linux host's run loop: the plug-in's framework hands it the file
-// descriptors its events arrive on (and any timers), which the host watches
-// in its own loop. A host may give every view the same loop.
-class HostRunLoop final : public Linux::IRunLoop
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid)
-            || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
-        {
-            addRef();
-            *obj = static_cast<Linux::IRunLoop*> (this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override { return --references; }
-
-    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.push_back ({ handler, fd });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-    {
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(),
-                                        [handler] (const Watched& w) { return w.handler == handler; }),
-                        handlers.end());
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-    {
-        timers.push_back ({ handler, (juce::uint32) milliseconds, juce::Time::getMillisecondCounter() });
-        return kResultTrue;
-    }
-
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-    {
-        timers.erase (
-            std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; }),
-            timers.end());
-        return kResultTrue;
-    }
-
-    // One turn of the loop: readable descriptors and a due timer call their
-    // handlers (which may register and unregister as they run).
-    void runOnce()
-    {
-        const auto watched = handlers;
-        std::vector<pollfd> fds;
-        for (const auto& w : watched)
-            fds.push_back ({ w.fd, POLLIN, 0 });
-        ::poll (fds.data(), (nfds_t) fds.size(), 5);
-        for (size_t i = 0; i < watched.size(); ++i)
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && isWatched (watched[i]))
-                watched[i].handler->onFDIsSet (watched[i].fd);
-
-        const auto now = juce::Time::getMillisecondCounter();
-        for (auto& t : timers)
-            if (now - t.last >= t.interval)
-            {
-                t.last = now;
-                t.handler->onTimer();
-                break; // the handler may have changed the list
-            }
-    }
-
-    // The loop until the condition holds; false when it never did.
-    bool runUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            if (done())
-                return true;
-            runOnce();
-        }
-        return done();
-    }
-
-    // What the plug-in has left registered with the loop.
-    size_t countHandlers() const noexcept { return handlers.size(); }
-    size_t countTimers() const noexcept { return timers.size(); }
-
-private:
-    struct Watched
-    {
-        Linux::IEventHandler* handler;
-        Linux::FileDescriptor fd;
-    };
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        juce::uint32 interval, last;
-    };
-
-    bool isWatched (const Watched& w) const
-    {
-        return std::any_of (handlers.begin(), handlers.end(),
-                            [&w] (const Watched& h) { return h.handler == w.handler && h.fd == w.fd; });
-    }
-
-    std::vector<Watched> handlers;
-    std::vector<Timer> timers;
-    std::atomic<uint32> references { 1 };
 };
 
 //==============================================================================
