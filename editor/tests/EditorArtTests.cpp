@@ -1,17 +1,21 @@
 // The editor's art: tiers, the constructor, dynamic and stack groups with
 // their load and release rules and log lines, popup art and cropped strips.
+#include "editor/ArtSource.h"
 #include "editor/EditorArt.h"
 #include "editor/EditorSwitches.h"
+#include "resources/BinaryData.h"
 #include "tests/support/NewLogLines.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 using Lanternmoth::EditorArt;
 using Lanternmoth::EditorSwitches;
@@ -99,6 +103,132 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
                 return false;
     return true;
+}
+
+// The art the first paint needs besides the stack, at full size.
+const char* const dynamicNames[] { "eqhandle_png",        "eqhandleoff_png",       "EQfill_png",
+                                   "EQfilloff_png",       "slider_png",            "modelight_png",
+                                   "boomsoloon_png",      "boomsolooff_png",       "boomsolomoduleoff_png",
+                                   "settingshover_png",   "arrowlefthover_png",    "arrowrighthover_png",
+                                   "savebuttonhover_png", "presetbarhover_png",    "globaloff_png",
+                                   "reel_off_png" };
+
+// The embedded art copied into bytes of the test's own, so that what the
+// image cache holds for them is this test's alone. A prefetch can be held at
+// its first lookup (any thread but the test's waits while held), and the
+// bytes can be spoilt: a decode of spoilt bytes gives nothing, so art that
+// still loads afterwards is art decoded before.
+class CopiedArt
+{
+public:
+    CopiedArt()
+    {
+        for (int i = 0; i < Lanternmoth::BinaryData::numResources; ++i)
+        {
+            const auto& resource = Lanternmoth::BinaryData::resources[i];
+            shared->bytes[resource.name].append (resource.data, (size_t) resource.size);
+        }
+        shared->open.signal();
+    }
+
+    EditorArt::SourceLookup get() const
+    {
+        return [shared = shared] (const char* name)
+        {
+            if (std::this_thread::get_id() != shared->owner)
+                shared->open.wait (60000);
+            Art::ArtSource source;
+            if (const auto found = shared->bytes.find (name); found != shared->bytes.end())
+            {
+                source.data = static_cast<const char*> (found->second.getData());
+                source.size = (int) found->second.getSize();
+            }
+            return source;
+        };
+    }
+
+    void hold() { shared->open.reset(); }
+    void letGo() { shared->open.signal(); }
+
+    void spoil()
+    {
+        for (auto& [name, block] : shared->bytes)
+            block.fillWith (0);
+    }
+
+    // Whether the image cache holds the named art at a scale (1: full size).
+    bool cached (const char* name, float scale) const
+    {
+        const auto* data = shared->bytes.at (name).getData();
+        const auto key = scale >= 0.995f ? (juce::int64) (juce::pointer_sized_int) data
+                                         : Art::scaledCacheKey (static_cast<const char*> (data), Art::scalePercent (scale));
+        return juce::ImageCache::getFromHashCode (key).isValid();
+    }
+
+    int countCachedStack (float tier) const
+    {
+        int n = 0;
+        for (const auto* name : stackNames)
+            n += cached (name, tier) ? 1 : 0;
+        return n;
+    }
+
+    // Waits, with a generous deadline, until the cache holds the dynamic art
+    // and the stack at the tier: what a prefetch for that tier decodes.
+    bool waitForPrefetchedArt (float tier) const
+    {
+        const auto all = [&]
+        {
+            for (const auto* name : dynamicNames)
+                if (! cached (name, 1.0f))
+                    return false;
+            return countCachedStack (tier) == (int) std::size (stackNames);
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        while (! all())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        return true;
+    }
+
+private:
+    struct Shared
+    {
+        std::map<std::string, juce::MemoryBlock> bytes; // filled before any lookup
+        juce::WaitableEvent open { true };
+        const std::thread::id owner = std::this_thread::get_id();
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+};
+
+// What a paint loads at a tier, against a plain decode of the embedded art.
+void expectTheFirstPaintsArt (EditorArt& art, float tier)
+{
+    art.loadDynamicArt();
+    art.loadStackArt (tier);
+    EXPECT_EQ (art.stackTier, tier);
+
+    const auto sprites = stackSprites (art);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        EXPECT_TRUE (
+            samePixels (sprites[i]->image, Art::decodeArtImageScaled (Art::makeArtSource (stackNames[i]), tier)))
+            << stackNames[i];
+
+    const struct
+    {
+        const juce::Image& image;
+        const char* name;
+    } dynamicImages[] { { art.eqHandleImage, "eqhandle_png" },
+                        { art.eqFillSprite.image, "EQfill_png" },
+                        { art.boomSoloModuleOffImage, "boomsolomoduleoff_png" },
+                        { art.globalOffSprite.image, "globaloff_png" },
+                        { art.reelOffImage, "reel_off_png" } };
+    for (const auto& d : dynamicImages)
+        EXPECT_TRUE (d.image.isValid() && samePixels (d.image, Art::decodeArtImage (Art::makeArtSource (d.name))))
+            << d.name;
 }
 
 struct ArtFixture : ::testing::Test
@@ -646,3 +776,34 @@ TEST_F (EditorArtLoading, PrefetchConcurrencyFollowsAResizeBeforeTheFirstPaint)
             samePixels (sprites[i]->image, Art::decodeArtImageScaled (Art::makeArtSource (stackNames[i]), 0.35f)))
             << stackNames[i];
 }
+
+// What the prefetch is for: the first paint finds its art decoded. The bytes
+// are spoilt once the prefetch is done, so anything the paint decodes itself
+// comes out empty.
+TEST_F (EditorArtLoading, PrefetchConcurrencyLeavesTheFirstPaintNothingToDecode)
+{
+    CopiedArt copied;
+    EditorArt art (copied.get());
+    art.prefetch (0.5f);
+    ASSERT_TRUE (copied.waitForPrefetchedArt (0.5f)) << "the prefetch did not decode the first paint's art";
+
+    copied.spoil();
+    expectTheFirstPaintsArt (art, 0.5f);
+}
+
+TEST_F (EditorArtLoading, PrefetchConcurrencyRetargetedBeforeTheFirstPaintDecodesTheTierItNeeds)
+{
+    CopiedArt copied;
+    EditorArt art (copied.get());
+
+    // The window is resized while the prefetch has not decoded anything yet.
+    copied.hold();
+    art.prefetch (1.0f);
+    art.retargetPrefetch (0.35f);
+    copied.letGo();
+    ASSERT_TRUE (copied.waitForPrefetchedArt (0.35f)) << "the prefetch did not decode the resized window's tier";
+
+    copied.spoil();
+    expectTheFirstPaintsArt (art, 0.35f);
+}
+
