@@ -146,22 +146,25 @@ EditorArt::EditorArt (SourceLookup lookupToUse) : lookup (std::move (lookupToUse
     buttonsGlowImage = Art::loadArtImage (lookup ("buttons_glow_png"));
 }
 
-EditorArt::~EditorArt() { finishPrefetch(); }
+EditorArt::~EditorArt() { stopPrefetch(); }
 
 void EditorArt::prefetch (float stackTierToDecode)
 {
     finishPrefetch();
     prefetchTier.store (stackTierToDecode);
+    prefetchStopped.store (false);
     try
     {
         prefetchThread = std::thread (
             [this, source = lookup]
             {
+                const auto stopped = [this] { return prefetchStopped.load(); };
+
                 // The small dynamic art beside the stack, whose largest
                 // layers take longest.
                 std::array<juce::Image, std::size (dynamicArt)> dynamicImages;
                 std::array<juce::Image, std::size (stackLayers)> stackImages;
-                const auto decodeDynamic = [&] { loadGroup (source, dynamicArt, 1.0f, dynamicImages, 1); };
+                const auto decodeDynamic = [&] { loadGroup (source, dynamicArt, 1.0f, dynamicImages, 1, stopped); };
                 {
                     Art::ScopedThreadJoiner beside;
                     const bool started = beside.start (decodeDynamic);
@@ -169,16 +172,19 @@ void EditorArt::prefetch (float stackTierToDecode)
 
                     // Decoded again, and only what is left, whenever the tier
                     // wanted changes on the way (the window was resized).
-                    for (auto tier = prefetchTier.load();; tier = prefetchTier.load())
+                    for (auto tier = prefetchTier.load(); ! stopped(); tier = prefetchTier.load())
                     {
                         loadGroup (source, stackLayers, tier, stackImages, threads,
-                                   [this, tier] { return prefetchTier.load() != tier; });
+                                   [this, tier, stopped] { return stopped() || prefetchTier.load() != tier; });
                         if (prefetchTier.load() == tier)
                             break;
                     }
                     if (! started)
                         decodeDynamic();
                 }
+                if (stopped())
+                    return; // nobody is left to load what was decoded
+
                 try
                 {
                     prefetched.assign (dynamicImages.begin(), dynamicImages.end());
@@ -206,6 +212,14 @@ void EditorArt::finishPrefetch()
 {
     if (prefetchThread.joinable())
         prefetchThread.join();
+}
+
+// What is being decoded now is finished; nothing after it is started.
+void EditorArt::stopPrefetch()
+{
+    prefetchStopped.store (true);
+    finishPrefetch();
+    prefetched.clear();
 }
 
 void EditorArt::loadDynamicArt()

@@ -31,7 +31,8 @@ public:
     // thread of its own: an editor's first paint comes only after the host
     // has made and shown its window, and then finds the art decoded (held
     // here and in the framework's image cache) instead of decoding it. Any
-    // load waits for it first; so does the destructor.
+    // load waits for it first. The destructor stops it between images and
+    // waits only for the images already being decoded.
     void prefetch (float stackTierToDecode);
 
     // A prefetch still running decodes the stack at this tier instead (the
@@ -107,10 +108,12 @@ public:
 
 private:
     void finishPrefetch();
+    void stopPrefetch();
 
     SourceLookup lookup;
     std::thread prefetchThread;
     std::atomic<float> prefetchTier { 0.0f }; // the message thread writes; the prefetch reads
+    std::atomic<bool> prefetchStopped { false }; // likewise
     // What the prefetch decoded, kept alive until loaded: written by the
     // prefetch thread, read and cleared on the message thread after the join.
     std::vector<juce::Image> prefetched;

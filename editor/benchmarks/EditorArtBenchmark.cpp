@@ -1,6 +1,7 @@
 // What opening the editor costs in art: the stack layers decoded cold at the
 // tier a window size needs, the art an opening editor loads before its first
-// paint, and a full repaint from the composed static-layer image.
+// paint, closing an editor that has just opened, and a full repaint from the
+// composed static-layer image.
 //
 // Wall-clock times: the stack is decoded on several threads.
 #include "editor/EditorArt.h"
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -150,6 +152,24 @@ void openArtCold (benchmark::State& state)
     }
 }
 
+// An editor closed right after it opened, with nothing decoded yet: the time
+// its art takes to go while the prefetch for the window's tier runs.
+void closeRightAfterOpen (benchmark::State& state)
+{
+    const float tier = EditorArt::computeArtTier ((int) state.range (0), scaleOf (state));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        auto art = std::make_unique<EditorArt>();
+        art->prefetch (tier);
+        state.ResumeTiming();
+
+        art.reset();
+    }
+    state.counters["tier"] = tier;
+}
+
 // A full repaint of a window from the composed image, as the X11 window does
 // it: its backing image (ARGB, sides rounded up to 32 pixels) cleared where it
 // repaints, then painted through a context scaled by the display scale.
@@ -210,6 +230,12 @@ BENCHMARK (loadStackGroupCold)
 
 BENCHMARK (openArtCold)
     ->Args ({ 600, 10 })
+    ->ArgNames ({ "width", "scale10" })
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (closeRightAfterOpen)
+    ->Args ({ 1200, 20 })
     ->ArgNames ({ "width", "scale10" })
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);

@@ -807,3 +807,13 @@ TEST_F (EditorArtLoading, PrefetchConcurrencyRetargetedBeforeTheFirstPaintDecode
     expectTheFirstPaintsArt (art, 0.35f);
 }
 
+// An editor closed right after it opened, before anything was decoded: the
+// prefetch stops between images instead of decoding the whole stack first.
+TEST_F (EditorArtLoading, PrefetchConcurrencyStopsBetweenImagesWhenTheArtGoes)
+{
+    CopiedArt copied;
+    auto art = std::make_unique<EditorArt> (copied.get());
+    art->prefetch (1.0f);
+    art.reset();
+    EXPECT_LT (copied.countCachedStack (1.0f), (int) std::size (stackNames));
+}
