@@ -208,6 +208,14 @@ void EditorArt::retargetPrefetch (float stackTierToDecode)
         prefetchTier.store (stackTierToDecode);
 }
 
+void EditorArt::releasePrefetchedArt()
+{
+    if (! prefetchThread.joinable() && prefetched.empty())
+        return;
+    stopPrefetch();
+    juce::ImageCache::releaseUnusedImages();
+}
+
 void EditorArt::finishPrefetch()
 {
     if (prefetchThread.joinable())

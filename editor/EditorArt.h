@@ -39,6 +39,10 @@ public:
     // window changed size before its first paint).
     void retargetPrefetch (float stackTierToDecode);
 
+    // Stops a prefetch between images and lets go of what it decoded, for
+    // an editor hidden before its first paint; nothing when there is none.
+    void releasePrefetchedArt();
+
     // ---- Constructor art ----------------------------------------------------
     juce::Image dialImage, offKnobImage, switchImage, switchOffImage, buttonsGlowImage;
 

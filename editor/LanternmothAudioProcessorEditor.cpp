@@ -920,8 +920,14 @@ void LanternmothAudioProcessorEditor::releaseWhileHidden()
 {
     paintCache.drop();
     tapeReels.dropHeldFrames();
-    if (artReleaseEnabled && art.stackTier > 0.0f)
+    if (! artReleaseEnabled)
+        return;
+    if (art.stackTier > 0.0f)
         art.releaseStackArt();
+    // Hidden before its first paint: the art decoded for that paint goes too,
+    // once the host has had time to show the window.
+    if (++hiddenTicks >= prefetchReleaseTicks)
+        art.releasePrefetchedArt();
 }
 
 void LanternmothAudioProcessorEditor::stepMeters (Repaints& repaints)

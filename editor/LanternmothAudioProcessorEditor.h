@@ -135,6 +135,10 @@ public:
 
     static constexpr int timerIntervalMs = 16;
     static constexpr int artReleaseTicks = 1200;
+    // Hidden ticks before an editor never painted lets go of its prefetched
+    // art: a host shows the window some time after making the editor, and
+    // the editor's timer may tick before that.
+    static constexpr int prefetchReleaseTicks = 60;
 
 private:
     // What a tick asks to repaint: everything, or the meters' own areas.
@@ -269,6 +273,7 @@ private:
     static constexpr int minimisedCheckInterval = 8;
     int minimisedCheckTicks = 0;
     bool windowMinimised = false;
+    int hiddenTicks = 0; // timer ticks this editor has found itself hidden
 
     Lanternmoth::TapeReels tapeReels;
 

@@ -3,6 +3,8 @@
 // read-out's fade and the release of hidden art.
 
 #include "editor/ArtCatalogue.h"
+#include "editor/ArtSource.h"
+#include "editor/EditorArt.h"
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
 #include "engine/ParameterIDs.h"
@@ -45,6 +47,36 @@ float nextVu (float level, float peak)
     const float c = peak > level ? 0.45f : 0.12f;
     const float next = level + (peak - level) * c;
     return std::abs (next - level) > 0.0008f ? next : level;
+}
+
+// How many stack layers the image cache holds at a tier.
+int countStackCached (float tier)
+{
+    int n = 0;
+    for (const auto* name : Lanternmoth::EditorArt::getStackLayerNames())
+    {
+        const auto source = Lanternmoth::Art::makeArtSource (name);
+        const auto key = tier >= 0.995f
+                             ? (juce::int64) (juce::pointer_sized_int) source.data
+                             : Lanternmoth::Art::scaledCacheKey (source.data, Lanternmoth::Art::scalePercent (tier));
+        n += juce::ImageCache::getFromHashCode (key).isValid() ? 1 : 0;
+    }
+    return n;
+}
+
+// Waits, with a generous deadline, until the cache holds every stack layer
+// at the tier.
+bool waitUntilStackCached (float tier)
+{
+    const auto all = (int) Lanternmoth::EditorArt::getStackLayerNames().size();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    while (countStackCached (tier) < all)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        juce::Thread::sleep (2);
+    }
+    return true;
 }
 
 TEST (EditorTimer, TheVuNeedleRisesAndFallsWithItsBallisticsAndRepaintsOnlyItsArea)
@@ -298,6 +330,28 @@ TEST (EditorTimer, AHiddenEditorDropsItsStackArtAndGetsItBackWhenPaintedAgain)
     harness.snapshot();
     EXPECT_GT (art.stackTier, 0.0f);
     EXPECT_TRUE (art.editorBackgroundSprite.isLoaded());
+}
+
+TEST (EditorTimer, AHiddenEditorNeverPaintedLetsGoOfItsPrefetchedArt)
+{
+    juce::ImageCache::releaseUnusedImages();
+    EditorHarness harness (600, false);
+    TimerDriver timer (harness);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const float tier = Lanternmoth::EditorArt::computeArtTier (harness.editor->getCanvas().getWidth(),
+                                                               display != nullptr ? (float) display->scale : 1.0f);
+    ASSERT_TRUE (waitUntilStackCached (tier)) << "the prefetch did not decode the stack";
+
+    // Not at once: the host may tick the editor before it shows the window.
+    for (int i = 1; i < LanternmothAudioProcessorEditor::prefetchReleaseTicks; ++i)
+        timer.tick();
+    EXPECT_EQ (countStackCached (tier), (int) Lanternmoth::EditorArt::getStackLayerNames().size());
+    timer.tick();
+    EXPECT_EQ (countStackCached (tier), 0) << "a hidden editor that was never painted holds its prefetched stack";
+
+    // Shown and painted later, it decodes what it needs.
+    harness.snapshot();
+    EXPECT_TRUE (harness.editor->getArt().editorBackgroundSprite.isLoaded());
 }
 
 TEST (EditorTimer, StackArtTheCacheStoodInForGoesAfter1200TicksNotBefore)
