@@ -8,8 +8,10 @@ namespace Lanternmoth
 // seconds on a desktop with thousands of fonts), and builds its desktop
 // (displays, and a child process asked whether dark mode is on) the first
 // time a component needs it. Asked for whenever an instance is created, it
-// runs on the plug-in's message thread while no editor is open. Once done it
-// costs nothing; the framework may be shut down and started again between
+// runs on the plug-in's message thread while no editor is open, and only
+// when an X display can be opened: a scan or a render without one never
+// opens an editor, and starts no child process for one. Once done it costs
+// nothing; the framework may be shut down and started again between
 // instances (hosts do so after a scan), so it is asked for every time.
 class EditorWarmUp
 {
@@ -20,5 +22,8 @@ public:
 
     // The warm-up itself (message thread).
     static void run();
+
+    // Whether the framework has, or can open, its X display (message thread).
+    static bool canOpenDisplay();
 };
 } // namespace Lanternmoth
