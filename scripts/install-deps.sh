@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config juce-modules-source libcurl4-gnutls-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev lld python3 openssl libxtst-dev)
-    # The desktop-settings tool the framework runs, which an instance made
-    # without a display must leave alone.
-    packages+=(libglib2.0-bin)
+    # The fonts a warm-up test reads, and the desktop-settings tool the
+    # framework runs, which the headless tests must see left alone.
+    packages+=(fonts-dejavu-core libglib2.0-bin)
 fi
 
 # npm installs the display font (below); Debian's nodejs and npm when the
