@@ -1776,9 +1776,31 @@ TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretc
     EXPECT_EQ (checked.getHeight(), 840);
     window.setSize (630, 840);
     ASSERT_EQ (view->onSize (&checked), kResultTrue);
-    frame.run (400);
-    const auto reference = window.grab (630, 840);
-    ASSERT_TRUE (reference.isValid());
+
+    // Pixels of the window that differ from a picture.
+    const auto differingPixels = [&window] (const juce::Image& picture)
+    {
+        const auto shown = window.grab (630, 840);
+        int different = 0;
+        for (int y = 0; y < 840; ++y)
+            for (int x = 0; x < 630; ++x)
+                different += shown.getPixelAt (x, y) != picture.getPixelAt (x, y) ? 1 : 0;
+        return different;
+    };
+    const int fewPixels = 630 * 840 / 200;
+
+    // The editor at rest: painted, and the same picture a moment later.
+    juce::Image reference;
+    ASSERT_TRUE (frame.runUntil (
+        [&]
+        {
+            reference = window.grab (630, 840);
+            frame.run (150);
+            return reference.isValid() && reference.getPixelAt (315, 420).getBrightness() > 0.1f
+                   && differingPixels (reference) == 0;
+        },
+        20000))
+        << "the editor never settled at 630 x 840";
 
     // A host that sets what the pointer gives, without asking: the view asks
     // for the nearest 3:4 size and, once the host follows, shows exactly
@@ -1794,22 +1816,22 @@ TEST_F (Vst3Conformance, AViewSizedWithoutAskingAsksForThreeToFourAndIsNotStretc
         window.setSize (given.width, given.height);
         ViewRect size { 0, 0, given.width, given.height };
         ASSERT_EQ (view->onSize (&size), kResultTrue);
-        frame.run (400);
+        ViewRect now {};
+        frame.runUntil (
+            [&]
+            {
+                return ! frame.asked.empty() && view->getSize (&now) == kResultOk && now.getWidth() == 630
+                       && now.getHeight() == 840 && differingPixels (reference) < fewPixels;
+            },
+            20000);
 
         ASSERT_FALSE (frame.asked.empty()) << "the view never asked for a size";
         EXPECT_EQ (frame.asked.back().getWidth(), 630);
         EXPECT_EQ (frame.asked.back().getHeight(), 840);
-        ViewRect now {};
         ASSERT_EQ (view->getSize (&now), kResultOk);
         EXPECT_EQ (now.getWidth(), 630);
         EXPECT_EQ (now.getHeight(), 840);
-
-        const auto shown = window.grab (630, 840);
-        int different = 0;
-        for (int y = 0; y < 840; ++y)
-            for (int x = 0; x < 630; ++x)
-                different += shown.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
-        EXPECT_LT (different, 630 * 840 / 200) << "the picture is not the one shown at 3:4";
+        EXPECT_LT (differingPixels (reference), fewPixels) << "the picture is not the one shown at 3:4";
     }
 
     EXPECT_EQ (view->removed(), kResultOk);
