@@ -92,13 +92,8 @@ XTestInput::~XTestInput()
 
 void XTestInput::click (int screenX, int screenY)
 {
-    if (! available)
-        return;
-    auto* d = asDisplay (display);
-    XTestFakeMotionEvent (d, DefaultScreen (d), screenX, screenY, CurrentTime);
-    XTestFakeButtonEvent (d, Button1, True, CurrentTime);
-    XTestFakeButtonEvent (d, Button1, False, CurrentTime);
-    XSync (d, False);
+    press (screenX, screenY);
+    release();
 }
 
 void XTestInput::moveTo (int screenX, int screenY)
