@@ -3,7 +3,7 @@
 # Safe to run again: it asks apt only for what is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config juce-modules-source libcurl4-gnutls-dev)
+packages=(cmake ninja-build g++ pkg-config patch juce-modules-source libcurl4-gnutls-dev)
 if [[ "${1:-}" == "test" ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev lld python3 openssl libxtst-dev)
     # The fonts a warm-up test reads, and the desktop-settings tool the
