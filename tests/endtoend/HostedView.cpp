@@ -1,5 +1,5 @@
 #include "tests/endtoend/HostedView.h"
-#include "tests/endtoend/HostRunLoop.h"
+#include "tests/endtoend/RunLoopFrame.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
                                      "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
@@ -16,7 +16,6 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -36,29 +35,11 @@ IPtr<Interface> queryAs (FUnknown* object, const TUID iid)
     return nullptr;
 }
 
-// The host's frame around the view: the view asks it for sizes, and it
-// answers for the host's run loop, which serves the plug-in's events.
-class Frame final : public IPlugFrame
+// The host's frame around the view: the host follows the size the view asks
+// for, and its run loop serves the plug-in's events.
+class Frame final : public RunLoopFrame
 {
 public:
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, IPlugFrame_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
-        {
-            addRef();
-            *obj = static_cast<IPlugFrame*> (this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
-            return loop.queryInterface (queried, obj);
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override { return --references; }
-
-    // The host follows the size the view asks for.
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (view == nullptr || newSize == nullptr)
@@ -66,11 +47,6 @@ public:
         view->onSize (newSize);
         return kResultTrue;
     }
-
-    HostRunLoop loop;
-
-private:
-    std::atomic<uint32> references { 1 };
 };
 } // namespace
 
@@ -183,7 +159,7 @@ HostedView::~HostedView() = default;
 
 bool HostedView::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    return parts->frame.loop.runUntil (condition, timeoutMs);
+    return parts->frame.getLoop().runUntil (condition, timeoutMs);
 }
 
 void HostedView::closeView()

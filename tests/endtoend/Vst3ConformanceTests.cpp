@@ -6,6 +6,7 @@
 
 #include "editor/MainLayout.h"
 #include "tests/endtoend/HostRunLoop.h"
+#include "tests/endtoend/RunLoopFrame.h"
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/MessageLoopWait.h"
@@ -419,31 +420,14 @@ private:
 // A Linux host's frame around an editor view: the view asks it for sizes, and
 // it answers for the host's run loop (its own, or one it shares with other
 // frames). Lives on the test's stack.
-class HostFrame final : public IPlugFrame
+class HostFrame final : public Lanternmoth::Testing::RunLoopFrame
 {
 public:
     explicit HostFrame (Lanternmoth::Testing::BareX11Window& windowIn, HostRunLoop* sharedLoop = nullptr)
-        : window (windowIn)
-        , loop (sharedLoop != nullptr ? *sharedLoop : ownLoop)
+        : RunLoopFrame (sharedLoop)
+        , window (windowIn)
     {
     }
-
-    tresult PLUGIN_API queryInterface (const TUID queried, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (queried, IPlugFrame_iid) || FUnknownPrivate::iidEqual (queried, FUnknown_iid))
-        {
-            addRef();
-            *obj = static_cast<IPlugFrame*> (this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual (queried, Linux::IRunLoop_iid))
-            return loop.queryInterface (queried, obj);
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-    uint32 PLUGIN_API addRef() override { return ++references; }
-    uint32 PLUGIN_API release() override { return --references; }
 
     // A host that follows a size the view asks for resizes its window and
     // confirms the size with onSize. A scripted one answers from its loop
@@ -488,7 +472,7 @@ public:
                 answers.erase (answers.begin());
                 setViewSize (*next.view, next.size.getWidth(), next.size.getHeight());
             }
-            loop.runOnce();
+            getLoop().runOnce();
         }
         return done();
     }
@@ -508,9 +492,6 @@ private:
     std::vector<Answer> answers;
 
     Lanternmoth::Testing::BareX11Window& window;
-    HostRunLoop ownLoop;
-    HostRunLoop& loop;
-    std::atomic<uint32> references { 1 };
 };
 
 //==============================================================================
