@@ -3,6 +3,7 @@
 // lies on the picture, whenever it is shown and after every resize.
 
 #include "editor/tests/EditorHarness.h"
+#include "overlays/tests/OverlayTestSupport.h"
 #include "overlays/PresetSavePopup.h"
 #include "overlays/PresetWindow.h"
 #include "overlays/SettingsOverlays.h"
@@ -17,14 +18,7 @@ namespace
 using namespace Lanternmoth;
 using Testing::EditorHarness;
 
-template <typename Kind>
-Kind* overlayOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* kind = dynamic_cast<Kind*> (child))
-            return kind;
-    return nullptr;
-}
+using Testing::findDirectChild;
 
 // A size a host sets without asking, the picture it gives, the GUI Scale
 // entry of that picture, and points in its black margins.
@@ -47,8 +41,8 @@ TEST (EditorOverlayPlacement, EveryOverlayLiesOnTheLetterboxedPictureAndAClickIn
     auto& settings = editor.getSettingsOverlays();
     auto& settingsWindow = settings.getSettingsWindow();
     auto& updatePrompt = settings.getUpdatePrompt();
-    auto* browser = overlayOf<PresetWindow> (editor);
-    auto* popup = overlayOf<PresetSavePopup> (editor);
+    auto* browser = findDirectChild<PresetWindow> (editor);
+    auto* popup = findDirectChild<PresetSavePopup> (editor);
     ASSERT_NE (browser, nullptr);
     ASSERT_NE (popup, nullptr);
 

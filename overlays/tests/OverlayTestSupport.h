@@ -84,4 +84,14 @@ Kind* findChild (juce::Component& parent)
     }
     return nullptr;
 }
+// The first direct child of a kind, or null (the editor's overlays).
+template <typename Kind>
+Kind* findDirectChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* kind = dynamic_cast<Kind*> (child))
+            return kind;
+    return nullptr;
+}
+
 } // namespace Lanternmoth::Testing

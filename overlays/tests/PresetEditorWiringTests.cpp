@@ -15,14 +15,7 @@ namespace
 using namespace Lanternmoth;
 using Testing::EditorHarness;
 
-template <typename Kind>
-Kind* overlayOf (juce::Component& editor)
-{
-    for (auto* child : editor.getChildren())
-        if (auto* kind = dynamic_cast<Kind*> (child))
-            return kind;
-    return nullptr;
-}
+using Testing::findDirectChild;
 
 juce::File presetRoot (const Testing::TempHome& home)
 {
@@ -33,8 +26,8 @@ juce::File presetRoot (const Testing::TempHome& home)
 TEST (PresetEditorWiring, ThePresetBarOpensTheBrowserAndThePopupOverTheWholeEditor)
 {
     EditorHarness harness (600);
-    auto* window = overlayOf<PresetWindow> (*harness.editor);
-    auto* popup = overlayOf<PresetSavePopup> (*harness.editor);
+    auto* window = findDirectChild<PresetWindow> (*harness.editor);
+    auto* popup = findDirectChild<PresetSavePopup> (*harness.editor);
     ASSERT_NE (window, nullptr);
     ASSERT_NE (popup, nullptr);
     EXPECT_FALSE (window->isVisible());
@@ -70,7 +63,7 @@ TEST (PresetEditorWiring, PreviousAndNextStepThroughTheList)
 TEST (PresetEditorWiring, TheTimerShowsAFinishedImportAndReleasesArtLeftHidden)
 {
     EditorHarness harness (600);
-    auto* window = overlayOf<PresetWindow> (*harness.editor);
+    auto* window = findDirectChild<PresetWindow> (*harness.editor);
     ASSERT_NE (window, nullptr);
 
     harness.click (harness.centreOf ("presetNameButton"));
@@ -101,7 +94,7 @@ TEST (PresetEditorWiring, TheForcePresetsSwitchOpensTheBrowserAtTheFirstTick)
     EditorSwitches::reread();
     {
         EditorHarness harness (600);
-        auto* window = overlayOf<PresetWindow> (*harness.editor);
+        auto* window = findDirectChild<PresetWindow> (*harness.editor);
         ASSERT_NE (window, nullptr);
         harness.editor->runTimerStep();
         EXPECT_TRUE (window->isVisible());
