@@ -926,7 +926,7 @@ void LanternmothAudioProcessorEditor::releaseWhileHidden()
         art.releaseStackArt();
     // Hidden before its first paint: the art decoded for that paint goes too,
     // once the host has had time to show the window.
-    if (++hiddenTicks >= prefetchReleaseTicks)
+    if (hiddenTicks < prefetchReleaseTicks && ++hiddenTicks == prefetchReleaseTicks)
         art.releasePrefetchedArt();
 }
 

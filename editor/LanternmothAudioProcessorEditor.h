@@ -273,7 +273,7 @@ private:
     static constexpr int minimisedCheckInterval = 8;
     int minimisedCheckTicks = 0;
     bool windowMinimised = false;
-    int hiddenTicks = 0; // timer ticks this editor has found itself hidden
+    int hiddenTicks = 0; // timer ticks this editor has found itself hidden, up to prefetchReleaseTicks
 
     Lanternmoth::TapeReels tapeReels;
 
