@@ -1,62 +1,82 @@
-# Corrections to the framework's own plug-in wrapper. The patches in
-# cmake/patches are applied at configure time to a copy of the wrapper in the
-# build folder (framework-patched/), and the bundle compiles that copy in
-# place of the framework's unit. A patch that does not apply stops the
+# Corrections to the framework. The patches in cmake/patches are applied at
+# configure time to a copy of the framework's file in the build folder
+# (framework-patched/), and every target compiles the module's unit from there
+# in place of the framework's own. A patch that does not apply stops the
 # configure: the framework has changed and the correction must be looked at.
 #
-# Applied in this order:
+# The VST3 wrapper (the bundle), in this order:
 # - vst3-wrapper-shared-run-loop.patch: a view removed from a host that gives
 #   all views one run loop drops only its own claim on that loop, so the other
 #   views keep receiving their events.
 # - vst3-wrapper-editor-keeps-processor.patch: a view holds the processor its
 #   editor uses, so a host that terminates the controller (and the component)
 #   before it closes the view leaves the editor no freed processor.
-set(LANTERNMOTH_FRAMEWORK_PATCHES vst3-wrapper-shared-run-loop.patch vst3-wrapper-editor-keeps-processor.patch)
+# The X11 window system (every target that opens windows), in this order:
+# - x11-focus-check-traps-errors.patch: the check whether a window lies inside
+#   another (the keyboard-focus check's walk up from the window that has the
+#   keyboard, often the host's) runs under an error trap on the framework's
+#   own connection, so a window destroyed meanwhile raises no X error in a
+#   host that ends on one (platform/ScopedXErrorTrap.h).
 
 find_program(LANTERNMOTH_PATCH_PROGRAM patch)
 if(NOT LANTERNMOTH_PATCH_PROGRAM)
-    message(FATAL_ERROR "The build patches the framework's VST3 wrapper and needs the 'patch' program")
+    message(FATAL_ERROR "The build patches the framework and needs the 'patch' program")
 endif()
 
-set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
-set(patched "${CMAKE_BINARY_DIR}/framework-patched/juce_audio_plugin_client")
-set(staging "${CMAKE_BINARY_DIR}/framework-patched/staging")
+# lanternmoth_patch_framework(<target> <module> <unit> <file> <patch>...):
+# <file> of <module> (a path inside the module's folder), patched, and the
+# module's <unit> that includes it, copied beside it; <target> (the framework's
+# interface target that lists the unit) then compiles the copy. The copy's
+# other includes find the module's files through the original folder.
+function(lanternmoth_patch_framework target module unit file)
+    set(original "${JUCE_MODULES_DIR}/${module}")
+    set(patched "${CMAKE_BINARY_DIR}/framework-patched/${module}")
+    set(staging "${CMAKE_BINARY_DIR}/framework-patched/staging/${module}")
 
-file(REMOVE_RECURSE "${staging}")
-file(MAKE_DIRECTORY "${staging}/VST3" "${patched}/VST3")
-file(COPY_FILE "${original}/VST3/juce_VST3_Wrapper.cpp" "${staging}/VST3/juce_VST3_Wrapper.cpp")
-foreach(patch IN LISTS LANTERNMOTH_FRAMEWORK_PATCHES)
-    set(patch_file "${CMAKE_SOURCE_DIR}/cmake/patches/${patch}")
-    execute_process(
-        COMMAND "${LANTERNMOTH_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
-                --reject-file=- --input "${patch_file}"
-        WORKING_DIRECTORY "${staging}"
-        RESULT_VARIABLE patch_result
-        OUTPUT_VARIABLE patch_output
-        ERROR_VARIABLE patch_output)
-    if(NOT patch_result EQUAL 0)
-        message(FATAL_ERROR "${patch_file} does not apply to ${original}/VST3/juce_VST3_Wrapper.cpp:\n${patch_output}")
+    file(REMOVE_RECURSE "${staging}")
+    get_filename_component(file_dir "${file}" DIRECTORY)
+    file(MAKE_DIRECTORY "${staging}/${file_dir}" "${patched}/${file_dir}")
+    file(COPY_FILE "${original}/${file}" "${staging}/${file}")
+    foreach(patch IN LISTS ARGN)
+        set(patch_file "${CMAKE_SOURCE_DIR}/cmake/patches/${patch}")
+        execute_process(
+            COMMAND "${LANTERNMOTH_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
+                    --reject-file=- --input "${patch_file}"
+            WORKING_DIRECTORY "${staging}"
+            RESULT_VARIABLE patch_result
+            OUTPUT_VARIABLE patch_output
+            ERROR_VARIABLE patch_output)
+        if(NOT patch_result EQUAL 0)
+            message(FATAL_ERROR "${patch_file} does not apply to ${original}/${file}:\n${patch_output}")
+        endif()
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    endforeach()
+
+    # Copied only when changed, so that a configure rebuilds nothing.
+    file(COPY_FILE "${staging}/${file}" "${patched}/${file}" ONLY_IF_DIFFERENT)
+    file(COPY_FILE "${original}/${unit}" "${patched}/${unit}" ONLY_IF_DIFFERENT)
+    file(REMOVE_RECURSE "${staging}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}/${file}")
+
+    get_target_property(sources ${target} INTERFACE_SOURCES)
+    list(FIND sources "${original}/${unit}" unit_index)
+    if(unit_index EQUAL -1)
+        message(FATAL_ERROR "The framework's target ${target} does not compile ${original}/${unit}")
     endif()
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
-endforeach()
+    list(REMOVE_AT sources ${unit_index})
+    list(APPEND sources "${patched}/${unit}")
+    set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${sources}")
+    # The patched file's own folder first (the wrapper's "../utility/..."), the
+    # module's folder for the unit's other includes, and ours for the code the
+    # corrections use.
+    set_source_files_properties("${patched}/${unit}" PROPERTIES
+        INCLUDE_DIRECTORIES "${original}/${file_dir};${original};${CMAKE_SOURCE_DIR}"
+        COMPILE_OPTIONS "-w")
+endfunction()
 
-# Copied only when changed, so that a configure does not rebuild the bundle.
-file(COPY_FILE "${staging}/VST3/juce_VST3_Wrapper.cpp" "${patched}/VST3/juce_VST3_Wrapper.cpp" ONLY_IF_DIFFERENT)
-file(COPY_FILE "${original}/juce_audio_plugin_client_VST3.cpp" "${patched}/juce_audio_plugin_client_VST3.cpp"
-     ONLY_IF_DIFFERENT)
-file(REMOVE_RECURSE "${staging}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}/VST3/juce_VST3_Wrapper.cpp")
-
-# The wrapper target's unit swapped for the copy. The copy's includes of the
-# wrapper's neighbours ("../utility/...") find them through the original folder.
-get_target_property(wrapper_sources juce_audio_plugin_client_VST3 INTERFACE_SOURCES)
-list(FIND wrapper_sources "${original}/juce_audio_plugin_client_VST3.cpp" unit_index)
-if(unit_index EQUAL -1)
-    message(FATAL_ERROR "The framework's VST3 wrapper target does not compile ${original}/juce_audio_plugin_client_VST3.cpp")
-endif()
-list(REMOVE_AT wrapper_sources ${unit_index})
-list(APPEND wrapper_sources "${patched}/juce_audio_plugin_client_VST3.cpp")
-set_target_properties(juce_audio_plugin_client_VST3 PROPERTIES INTERFACE_SOURCES "${wrapper_sources}")
-set_source_files_properties("${patched}/juce_audio_plugin_client_VST3.cpp" PROPERTIES
-    INCLUDE_DIRECTORIES "${original}/VST3"
-    COMPILE_OPTIONS "-w")
+lanternmoth_patch_framework(juce_audio_plugin_client_VST3 juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
+    VST3/juce_VST3_Wrapper.cpp
+    vst3-wrapper-shared-run-loop.patch vst3-wrapper-editor-keeps-processor.patch)
+lanternmoth_patch_framework(juce_gui_basics juce_gui_basics juce_gui_basics.cpp
+    native/x11/juce_linux_XWindowSystem.cpp
+    x11-focus-check-traps-errors.patch)

@@ -18,7 +18,6 @@ juce_add_plugin(Lanternmoth
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE
     VST3_CATEGORIES Fx Distortion Dynamics)
-include(FrameworkPatches) # the framework's VST3 wrapper, corrected (cmake/patches)
 
 target_link_libraries(Lanternmoth PRIVATE LanternmothSources INTERFACE LanternmothResources)
 

@@ -4,6 +4,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// After the framework: Xlib's names clash with the framework's.
+#include "platform/ScopedXErrorTrap.h"
+
 #include <algorithm>
 
 namespace Lanternmoth::Platform
@@ -84,9 +87,16 @@ void* getKeyboardFocusWindow()
 
 bool isWindowInside (void* window, void* container)
 {
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    return system != nullptr && system->getDisplay() != nullptr && window != nullptr && container != nullptr
-           && system->isParentWindowOf (toWindow (container), toWindow (window));
+    auto* display = getDisplay();
+    if (display == nullptr || window == nullptr || container == nullptr)
+        return false;
+
+    // The window may be another client's, gone by the time it is asked about.
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ScopedXErrorTrap trap (display);
+    const bool inside = juce::XWindowSystem::getInstanceWithoutCreating()->isParentWindowOf (toWindow (container),
+                                                                                             toWindow (window));
+    return inside && ! trap.hasFailed();
 }
 
 bool isKeyboardInside (void* window) { return isWindowInside (getKeyboardFocusWindow(), window); }
@@ -97,7 +107,10 @@ void* findTopLevelAround (void* window)
     if (display == nullptr || window == nullptr)
         return nullptr;
 
+    // Every window above the plug-in's is the host's, and any of them may be
+    // destroyed while it is asked about.
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ScopedXErrorTrap trap (display);
     const auto wmState = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
     ::Window outermost = 0;
     for (auto above = parentOf (display, toWindow (window)); above != 0; above = parentOf (display, above))
@@ -106,7 +119,8 @@ void* findTopLevelAround (void* window)
             return toHandle (above);
         outermost = above;
     }
-    return toHandle (outermost);
+    // A window destroyed on the way up leaves no answer worth acting on.
+    return trap.hasFailed() ? nullptr : toHandle (outermost);
 }
 
 bool giveKeyboardToTopLevel (void* window)
@@ -115,7 +129,9 @@ bool giveKeyboardToTopLevel (void* window)
     if (display == nullptr || window == nullptr)
         return false;
 
+    // The host's window, which may be destroyed at any moment.
     const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ScopedXErrorTrap trap (display);
     auto& x = *juce::X11Symbols::getInstance();
     const auto target = toWindow (window);
     if (! isViewable (display, target))
@@ -137,9 +153,8 @@ bool giveKeyboardToTopLevel (void* window)
         message.xclient.data.l[1] = CurrentTime;
         x.xSendEvent (display, target, False, NoEventMask, &message);
     }
-    // Sent, not waited for: waiting would read the framework's pending events
-    // off its connection outside its own loop.
-    x.xFlush (display);
-    return true;
+    // Only the trap's sync waits: for the errors, which come back before any
+    // event is read.
+    return ! trap.hasFailed();
 }
 } // namespace Lanternmoth::Platform

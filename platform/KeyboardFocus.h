@@ -21,13 +21,14 @@ bool isKeyboardInside (void* window);
 // The host's top-level window around this one: the nearest window above it
 // that the window manager knows as an application's window, else the one of
 // its parents that sits on the screen's root. Null when the window itself is
-// top-level or is gone.
+// top-level or is gone, or a window on the way up went meanwhile.
 void* findTopLevelAround (void* window);
 
 // Gives the keyboard to a top-level window as a window manager does: the
 // window takes it when it accepts input, and a window that asks to be told
 // (WM_TAKE_FOCUS) is told, so that it can put the keyboard where it keeps it
 // (toolkits such as GTK keep a window of their own for it). Nothing happens
-// unless the window is on screen; true when something was done.
+// unless the window is on screen; true when something was done (false also
+// when the window went meanwhile).
 bool giveKeyboardToTopLevel (void* window);
 } // namespace Lanternmoth::Platform
