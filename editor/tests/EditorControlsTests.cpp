@@ -235,6 +235,37 @@ TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGes
     EXPECT_FLOAT_EQ (harness.raw (ID::eqHpfFreq), settled);
 }
 
+// The sizes a grab is tried at: two at 3:4 and one a host letterboxes (the
+// 3:4 picture, 630 x 840, centred in it).
+struct EqEditorSize
+{
+    const char* name;
+    int width, height;
+    juce::Rectangle<int> picture;
+};
+
+const EqEditorSize eqEditorSizes[] {
+    { "600 x 800", 600, 800, { 0, 0, 600, 800 } },
+    { "1200 x 1600", 1200, 1600, { 0, 0, 1200, 1600 } },
+    { "900 x 840, letterboxed", 900, 840, { 135, 0, 630, 840 } },
+};
+
+// The EQ track in the editor's coordinates at that size.
+juce::Rectangle<int> eqTrackAt (const EqEditorSize& size)
+{
+    return expectedPixels (Layout::eqRange.rect, size.picture.getWidth(), size.picture.getHeight())
+           + size.picture.getPosition();
+}
+
+// Gives the editor that size as a host would, right before a grab: at a size
+// that is not 3:4 the editor asks for one, and the ask lands at the next turn
+// of the message loop.
+void giveEqEditorSize (EditorHarness& harness, const EqEditorSize& size)
+{
+    harness.editor->setSize (size.width, size.height);
+    ASSERT_EQ (harness.editor->getCanvas().getPicture(), size.picture);
+}
+
 // What one grab of an EQ thumb does, with the cutoffs in order and crossed
 // (a preset, automation or a host's generic editor can put the low cut above
 // the high cut; the control then shows the sorted pair).
@@ -243,12 +274,16 @@ struct EqThumbCase
     const char* name;
     float lowCut, highCut; // plain values before the grab
     float grabHz;          // the thumb pressed, at the frequency it shows
-    float dropHz;          // where the pointer is let go
+    float dropHz;          // where that thumb is dragged to (the grab's own for a press only)
     const char* moves;     // the cutoff whose value that thumb shows
-    float endHz;           // under the pointer, or at the other thumb it cannot pass
+    float endHz;           // where it was dragged, or at the other thumb it cannot pass
 };
 
-TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsAndStaysWhereItIsDropped)
+// A thumb is a handle several pixels wide: wherever on it the press lands, a
+// press and release leaves both cutoffs exactly as they were, and a drag
+// moves the grabbed cutoff by the pointer's movement, not to the pixel under
+// the pointer.
+TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsByThePointersMovement)
 {
     const EqThumbCase cases[] {
         { "in order, left thumb, press only", 1000.0f, 5000.0f, 1000.0f, 1000.0f, ID::eqHpfFreq, 1000.0f },
@@ -265,58 +300,213 @@ TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsAndStaysWhereItIsDropped
         { "crossed, right thumb, drag across the left", 5000.0f, 1000.0f, 5000.0f, 300.0f, ID::eqHpfFreq, 1000.0f },
     };
 
-    EditorHarness harness (900);
+    EditorHarness harness;
     const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
-    const auto track = expectedPixels (Layout::eqRange.rect, 900, 1200);
+    auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
+
+    for (const auto& size : eqEditorSizes)
+    {
+        const auto track = eqTrackAt (size);
+        const float y = (float) track.getCentreY();
+
+        // Pixels between the press and the centre of the thumb pressed.
+        for (const float offCentre : { 0.0f, -1.0f, 1.0f, -3.0f, 3.0f })
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE (juce::String (c.name) + ", " + size.name + ", pressed " + juce::String (offCentre)
+                              + " px off the thumb's centre");
+                harness.setPlain (ID::eqHpfFreq, c.lowCut);
+                harness.setPlain (ID::eqLpfFreq, c.highCut);
+                harness.editor->runTimerStep();
+                giveEqEditorSize (harness, size);
+
+                const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+                const float movedBefore = harness.raw (c.moves);
+                const float otherBefore = harness.raw (other);
+                GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
+                GestureCounter untouched (*harness.processor.parameters.getParameter (other));
+
+                const juce::Point<float> pressAt { trackX (range, track, c.grabHz) + offCentre, y };
+                const float dragBy = trackX (range, track, c.dropHz) - trackX (range, track, c.grabHz);
+                const bool pressOnly = c.dropHz == c.grabHz;
+                if (pressOnly)
+                    harness.click (pressAt);
+                else
+                    harness.drag (pressAt, pressAt.translated (dragBy, 0.0f));
+
+                if (pressOnly)
+                {
+                    // Not a pixel's worth of change, and nothing sent to the host.
+                    EXPECT_EQ (harness.raw (c.moves), movedBefore);
+                    EXPECT_EQ (moved.changes, 0);
+                }
+                else
+                {
+                    // Through the parameter's own range, by the pointer's movement.
+                    EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), trackX (range, track, c.endHz), 0.5f)
+                        << harness.raw (c.moves) << " Hz";
+                }
+                // The other cutoff is not touched and no gesture opens on it.
+                EXPECT_EQ (harness.raw (other), otherBefore);
+                EXPECT_EQ (moved.begins, 1);
+                EXPECT_EQ (moved.ends, 1);
+                EXPECT_EQ (moved.changesOutsideGesture, 0);
+                EXPECT_EQ (untouched.begins, 0);
+                EXPECT_EQ (untouched.ends, 0);
+                EXPECT_EQ (untouched.changes, 0);
+
+                // Once the timer has synced the thumbs from the parameters, the
+                // dropped thumb is still where it was dropped and the other has
+                // not moved. In the picture's own coordinates: by then a
+                // letterboxed editor may have taken the 3:4 size it asked for.
+                const auto thumbsX = [eq, &harness]
+                {
+                    const float left = (float) (eq->getX() - harness.editor->getCanvas().getPicture().getX());
+                    return std::pair { left + eq->xForValue (eq->getMinValue()),
+                                       left + eq->xForValue (eq->getMaxValue()) };
+                };
+                const auto dropped = thumbsX();
+                EditorHarness::pump();
+                harness.editor->runTimerStep();
+                const auto synced = thumbsX();
+                EXPECT_NEAR (synced.first, dropped.first, 0.5f);
+                EXPECT_NEAR (synced.second, dropped.second, 0.5f);
+                const bool rightThumb = c.grabHz > juce::jmin (c.lowCut, c.highCut);
+                EXPECT_NEAR (rightThumb ? synced.second : synced.first,
+                             trackX (range, track, c.endHz) - (float) size.picture.getX(), 0.5f);
+            }
+    }
+}
+
+// A press anywhere on the control grabs the nearer thumb without moving it,
+// also on the track away from both thumbs or in the grab area past its ends;
+// the drag then moves that thumb by the pointer's movement, up to the ends of
+// the track.
+TEST (EditorControls, AnEqPressAwayFromTheThumbsMovesNothingAndTheDragMovesTheNearerThumbFromWhereItIs)
+{
+    const struct
+    {
+        const char* name;
+        float lowCut, highCut;
+        float pressHz, pressOffPx; // the press, in pixels from where that frequency lies
+        float dragBy;
+        const char* moves;
+        float endHz, endOffPx; // where the grabbed thumb ends, in pixels from that frequency
+    } cases[] {
+        { "on the track between the thumbs, press only", 200.0f, 8000.0f, 1000.0f, 0.0f, 0.0f, ID::eqHpfFreq, 200.0f,
+          0.0f },
+        { "on the track between the thumbs, drag", 200.0f, 8000.0f, 1000.0f, 0.0f, 30.0f, ID::eqHpfFreq, 200.0f,
+          30.0f },
+        { "in the grab area before the track, press only", 1000.0f, 5000.0f, 20.0f, -5.0f, 0.0f, ID::eqHpfFreq, 1000.0f,
+          0.0f },
+        { "in the grab area before the track, drag", 1000.0f, 5000.0f, 20.0f, -5.0f, 20.0f, ID::eqHpfFreq, 1000.0f,
+          20.0f },
+        { "in the grab area past the track, drag", 1000.0f, 5000.0f, 20000.0f, 5.0f, -20.0f, ID::eqLpfFreq, 5000.0f,
+          -20.0f },
+        { "right thumb dragged past the end of the track", 1000.0f, 5000.0f, 5000.0f, 2.0f, 400.0f, ID::eqLpfFreq,
+          20000.0f, 0.0f },
+        { "left thumb dragged past the start of the track", 1000.0f, 5000.0f, 1000.0f, -2.0f, -400.0f, ID::eqHpfFreq,
+          20.0f, 0.0f },
+        { "crossed, right thumb dragged past the end of the track", 5000.0f, 1000.0f, 5000.0f, 1.0f, 400.0f,
+          ID::eqHpfFreq, 20000.0f, 0.0f },
+        { "crossed, left thumb dragged past the start of the track", 5000.0f, 1000.0f, 1000.0f, -3.0f, -400.0f,
+          ID::eqLpfFreq, 20.0f, 0.0f },
+    };
+
+    EditorHarness harness;
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+
+    for (const auto& size : eqEditorSizes)
+    {
+        const auto track = eqTrackAt (size);
+        const float y = (float) track.getCentreY();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + ", " + size.name);
+            harness.setPlain (ID::eqHpfFreq, c.lowCut);
+            harness.setPlain (ID::eqLpfFreq, c.highCut);
+            harness.editor->runTimerStep();
+            giveEqEditorSize (harness, size);
+
+            const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+            const float movedBefore = harness.raw (c.moves);
+            const float otherBefore = harness.raw (other);
+            GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
+
+            const juce::Point<float> pressAt { trackX (range, track, c.pressHz) + c.pressOffPx, y };
+            if (c.dragBy == 0.0f)
+                harness.click (pressAt);
+            else
+                harness.drag (pressAt, pressAt.translated (c.dragBy, 0.0f));
+
+            if (c.dragBy == 0.0f)
+            {
+                EXPECT_EQ (harness.raw (c.moves), movedBefore);
+                EXPECT_EQ (moved.changes, 0);
+            }
+            else
+            {
+                const float endX = trackX (range, track, c.endHz) + c.endOffPx;
+                EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), endX, 0.5f)
+                    << harness.raw (c.moves) << " Hz";
+            }
+            EXPECT_EQ (harness.raw (other), otherBefore);
+            EXPECT_EQ (moved.begins, 1);
+            EXPECT_EQ (moved.ends, 1);
+            EXPECT_EQ (moved.changesOutsideGesture, 0);
+        }
+    }
+
+    // Past the ends the cutoffs stop exactly at the ends of their range.
+    harness.setWidth (600);
+    const auto track = eqTrackAt (eqEditorSizes[0]);
+    harness.setPlain (ID::eqHpfFreq, 1000.0f);
+    harness.setPlain (ID::eqLpfFreq, 5000.0f);
+    harness.editor->runTimerStep();
+    const float y = (float) track.getCentreY();
+    const float lowX = trackX (range, track, 1000.0f), highX = trackX (range, track, 5000.0f);
+    harness.drag ({ highX + 1.0f, y }, { highX + 301.0f, y });
+    harness.drag ({ lowX - 1.0f, y }, { lowX - 301.0f, y });
+    EXPECT_EQ (harness.raw (ID::eqLpfFreq), 20000.0f);
+    EXPECT_EQ (harness.raw (ID::eqHpfFreq), 20.0f);
+}
+
+// Automation that moves a held thumb's cutoff is not shown until the thumb is
+// let go, and a press without a drag does not write over it.
+TEST (EditorControls, AHeldEqThumbLeavesAutomationAloneUntilItIsDragged)
+{
+    EditorHarness harness;
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = eqTrackAt (eqEditorSizes[0]);
     auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
     ASSERT_NE (eq, nullptr);
     const float y = (float) track.getCentreY();
+    harness.setPlain (ID::eqHpfFreq, 1000.0f);
+    harness.setPlain (ID::eqLpfFreq, 5000.0f);
+    harness.editor->runTimerStep();
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        harness.setPlain (ID::eqHpfFreq, c.lowCut);
-        harness.setPlain (ID::eqLpfFreq, c.highCut);
-        harness.editor->runTimerStep();
+    // Held still: the host's value stays, and the thumb shows it once let go.
+    const juce::Point<float> onHigh { trackX (range, track, 5000.0f) + 2.0f, y };
+    harness.press (onHigh);
+    harness.setPlain (ID::eqLpfFreq, 3000.0f);
+    harness.editor->runTimerStep();
+    EXPECT_NEAR (eq->getMaxValue(), 5000.0, 0.01) << "a held thumb does not follow automation";
+    harness.release (onHigh);
+    EXPECT_EQ (harness.raw (ID::eqLpfFreq), 3000.0f);
+    harness.editor->runTimerStep();
+    EXPECT_NEAR (eq->getMaxValue(), 3000.0, 0.01);
 
-        const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
-        const float otherBefore = harness.raw (other);
-        GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
-        GestureCounter untouched (*harness.processor.parameters.getParameter (other));
-
-        if (c.dropHz == c.grabHz)
-            harness.click ({ trackX (range, track, c.grabHz), y });
-        else
-            harness.drag ({ trackX (range, track, c.grabHz), y }, { trackX (range, track, c.dropHz), y });
-
-        // The cutoff lands where the pointer is, through the parameter's own
-        // range; the other is not touched and no gesture opens on it.
-        EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), trackX (range, track, c.endHz), 0.5f)
-            << harness.raw (c.moves) << " Hz";
-        EXPECT_FLOAT_EQ (harness.raw (other), otherBefore);
-        EXPECT_EQ (moved.begins, 1);
-        EXPECT_EQ (moved.ends, 1);
-        EXPECT_EQ (moved.changesOutsideGesture, 0);
-        EXPECT_EQ (untouched.begins, 0);
-        EXPECT_EQ (untouched.ends, 0);
-        EXPECT_EQ (untouched.changes, 0);
-
-        // Once the timer has synced the thumbs from the parameters, the
-        // dropped thumb is still under the pointer and the other has not moved.
-        const auto thumbsX = [eq]
-        {
-            const float left = (float) eq->getX();
-            return std::pair { left + eq->xForValue (eq->getMinValue()), left + eq->xForValue (eq->getMaxValue()) };
-        };
-        const auto dropped = thumbsX();
-        EditorHarness::pump();
-        harness.editor->runTimerStep();
-        const auto synced = thumbsX();
-        EXPECT_NEAR (synced.first, dropped.first, 0.5f);
-        EXPECT_NEAR (synced.second, dropped.second, 0.5f);
-        const bool rightThumb = c.grabHz > juce::jmin (c.lowCut, c.highCut);
-        EXPECT_NEAR (rightThumb ? synced.second : synced.first, trackX (range, track, c.endHz), 0.5f);
-    }
+    // Dragged: the thumb the user holds, where the user sees it, wins.
+    const juce::Point<float> onLow { trackX (range, track, 1000.0f) - 3.0f, y };
+    harness.press (onLow);
+    harness.setPlain (ID::eqHpfFreq, 2000.0f);
+    harness.editor->runTimerStep();
+    harness.dragTo (onLow.translated (10.0f, 0.0f));
+    harness.release (onLow.translated (10.0f, 0.0f));
+    EXPECT_NEAR (trackX (range, track, harness.raw (ID::eqHpfFreq)), trackX (range, track, 1000.0f) + 10.0f, 0.5f);
+    EXPECT_EQ (harness.raw (ID::eqLpfFreq), 3000.0f);
 }
 
 // Which thumb shows which cutoff follows every way the pair reaches the
@@ -439,6 +629,25 @@ TEST (EditorControls, OnlyARightClickOpensTheGuiScaleMenu)
     // A right click on a control reaches the editor too.
     harness.click (harness.centreOf (ID::distDrive), true);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+
+    // Also on an EQ thumb, which it leaves where it is, with no gesture left open.
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    const auto track = eqTrackAt (eqEditorSizes[0]);
+    harness.setPlain (ID::eqHpfFreq, 1000.0f);
+    harness.setPlain (ID::eqLpfFreq, 5000.0f);
+    harness.editor->runTimerStep();
+    GestureCounter low (*harness.processor.parameters.getParameter (ID::eqHpfFreq));
+    GestureCounter high (*harness.processor.parameters.getParameter (ID::eqLpfFreq));
+    for (const float hz : { 1000.0f, 5000.0f })
+    {
+        harness.click ({ trackX (range, track, hz) + 2.0f, (float) track.getCentreY() }, true);
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << hz;
+    }
+    EXPECT_EQ (harness.raw (ID::eqHpfFreq), 1000.0f);
+    EXPECT_EQ (harness.raw (ID::eqLpfFreq), 5000.0f);
+    EXPECT_EQ (low.changes + high.changes, 0);
+    EXPECT_EQ (low.begins, low.ends);
+    EXPECT_EQ (high.begins, high.ends);
 }
 
 TEST (EditorControls, EveryKeyStaysWithTheHost)

@@ -34,6 +34,13 @@ double cutoffAtProportion (double proportion)
     return 20.0 + (20000.0 - 20.0) * std::pow (proportion, 1.0 / skew);
 }
 
+double proportionOfCutoff (double hz)
+{
+    const double centre = std::sqrt (20.0 * 20000.0);
+    const double skew = std::log (0.5) / std::log ((centre - 20.0) / (20000.0 - 20.0));
+    return std::pow ((hz - 20.0) / (20000.0 - 20.0), skew);
+}
+
 // A 900 x 1200 editor: the insets 39 and 38 come from the scaled widths 78
 // and 76 of the offset anchors; the track is 329 pixels from x = 39.
 struct EditorSizedSlider
@@ -114,13 +121,13 @@ TEST (EqRangeSlider, DroppedThumbIsDrawnUnderThePointer)
     for (float x = 39.0f; x <= 368.0f; x += 0.25f)
         ASSERT_NEAR (slider.xForValue (slider.valueAtX (x)), x, 0.5f) << x;
 
-    // Drops of either thumb.
+    // Drops of either thumb, each dragged from where it is drawn.
     for (const float x : { 39.0f, 45.5f, 120.0f, 203.5f, 250.25f, 300.0f, 368.0f })
     {
         slider.setMinAndMaxValues (20.0, 20000.0, juce::dontSendNotification);
         const double under = cutoffAtProportion ((x - 39.0) / 329.0);
         const bool nearerMax = under - 20.0 > 20000.0 - under;
-        dragThrough (slider, { at (x) });
+        dragThrough (slider, { at (nearerMax ? 368.0f : 39.0f), at (x) });
         const double dropped = nearerMax ? slider.getMaxValue() : slider.getMinValue();
         EXPECT_NEAR (slider.xForValue (dropped), x, 0.5f) << "drop at " << x;
         EXPECT_EQ (slider.isDraggingMax(), nearerMax) << x;
@@ -128,15 +135,15 @@ TEST (EqRangeSlider, DroppedThumbIsDrawnUnderThePointer)
 
     // A drop in the grab area lands on the end of the track.
     slider.setMinAndMaxValues (1000.0, 5000.0, juce::dontSendNotification);
-    dragThrough (slider, { at (5.0f) });
+    dragThrough (slider, { at (slider.xForValue (1000.0)), at (5.0f) });
     EXPECT_DOUBLE_EQ (slider.getMinValue(), 20.0);
     EXPECT_FLOAT_EQ (slider.xForValue (20.0), 39.0f);
-    dragThrough (slider, { at (405.0f) });
+    dragThrough (slider, { at (slider.xForValue (5000.0)), at (405.0f) });
     EXPECT_DOUBLE_EQ (slider.getMaxValue(), 20000.0);
     EXPECT_FLOAT_EQ (slider.xForValue (20000.0), 368.0f);
 }
 
-TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATie)
+TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATieWithoutMovingIt)
 {
     const struct
     {
@@ -144,17 +151,18 @@ TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATie)
         double minimum, maximum;
         float x;
         bool grabsMax;
-        double newMinimum, newMaximum;
     } cases[] = {
-        { "half-way between", 30, 70, 50.0f, false, 50, 70 },
-        { "just above half-way", 30, 70, 50.5f, true, 30, 50.5 },
-        { "just below half-way", 30, 70, 49.5f, false, 49.5, 70 },
-        { "beyond the maximum", 30, 70, 90.0f, true, 30, 90 },
-        { "below the minimum", 30, 70, 5.0f, false, 5, 70 },
+        { "half-way between", 30, 70, 50.0f, false },
+        { "just above half-way", 30, 70, 50.5f, true },
+        { "just below half-way", 30, 70, 49.5f, false },
+        { "beyond the maximum", 30, 70, 90.0f, true },
+        { "below the minimum", 30, 70, 5.0f, false },
+        { "a pixel off the maximum", 30, 70, 71.0f, true },
+        { "three pixels off the minimum", 30, 70, 27.0f, false },
         // Thumbs on top of each other: the one that can follow the pointer.
-        { "both at the bottom, pressed above", 0, 0, 60.0f, true, 0, 60 },
-        { "both at the top, pressed below", 100, 100, 40.0f, false, 40, 100 },
-        { "both in the middle, pressed on them", 50, 50, 50.0f, false, 50, 50 },
+        { "both at the bottom, pressed above", 0, 0, 60.0f, true },
+        { "both at the top, pressed below", 100, 100, 40.0f, false },
+        { "both in the middle, pressed on them", 50, 50, 50.0f, false },
     };
 
     for (const auto& c : cases)
@@ -162,8 +170,49 @@ TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATie)
         LinearSlider fixture (c.minimum, c.maximum);
         fixture.press (c.x);
         EXPECT_EQ (fixture.slider.isDraggingMax(), c.grabsMax) << c.situation;
-        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), c.newMinimum) << c.situation;
-        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), c.newMaximum) << c.situation;
+        EXPECT_EQ (fixture.slider.getMinValue(), c.minimum) << c.situation;
+        EXPECT_EQ (fixture.slider.getMaxValue(), c.maximum) << c.situation;
+    }
+}
+
+// The grabbed thumb moves by the pointer's movement since the press, from
+// where the thumb was: a handle several pixels wide can be taken anywhere on
+// it without its value jumping.
+TEST (EqRangeSlider, DraggedThumbMovesByThePointersMovementFromThePress)
+{
+    const struct
+    {
+        const char* situation;
+        std::vector<juce::Point<float>> pointer; // the press, then each drag
+        double minimum, maximum;                 // after the release
+        int valueChanges;
+    } cases[] = {
+        { "pressed right of the maximum, dragged right", { { 73, 10 }, { 80, 10 } }, 30, 77, 1 },
+        { "pressed left of the minimum, dragged left", { { 27, 10 }, { 20, 10 } }, 23, 70, 1 },
+        { "pressed between, nearer the minimum", { { 45, 10 }, { 55, 10 } }, 40, 70, 1 },
+        { "dragged away and back to the press", { { 73, 10 }, { 80, 10 }, { 73, 10 } }, 30, 70, 2 },
+        { "dragged up and down only", { { 72, 10 }, { 72, 40 }, { 72, -30 } }, 30, 70, 0 },
+        { "dragged past the end of the track", { { 72, 10 }, { 150, 10 } }, 30, 100, 1 },
+        { "dragged past the start of the track", { { 28, 10 }, { -50, 10 } }, 0, 70, 1 },
+        { "dragged past the other thumb", { { 68, 10 }, { 10, 10 } }, 30, 30, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LinearSlider fixture (30, 70);
+        auto& slider = fixture.slider;
+        int valueChanges = 0;
+        slider.onValueChange = [&] { ++valueChanges; };
+
+        const auto down = c.pointer.front();
+        slider.mouseDown (mouseEventAt (slider, down, down));
+        for (size_t i = 1; i < c.pointer.size(); ++i)
+            slider.mouseDrag (mouseEventAt (slider, c.pointer[i], down));
+        slider.mouseUp (mouseEventAt (slider, c.pointer.back(), down, juce::ModifierKeys()));
+
+        EXPECT_NEAR (slider.getMinValue(), c.minimum, 1.0e-9) << c.situation;
+        EXPECT_NEAR (slider.getMaxValue(), c.maximum, 1.0e-9) << c.situation;
+        EXPECT_EQ (valueChanges, c.valueChanges) << c.situation;
     }
 }
 
@@ -171,20 +220,20 @@ TEST (EqRangeSlider, DraggedThumbStopsAtTheOtherWithoutPushingIt)
 {
     {
         LinearSlider fixture (30, 70);
-        dragThrough (fixture.slider, { at (69.0f), at (50.0f), at (10.0f) });
+        dragThrough (fixture.slider, { at (70.0f), at (50.0f), at (10.0f) });
         EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 30.0) << "the maximum stops at the minimum";
         EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 30.0) << "the minimum stays";
     }
     {
         LinearSlider fixture (30, 70);
-        dragThrough (fixture.slider, { at (31.0f), at (95.0f) });
+        dragThrough (fixture.slider, { at (30.0f), at (95.0f) });
         EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 70.0);
         EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 70.0);
     }
     {
         // Back over the other thumb and away again: the grabbed thumb follows.
         LinearSlider fixture (30, 70);
-        dragThrough (fixture.slider, { at (69.0f), at (10.0f), at (80.0f) });
+        dragThrough (fixture.slider, { at (70.0f), at (10.0f), at (80.0f) });
         EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), 30.0);
         EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), 80.0);
     }
@@ -217,25 +266,28 @@ TEST (EqRangeSlider, EveryValueOfADragArrivesWhileTheThumbIsHeld)
     slider.onThumbDrag = [&] (bool isMax, bool isDown)
     { events.push_back ({ juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min") }); };
 
+    // Pressed 13 pixels left of the 8 kHz thumb (drawn at x = 313.1).
     dragThrough (slider, { at (300.0f), at (280.0f), at (250.5f), at (250.5f) });
 
-    // Model: the values under the pointer, the repeated last one not again.
-    const double expectedMaxima[] = { cutoffAtProportion (261.0 / 329.0), cutoffAtProportion (241.0 / 329.0),
-                                      cutoffAtProportion (211.5 / 329.0) };
-    ASSERT_EQ (events.size(), 5u);
+    // Model: the thumb moved by the pointer's movement, nothing at the press,
+    // the repeated last position not again.
+    const double grabbed = proportionOfCutoff (8000.0);
+    const double expectedMaxima[] = { cutoffAtProportion (grabbed - 20.0 / 329.0),
+                                      cutoffAtProportion (grabbed - 49.5 / 329.0) };
+    ASSERT_EQ (events.size(), 4u);
     EXPECT_EQ (events.front().what, "grab max");
-    for (size_t i = 0; i < 3; ++i)
+    for (size_t i = 0; i < 2; ++i)
     {
         EXPECT_EQ (events[i + 1].what, "value");
         EXPECT_DOUBLE_EQ (events[i + 1].minimum, 100.0);
         EXPECT_NEAR (events[i + 1].maximum, expectedMaxima[i], 0.02);
     }
     EXPECT_EQ (events.back().what, "release max");
-    EXPECT_DOUBLE_EQ (slider.getMaxValue(), events[3].maximum) << "the last value seen is the thumb's";
+    EXPECT_DOUBLE_EQ (slider.getMaxValue(), events[2].maximum) << "the last value seen is the thumb's";
 
     // Nothing is left queued to land after the release.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    EXPECT_EQ (events.size(), 5u);
+    EXPECT_EQ (events.size(), 4u);
     slider.removeListener (&recorder);
 }
 
@@ -285,7 +337,8 @@ TEST (EqRangeSlider, HostSeesEveryValueOfADragInsideTheGesture)
             isDown ? parameter->beginChangeGesture() : parameter->endChangeGesture();
     };
 
-    dragThrough (slider, { at (60.0f), at (90.0f), at (120.0f) });
+    // The low thumb (20 Hz, at x = 39) pressed 21 pixels right of it.
+    dragThrough (slider, { at (60.0f), at (90.0f), at (120.0f), at (150.0f) });
     harness.processor.removeListener (&host);
 
     const juce::String low (lowCut->getParameterIndex()), high (highCut->getParameterIndex());
@@ -302,6 +355,7 @@ TEST (EqRangeSlider, HostSeesEveryValueOfADragInsideTheGesture)
     }
     EXPECT_GE (changes, 3);
 
-    // The last value the host saw is the one under the pointer.
-    EXPECT_NEAR (lowCut->convertFrom0to1 (lowCut->getValue()), slider.valueAtX (120.0f), 0.01);
+    // The last value the host saw is the one the thumb was dragged to.
+    const double expected = cutoffAtProportion (90.0 / 329.0);
+    EXPECT_NEAR (lowCut->convertFrom0to1 (lowCut->getValue()), expected, expected * 1.0e-4);
 }

@@ -185,9 +185,11 @@ TEST (HoverText, TheReadOutFollowsTheValueThroughADragAndAnEqThumbShowsItsOwnCut
     for (const auto& [id, hz, moveBy] :
          { std::tuple { ID::eqHpfFreq, 200.0, 25.0f }, std::tuple { ID::eqLpfFreq, 5000.0, -25.0f } })
     {
-        const float x = (float) eq->getX() + eq->xForValue (hz);
+        // Pressed 3 pixels off the thumb's centre: the grab shows the value it has.
+        const float x = (float) eq->getX() + eq->xForValue (hz) + (moveBy > 0.0f ? 3.0f : -3.0f);
         harness.press ({ x, y });
         expectShows (id);
+        EXPECT_EQ (harness.editor->getValueReadout().getText(), formatters.at (id) ((float) hz)) << id;
         for (int step = 1; step <= 3; ++step)
         {
             harness.dragTo ({ x + moveBy * (float) step, y });

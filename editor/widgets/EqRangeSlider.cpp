@@ -58,15 +58,25 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
         draggingMax = std::abs (value - minimum) > std::abs (value - maximum);
     draggingLowCut = draggingMax == crossed;
 
-    // The gesture opens before the first move so the host sees that value
+    // A handle is several pixels wide: the press only takes hold of the
+    // thumb, and the drag moves it by the pointer's movement from here.
+    grabbedValue = draggingMax ? maximum : minimum;
+    grabbedThumbX = xForValue (grabbedValue);
+    pressX = e.position.x;
+
+    // The gesture opens before the first move so the host sees every value
     // inside it.
     if (onThumbDrag != nullptr)
         onThumbDrag (draggingMax, true);
-
-    moveGrabbedThumb (value);
 }
 
-void EqRangeSlider::mouseDrag (const juce::MouseEvent& e) { moveGrabbedThumb (valueAtX (e.position.x)); }
+void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    // Back over the press (or moved only up or down): exactly the value it
+    // had, not one through a round trip of the mapping.
+    const float movedBy = e.position.x - pressX;
+    moveGrabbedThumb (movedBy == 0.0f ? grabbedValue : valueAtX (grabbedThumbX + movedBy));
+}
 
 void EqRangeSlider::mouseUp (const juce::MouseEvent&)
 {

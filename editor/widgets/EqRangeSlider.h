@@ -7,16 +7,17 @@
 namespace Lanternmoth
 {
 // The two EQ cutoffs on one track. It draws nothing (the editor paints the
-// fill and the handles) and handles the mouse itself: the nearer thumb is
-// grabbed (the minimum on a tie; when the thumbs lie on top of each other,
-// the one on the pointer's side), thumbs never cross, and the grab area
-// reaches past both ends of the track by the insets.
+// fill and the handles) and handles the mouse itself: a press grabs the
+// nearer thumb (the minimum on a tie; when the thumbs lie on top of each
+// other, the one on the pointer's side) without moving it, a drag moves that
+// thumb by the pointer's movement since the press, thumbs never cross, and
+// the grab area reaches past both ends of the track by the insets.
 //
 // The pointer is mapped through the slider's normalisable range, which the
 // editor sets to the parameter's own range without its step (a 0.01 Hz step
 // would draw a drop near 20 Hz up to about 20 pixels from the pointer), and
-// painting maps the thumbs through that same range (xForValue): a dropped
-// thumb is drawn under the pointer.
+// painting maps the thumbs through that same range (xForValue): a dragged
+// thumb is drawn as far from where it was as the pointer has moved.
 // Thumb moves notify synchronously and the gesture opens before the first
 // move, so every value of a drag, the first and the last included, lands
 // while the gesture is open.
@@ -69,6 +70,8 @@ private:
     bool draggingMax = false;
     bool crossed = false;
     bool draggingLowCut = true;
+    double grabbedValue = 0.0;
+    float grabbedThumbX = 0.0f, pressX = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqRangeSlider)
 };
