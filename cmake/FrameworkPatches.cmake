@@ -17,27 +17,36 @@
 #   keyboard, often the host's) runs under an error trap on the framework's
 #   own connection, so a window destroyed meanwhile raises no X error in a
 #   host that ends on one (platform/ScopedXErrorTrap.h).
+# - x11-embedded-window-keeps-keyboard.patch: a window embedded in a host's
+#   is brought to the front (on every mouse press, for one) without taking the
+#   keyboard from the host; a component that uses keys still asks for it.
 
 find_program(LANTERNMOTH_PATCH_PROGRAM patch)
 if(NOT LANTERNMOTH_PATCH_PROGRAM)
     message(FATAL_ERROR "The build patches the framework and needs the 'patch' program")
 endif()
 
-# lanternmoth_patch_framework(<target> <module> <unit> <file> <patch>...):
-# <file> of <module> (a path inside the module's folder), patched, and the
-# module's <unit> that includes it, copied beside it; <target> (the framework's
-# interface target that lists the unit) then compiles the copy. The copy's
-# other includes find the module's files through the original folder.
-function(lanternmoth_patch_framework target module unit file)
+# lanternmoth_patch_framework(<target> <module> <unit> FILES <file>... PATCHES <patch>...):
+# the <file>s of <module> (paths inside the module's folder) are patched, and
+# the module's <unit> that includes them is copied beside them; <target> (the
+# framework's interface target that lists the unit) then compiles the copy.
+# The copy's other includes find the module's files through the original
+# folder.
+function(lanternmoth_patch_framework target module unit)
+    cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "FILES;PATCHES")
     set(original "${JUCE_MODULES_DIR}/${module}")
     set(patched "${CMAKE_BINARY_DIR}/framework-patched/${module}")
     set(staging "${CMAKE_BINARY_DIR}/framework-patched/staging/${module}")
 
     file(REMOVE_RECURSE "${staging}")
-    get_filename_component(file_dir "${file}" DIRECTORY)
-    file(MAKE_DIRECTORY "${staging}/${file_dir}" "${patched}/${file_dir}")
-    file(COPY_FILE "${original}/${file}" "${staging}/${file}")
-    foreach(patch IN LISTS ARGN)
+    set(include_dirs)
+    foreach(file IN LISTS arg_FILES)
+        get_filename_component(file_dir "${file}" DIRECTORY)
+        file(MAKE_DIRECTORY "${staging}/${file_dir}" "${patched}/${file_dir}")
+        file(COPY_FILE "${original}/${file}" "${staging}/${file}")
+        list(APPEND include_dirs "${original}/${file_dir}")
+    endforeach()
+    foreach(patch IN LISTS arg_PATCHES)
         set(patch_file "${CMAKE_SOURCE_DIR}/cmake/patches/${patch}")
         execute_process(
             COMMAND "${LANTERNMOTH_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
@@ -47,16 +56,18 @@ function(lanternmoth_patch_framework target module unit file)
             OUTPUT_VARIABLE patch_output
             ERROR_VARIABLE patch_output)
         if(NOT patch_result EQUAL 0)
-            message(FATAL_ERROR "${patch_file} does not apply to ${original}/${file}:\n${patch_output}")
+            message(FATAL_ERROR "${patch_file} does not apply to ${original}:\n${patch_output}")
         endif()
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
     endforeach()
 
     # Copied only when changed, so that a configure rebuilds nothing.
-    file(COPY_FILE "${staging}/${file}" "${patched}/${file}" ONLY_IF_DIFFERENT)
+    foreach(file IN LISTS arg_FILES)
+        file(COPY_FILE "${staging}/${file}" "${patched}/${file}" ONLY_IF_DIFFERENT)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}/${file}")
+    endforeach()
     file(COPY_FILE "${original}/${unit}" "${patched}/${unit}" ONLY_IF_DIFFERENT)
     file(REMOVE_RECURSE "${staging}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}/${file}")
 
     get_target_property(sources ${target} INTERFACE_SOURCES)
     list(FIND sources "${original}/${unit}" unit_index)
@@ -66,17 +77,18 @@ function(lanternmoth_patch_framework target module unit file)
     list(REMOVE_AT sources ${unit_index})
     list(APPEND sources "${patched}/${unit}")
     set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${sources}")
-    # The patched file's own folder first (the wrapper's "../utility/..."), the
-    # module's folder for the unit's other includes, and ours for the code the
-    # corrections use.
+    # The patched files' own folders first (the wrapper's "../utility/..."),
+    # the module's folder for the unit's other includes, and ours for the code
+    # the corrections use.
+    list(REMOVE_DUPLICATES include_dirs)
     set_source_files_properties("${patched}/${unit}" PROPERTIES
-        INCLUDE_DIRECTORIES "${original}/${file_dir};${original};${CMAKE_SOURCE_DIR}"
+        INCLUDE_DIRECTORIES "${include_dirs};${original};${CMAKE_SOURCE_DIR}"
         COMPILE_OPTIONS "-w")
 endfunction()
 
 lanternmoth_patch_framework(juce_audio_plugin_client_VST3 juce_audio_plugin_client juce_audio_plugin_client_VST3.cpp
-    VST3/juce_VST3_Wrapper.cpp
-    vst3-wrapper-shared-run-loop.patch vst3-wrapper-editor-keeps-processor.patch)
+    FILES VST3/juce_VST3_Wrapper.cpp
+    PATCHES vst3-wrapper-shared-run-loop.patch vst3-wrapper-editor-keeps-processor.patch)
 lanternmoth_patch_framework(juce_gui_basics juce_gui_basics juce_gui_basics.cpp
-    native/x11/juce_linux_XWindowSystem.cpp
-    x11-focus-check-traps-errors.patch)
+    FILES native/x11/juce_linux_XWindowSystem.cpp native/juce_linux_Windowing.cpp
+    PATCHES x11-focus-check-traps-errors.patch x11-embedded-window-keeps-keyboard.patch)

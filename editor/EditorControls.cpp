@@ -76,6 +76,11 @@ EditorControls::EditorControls (juce::Component& editorToUse, juce::AudioProcess
 
     addModules();
     addPresetBar();
+
+    // The controls use no keys: a click on one leaves the keyboard with the
+    // host.
+    forEachNamedControl ([] (juce::Component* component, const juce::String&)
+                         { component->setWantsKeyboardFocus (false); });
 }
 
 EditorControls::~EditorControls() = default;

@@ -87,7 +87,11 @@ LanternmothAudioProcessorEditor::LanternmothAudioProcessorEditor (LanternmothAud
     // Every pixel is painted (the background, or black without it), so
     // nothing behind the editor needs painting first.
     setOpaque (true);
-    setWantsKeyboardFocus (true);
+    // Every key stays with the host, and on Linux a key that reaches the
+    // editor's window never reaches the host: neither the editor nor its
+    // controls take the keyboard (an overlay that uses keys takes it while
+    // the user works with it).
+    setWantsKeyboardFocus (false);
     setResizable (true, true);
     setResizeLimits (Lanternmoth::GuiPrefs::minWidth, Lanternmoth::GuiPrefs::minHeight, Lanternmoth::GuiPrefs::maxWidth,
                      Lanternmoth::GuiPrefs::maxHeight);
@@ -206,11 +210,16 @@ juce::PopupMenu LanternmothAudioProcessorEditor::makeGuiScaleMenu() const
 
 void LanternmothAudioProcessorEditor::showGuiScaleMenu()
 {
+    // The menu uses keys (arrows, Return, Escape), and the framework closes it
+    // at once while no window of the plug-in's has the keyboard.
+    menuKeyboard.take();
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
     makeGuiScaleMenu().showMenuAsync (
         juce::PopupMenu::Options().withTargetComponent (this),
         [safe] (int result)
         {
+            if (safe != nullptr)
+                safe->menuKeyboard.release();
             if (safe == nullptr || result < 1 || result > (int) std::size (Lanternmoth::GuiPrefs::scalePercents))
                 return;
             safe->setEditorWidth (

@@ -17,6 +17,7 @@
 #include "editor/live/ValueReadout.h"
 #include "editor/live/VuMeter.h"
 #include "engine/LanternmothAudioProcessor.h"
+#include "overlays/OverlayKeyboard.h"
 #include "overlays/PresetOverlays.h"
 #include "presets/PresetManager.h"
 
@@ -243,6 +244,9 @@ private:
                                                  [this] { return getCurrentArtTier(); },
                                                  popupLayout,
                                                  presetWindowLayout };
+
+    // The keyboard while the GUI Scale menu is open.
+    Lanternmoth::OverlayKeyboard menuKeyboard { *this, Lanternmoth::OverlayKeyboard::Taking::whenAsked };
     bool firstShowDone = false;
 
     // What the timer last drew

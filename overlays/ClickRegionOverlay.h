@@ -3,9 +3,11 @@
 // A custom-painted overlay whose paint lists its hit areas (ClickRegion):
 // it keeps that list and where the pointer hovers and was pressed, which its
 // paint reads to draw hover and press states. What a release does is the
-// overlay's own.
+// overlay's own. Its keys (OverlayKeyboard) come to it once the user opens
+// it or clicks into it.
 
 #include "overlays/ClickRegion.h"
+#include "overlays/OverlayKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +24,10 @@ public:
     juce::Point<int> getHoverPoint() const noexcept { return hoverPoint; }
     juce::Point<int> getPressPoint() const noexcept { return pressPoint; }
 
+    // The user opened the overlay: it takes the keyboard (see OverlayKeyboard).
+    void takeKeyboard() { keyboard.take(); }
+    bool isHoldingKeyboard() const noexcept { return keyboard.isHoldingKeyboard(); }
+
     // juce::Component
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -36,5 +42,6 @@ protected:
 
 private:
     std::vector<ClickRegion> clickRegions;
+    OverlayKeyboard keyboard { *this };
 };
 } // namespace Lanternmoth

@@ -9,7 +9,6 @@
 
 #include "editor/PopupArt.h"
 #include "overlays/PromptCard.h"
-#include "overlays/TextFieldKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -118,7 +117,6 @@ private:
     bool previewShown = false;
     juce::String previewText, customTitle, customBody, reference;
     juce::TextEditor noteEditor, previewEditor;
-    TextFieldKeyboard noteKeyboard { noteEditor, *this };
     juce::Rectangle<int> titleRow, bodyRow;
     juce::Rectangle<int> sendBounds, secondaryBounds, neverAskBounds, previewToggleBounds, closeBounds;
 

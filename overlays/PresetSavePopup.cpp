@@ -116,7 +116,8 @@ void PresetSavePopup::openWithName (const juce::String& name, bool rename)
     validateName();
     setVisible (true);
     toFront (true);
-    nameKeyboard.focusField();
+    nameEditor.grabKeyboardFocus();
+    keyboard.take();
     nameEditor.selectAll();
 }
 

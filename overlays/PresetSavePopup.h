@@ -7,7 +7,7 @@
 
 #include "editor/LayoutStore.h"
 #include "editor/PopupArt.h"
-#include "overlays/TextFieldKeyboard.h"
+#include "overlays/OverlayKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +94,7 @@ private:
     juce::Rectangle<float> getDesignRect (const char* key, juce::Rectangle<float> fallback) const;
 
     NameEditor nameEditor;
-    TextFieldKeyboard nameKeyboard { nameEditor, *this };
+    OverlayKeyboard keyboard { *this };
     HitButton saveButton { "Save" }, cancelButton { "Cancel" }, closeButton { "Close save preset" };
     Art::PopupArt art;
     juce::Typeface::Ptr typeface;

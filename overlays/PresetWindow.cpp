@@ -223,6 +223,7 @@ void PresetWindow::open()
     setVisible (true);
     toFront (true);
     grabKeyboardFocus();
+    keyboard.take();
     repaint();
 }
 

@@ -10,6 +10,7 @@
 #include "editor/LayoutStore.h"
 #include "editor/PrescaledLayer.h"
 #include "editor/Sprite.h"
+#include "overlays/OverlayKeyboard.h"
 #include "overlays/PresetRowList.h"
 #include "presets/PresetManager.h"
 
@@ -195,6 +196,8 @@ private:
     // Never shown: the layout store keeps the list, header and strip
     // rectangles under these.
     juce::Component groupListAnchor, presetListAnchor, headerAnchor, buttonStripAnchor;
+
+    OverlayKeyboard keyboard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)
 };

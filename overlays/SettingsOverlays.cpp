@@ -139,11 +139,14 @@ void SettingsOverlays::fillCallbacks()
 }
 
 // Where a window lies is the editor's to say: it keeps every overlay on its
-// picture, at every size.
-void SettingsOverlays::showOverlay (juce::Component& overlay)
+// picture, at every size. Only a window the user opened takes the keyboard
+// from the host; one that opens by itself waits for a click into it.
+void SettingsOverlays::showOverlay (ClickRegionOverlay& overlay, bool openedByUser)
 {
     overlay.setVisible (true);
-    overlay.toFront (true);
+    overlay.toFront (openedByUser);
+    if (openedByUser)
+        overlay.takeKeyboard();
 }
 
 double SettingsOverlays::now() const { return hooks.clock ? hooks.clock() : juce::Time::getMillisecondCounterHiRes(); }
@@ -252,7 +255,7 @@ void SettingsOverlays::maybeShowUpdatePrompt()
     updatePrompt.setVersions (getPluginVersion(), update.latestVersion);
     updatePrompt.setDownloadUrl (update.url);
     updatePrompt.setNotes (update.notes);
-    showOverlay (updatePrompt);
+    showOverlay (updatePrompt, false);
     log.writeLine ("update prompt shown  " + update.latestVersion);
 }
 
@@ -324,7 +327,7 @@ void SettingsOverlays::openCrashPrompt (bool fromSettings, const juce::String& t
         crashPrompt.setPreviewText (Diagnostics::formatCrashReportPreview (crashReportContent));
         crashPrompt.setState (CrashReportPrompt::State::Offer);
     }
-    showOverlay (crashPrompt);
+    showOverlay (crashPrompt, fromSettings);
 }
 
 void SettingsOverlays::pollCrashReportStatus()
@@ -366,7 +369,7 @@ void SettingsOverlays::showSettings()
     loadSettingsArt();
     settingsWindow.setTab (SettingsWindow::Tab::General);
     settingsWindow.setState (makeSettingsState());
-    showOverlay (settingsWindow);
+    showOverlay (settingsWindow, true);
 }
 
 void SettingsOverlays::loadSettingsArt()

@@ -137,7 +137,7 @@ private:
     Art::PopupArt makePopupArt();
     float currentArtTier() const;
     double now() const;
-    void showOverlay (juce::Component& overlay);
+    void showOverlay (ClickRegionOverlay& overlay, bool openedByUser);
     // The crash-report card over the editor: afresh on the offer with these
     // texts, unless a send still shows.
     void openCrashPrompt (bool fromSettings, const juce::String& title, const juce::String& body);

@@ -162,6 +162,21 @@ bool HostedView::runUntil (const std::function<bool()>& condition, int timeoutMs
     return parts->frame.getLoop().runUntil (condition, timeoutMs);
 }
 
+double HostedView::getParameter (const juce::String& title) const
+{
+    auto& controller = parts->controller;
+    for (int32 i = 0; controller != nullptr && i < controller->getParameterCount(); ++i)
+    {
+        ParameterInfo info {};
+        if (controller->getParameterInfo (i, info) == kResultOk
+            && juce::String (
+                   juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)))
+                   == title)
+            return controller->getParamNormalized (info.id);
+    }
+    return -1.0;
+}
+
 void HostedView::closeView()
 {
     auto& p = *parts;

@@ -30,6 +30,10 @@ public:
     // Closes the editor as a host does: the view removed and released.
     void closeView();
 
+    // The normalised value of the parameter with this title, as the host's
+    // controller holds it; -1 when there is none.
+    double getParameter (const juce::String& title) const;
+
     HostedView (const HostedView&) = delete;
     HostedView& operator= (const HostedView&) = delete;
 

@@ -1,0 +1,262 @@
+// The overlays' keyboard as in a host: the window that stands in for the
+// editor sits inside a host's top-level window that keeps the keyboard in a
+// window of its own and takes it back on every click (as a window manager's
+// click-to-focus and the host's toolkit do), and clicks and keys go through
+// the X server (XTest). The editor's window takes the keyboard only while the
+// user works with an overlay that uses keys: what is typed reaches the field,
+// the card's Return and Escape work, and the host has its keyboard again once
+// the overlay closes; a click elsewhere and a card that opens by itself leave
+// the keyboard with the host.
+
+#include "overlays/CrashReportPrompt.h"
+#include "overlays/PresetSavePopup.h"
+#include "overlays/tests/OverlayTestSupport.h"
+#include "tests/support/ClickToFocusSession.h"
+#include "tests/support/RequiredDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <X11/keysym.h>
+
+namespace
+{
+using Lanternmoth::CrashReportPrompt;
+using Lanternmoth::PresetSavePopup;
+using Lanternmoth::Testing::ClickToFocusSession;
+using Lanternmoth::Testing::OverlayHost;
+
+// One editor's worth inside the host's window, taking the keyboard as the
+// editor does (not at all): its save button under the save popup, and the
+// crash-report card.
+struct EmbeddedEditor
+{
+    EmbeddedEditor (unsigned long hostWindow, int x) : window (600, 800, (void*) (juce::pointer_sized_uint) hostWindow)
+    {
+        window.setTopLeftPosition (x, 0);
+        saveButton.setWantsKeyboardFocus (false);
+        window.addAndMakeVisible (saveButton);
+        window.addChildComponent (popup);
+        window.addChildComponent (prompt);
+        window.resized();
+        saveButton.onClick = [this] { popup.openWithName ("Init", false); };
+        popup.onSave = [this] (juce::String name)
+        {
+            calls.add ("save [" + name + "]");
+            popup.setVisible (false);
+        };
+        popup.onCancel = [this]
+        {
+            calls.add ("cancel");
+            popup.setVisible (false);
+        };
+        prompt.onNotNow = [this]
+        {
+            calls.add ("not now");
+            prompt.setVisible (false);
+        };
+    }
+
+    // The card shown as the editor shows it: opened by the user, it takes
+    // the keyboard; opened by itself, it waits for a click.
+    void showPrompt (bool openedByUser)
+    {
+        prompt.setVisible (true);
+        prompt.toFront (openedByUser);
+        if (openedByUser)
+            prompt.takeKeyboard();
+    }
+
+    unsigned long windowId() const { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
+
+    // A point of a component on the screen: the host's window lies at the
+    // screen's top left and the editor at its x inside it.
+    juce::Point<int> centreOf (juce::Component& c)
+    {
+        return window.getPosition() + window.getLocalPoint (&c, c.getLocalBounds().getCentre());
+    }
+
+    OverlayHost window;
+    juce::TextButton saveButton { "SAVE" };
+    PresetSavePopup popup;
+    CrashReportPrompt prompt;
+    juce::StringArray calls;
+};
+
+class TypingInAHostWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Lanternmoth::Testing::requireDisplay();
+        user = std::make_unique<ClickToFocusSession> (1200, 800, OverlayHost::pumpUntil);
+        ASSERT_TRUE (user->isReady()) << "no host window, or the X server has no XTest extension";
+        ASSERT_TRUE (user->hostHasTheKeyboard());
+    }
+
+    void TearDown() override { user.reset(); }
+
+    // A click on a component of an editor, once the editor shows.
+    void click (EmbeddedEditor& editor, juce::Component& target)
+    {
+        user->setPluginWindow (editor.windowId());
+        ASSERT_TRUE (user->waitFor ([&] { return ! user->input.getShownBounds (editor.windowId()).isEmpty(); }))
+            << "the editor never showed";
+        ASSERT_TRUE (user->click (editor.centreOf (target)));
+    }
+
+    void expectEditorTakesTheKeyboard (EmbeddedEditor& editor)
+    {
+        user->setPluginWindow (editor.windowId());
+        EXPECT_TRUE (user->waitFor ([this] { return user->pluginHasTheKeyboard(); }))
+            << "the editor's window never had the keyboard";
+    }
+
+    std::unique_ptr<ClickToFocusSession> user;
+};
+} // namespace
+
+TEST_F (TypingInAHostWindow, WhatIsTypedReachesTheFieldAndClosingTheFieldGivesTheHostItsKeyboard)
+{
+    struct Case
+    {
+        const char* what;
+        bool crashNote;
+        unsigned long closingKey;
+        const char* call;
+    };
+    const Case cases[] {
+        { "the save popup's name, Return saves", false, XK_Return, "save [Kick \xc3\xa9]" },
+        { "the save popup's name, Escape cancels", false, XK_Escape, "cancel" },
+        { "the crash report's note, Escape dismisses", true, XK_Escape, "not now" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EmbeddedEditor editor (user->host.getId(), 0);
+        juce::TextEditor* field = &editor.popup.getNameEditor();
+        if (c.crashNote)
+        {
+            editor.showPrompt (true);
+            field = &editor.prompt.getNoteEditor();
+        }
+        else
+        {
+            click (editor, editor.saveButton);
+            ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        }
+        expectEditorTakesTheKeyboard (editor);
+
+        // The user clicks into the field, clears it, types with an accent and
+        // a slip corrected with backspace.
+        click (editor, *field);
+        expectEditorTakesTheKeyboard (editor);
+        const auto hostKeys = user->host.getKeysReceived().size();
+        user->input.pressKey (XK_a, true);
+        user->input.type (juce::String::fromUTF8 ("Kick \xc3\xa9x"));
+        user->input.pressKey (XK_BackSpace);
+        EXPECT_TRUE (user->waitFor ([&] { return field->getText() == juce::String::fromUTF8 ("Kick \xc3\xa9"); }))
+            << "the field holds \"" << field->getText() << "\"";
+        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the field reached the host";
+
+        user->input.pressKey (c.closingKey);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains (juce::String::fromUTF8 (c.call)); }))
+            << "calls: " << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+    }
+}
+
+TEST_F (TypingInAHostWindow, ACardThatOpensByItselfTakesTheKeyboardOnlyOnceTheUserClicksIntoIt)
+{
+    EmbeddedEditor editor (user->host.getId(), 0);
+    click (editor, editor.saveButton);
+    ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+    user->input.pressKey (XK_Escape);
+    ASSERT_TRUE (user->waitFor ([&] { return editor.calls.contains ("cancel"); }));
+    ASSERT_EQ (user->checkHostGetsKeys(), juce::String());
+
+    // Shown by itself, in front of the editor: the keys stay with the host.
+    editor.showPrompt (false);
+    ASSERT_TRUE (user->waitFor ([&] { return editor.prompt.isShowing(); }));
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after the card showed by itself";
+    EXPECT_FALSE (editor.prompt.isHoldingKeyboard());
+
+    click (editor, editor.prompt);
+    expectEditorTakesTheKeyboard (editor);
+    user->input.pressKey (XK_Escape);
+    EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("not now"); }));
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+}
+
+TEST_F (TypingInAHostWindow, AnOverlayClosedOverAnotherTheUserOpenedLeavesTheKeyboardToThatOne)
+{
+    // The card the user opened, then the popup over it (as a rename over the
+    // browser): the popup's Escape leaves the keyboard with the card, whose
+    // Escape then gives it back to the host.
+    EmbeddedEditor editor (user->host.getId(), 0);
+    user->setPluginWindow (editor.windowId());
+    ASSERT_TRUE (user->waitFor ([&] { return ! user->input.getShownBounds (editor.windowId()).isEmpty(); }));
+    editor.showPrompt (true);
+    expectEditorTakesTheKeyboard (editor);
+    editor.popup.openWithName ("Init", true);
+    ASSERT_TRUE (editor.popup.isShowing());
+
+    user->input.pressKey (XK_Escape);
+    ASSERT_TRUE (user->waitFor ([&] { return editor.calls.contains ("cancel"); }));
+    EXPECT_TRUE (editor.prompt.hasKeyboardFocus (true)) << "the card under the popup lost the focus";
+    const auto hostKeys = user->host.getKeysReceived().size();
+    user->input.pressKey (XK_Escape);
+    EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("not now"); }))
+        << "the card's Escape did not reach it; calls: " << editor.calls.joinIntoString (", ");
+    EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "the card's Escape went to the host";
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+}
+
+TEST_F (TypingInAHostWindow, AnEditorClosedWhileItsFieldHasTheKeyboardLeavesTheKeyboardWithTheHost)
+{
+    auto editor = std::make_unique<EmbeddedEditor> (user->host.getId(), 0);
+    click (*editor, editor->saveButton);
+    ASSERT_TRUE (user->waitFor ([&] { return editor->popup.isVisible(); }));
+    click (*editor, editor->popup.getNameEditor());
+    expectEditorTakesTheKeyboard (*editor);
+    user->input.type ("a");
+    ASSERT_TRUE (user->waitFor ([&] { return editor->popup.getNameEditor().getText().endsWith ("a"); }))
+        << "the field holds \"" << editor->popup.getNameEditor().getText() << "\"";
+
+    ASSERT_TRUE (user->pluginHasTheKeyboard());
+    editor.reset();
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+}
+
+TEST_F (TypingInAHostWindow, TwoEditorsEachTakeTheKeyboardForTheirOwnFieldAndNeitherTakesItBack)
+{
+    EmbeddedEditor first (user->host.getId(), 0), second (user->host.getId(), 600);
+    auto& firstField = first.popup.getNameEditor();
+    auto& secondField = second.popup.getNameEditor();
+
+    click (first, first.saveButton);
+    ASSERT_TRUE (user->waitFor ([&] { return first.popup.isVisible(); }));
+    click (first, firstField);
+    expectEditorTakesTheKeyboard (first);
+    user->input.pressKey (XK_a, true);
+    user->input.type ("one");
+    ASSERT_TRUE (user->waitFor ([&] { return firstField.getText() == "one"; })) << firstField.getText();
+
+    click (second, second.saveButton);
+    ASSERT_TRUE (user->waitFor ([&] { return second.popup.isVisible(); }));
+    click (second, secondField);
+    expectEditorTakesTheKeyboard (second);
+    user->input.pressKey (XK_a, true);
+    user->input.type ("two");
+    ASSERT_TRUE (user->waitFor ([&] { return secondField.getText() == "two"; })) << secondField.getText();
+    EXPECT_EQ (firstField.getText(), "one");
+
+    // The second closes: the host has its keyboard again, and the first
+    // closing later does not move it.
+    user->input.pressKey (XK_Escape);
+    ASSERT_TRUE (user->waitFor ([&] { return second.calls.contains ("cancel"); }));
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+    first.popup.setVisible (false);
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+}

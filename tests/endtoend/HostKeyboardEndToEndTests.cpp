@@ -1,0 +1,248 @@
+// The built bundle's editor as a Linux host shows it (the raw view in a
+// window of the host's, the host's run loop), in a host that keeps the
+// keyboard in a window of its own and takes it back on every click, as a GTK
+// host on a desktop with a window manager does
+// (tests/support/ClickToFocusHostWindow.h). Clicks and keys go through the X
+// server (XTest), as a user's do. On Linux a key that reaches the plug-in's
+// window never reaches the host: the plug-in takes the keyboard only while
+// the user works with something that uses keys, and gives it back after.
+
+#include "editor/MainLayout.h"
+#include "engine/ParameterIDs.h"
+#include "tests/endtoend/HostedView.h"
+#include "tests/support/ClickToFocusSession.h"
+#include "tests/support/RequiredDisplay.h"
+#include "tests/support/TempHome.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <X11/keysym.h>
+
+namespace
+{
+using Lanternmoth::Testing::ClickToFocusSession;
+using Lanternmoth::Testing::HostedView;
+using Lanternmoth::Testing::TempHome;
+namespace Layout = Lanternmoth::MainLayout;
+
+constexpr int editorWidth = 600, editorHeight = 800;
+
+// The host's window lies at the screen's top left and the editor fills it:
+// at 600 x 800 the editor maps the design canvas onto itself at a third.
+juce::Point<int> onScreen (const Layout::DesignRect& r)
+{
+    const auto scale = (float) editorWidth / Layout::canvasWidth;
+    return { juce::roundToInt ((r.x + r.w / 2.0f) * scale), juce::roundToInt ((r.y + r.h / 2.0f) * scale) };
+}
+
+juce::Point<int> knobOnScreen (const char* parameterId)
+{
+    const auto* knob = std::find_if (std::begin (Layout::knobs), std::end (Layout::knobs),
+                                     [parameterId] (const auto& k) { return juce::String (k.id) == parameterId; });
+    return onScreen (knob->rect);
+}
+
+// The title art across the top of the editor, where a click does nothing.
+const juce::Point<int> editorTitle { 300, 60 };
+
+// The save popup's name field runs across the middle of the card, which is
+// centred on the editor: at 600 x 800 it spans x 154 to 445, y 365 to 405.
+const juce::Point<int> nameField { 300, 385 };
+
+// The crash-report card's body text, where a click does nothing but reach
+// the card.
+const juce::Point<int> crashCardBody { 270, 340 };
+
+juce::File presetFile (const TempHome& home, const juce::String& name)
+{
+    return home.getConfigFolder().getChildFile ("Lanternmoth Audio/Lanternmoth").getChildFile (name + ".preset");
+}
+
+juce::File activityLog (const TempHome& home)
+{
+    return home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
+}
+
+// A session: a fresh home, the host's window, the editor shown in it.
+struct Session
+{
+    // Called before the bundle loads, with the home it will find.
+    explicit Session (const std::function<void (const TempHome&)>& prepareHome = {})
+    {
+        if (prepareHome)
+            prepareHome (home);
+        view = std::make_unique<HostedView> (juce::File (LANTERNMOTH_BUILT_BUNDLE), user.host.getId(), editorWidth,
+                                             editorHeight);
+    }
+
+    // The editor is shown at its size, or what went wrong.
+    juce::String open()
+    {
+        if (! user.isReady())
+            return "no host window, or the X server has no XTest extension";
+        if (view->getError().isNotEmpty())
+            return view->getError();
+        if (! user.waitFor (
+                [this] { return user.input.getShownBounds (user.pluginWindow()) == juce::Rectangle<int> (600, 800); }))
+            return "the editor never showed at 600 x 800";
+        return {};
+    }
+
+    // The parameter has moved from where it was.
+    bool waitForChange (const char* title, double from)
+    {
+        return user.waitFor ([&] { return std::abs (view->getParameter (title) - from) > 0.001; });
+    }
+
+    TempHome home;
+    ClickToFocusSession user { editorWidth, editorHeight,
+                               [this] (const std::function<bool()>& condition, int timeoutMs)
+                               { return view->runUntil (condition, timeoutMs); } };
+    std::unique_ptr<HostedView> view; // closed before the host's window goes
+};
+
+class HostKeyboardEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override { Lanternmoth::Testing::requireDisplay(); }
+};
+
+class TypingEndToEnd : public HostKeyboardEndToEnd
+{
+protected:
+    // The user clicks in the editor (on its title), then opens the save
+    // popup and clicks into its name field.
+    static void openThePopupAndClickIntoTheName (Session& session)
+    {
+        auto& user = session.user;
+        ASSERT_TRUE (user.click (editorTitle));
+        ASSERT_TRUE (user.click (onScreen (Layout::savePresetButton.rect)));
+        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+            << "the save popup opened by a click never took the keyboard";
+        ASSERT_TRUE (user.click (nameField));
+        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+            << "a click into the name left the keyboard with the host";
+    }
+};
+} // namespace
+
+TEST_F (HostKeyboardEndToEnd, ClicksAndDragsOnTheEditorLeaveTheKeyboardWithTheHost)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+
+    // Each step's effect shows that the plug-in has handled it (and every
+    // click before it, in order).
+    const auto lowMode = session.view->getParameter ("EQ Low Mode");
+    ASSERT_TRUE (user.click (editorTitle));
+    ASSERT_TRUE (user.click (onScreen (Layout::eqLowMode.rect)));
+    ASSERT_TRUE (session.waitForChange ("EQ Low Mode", lowMode)) << "the switch did not switch";
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a click on the title and on a switch";
+
+    const auto drive = session.view->getParameter ("Drive");
+    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
+    ASSERT_TRUE (session.waitForChange ("Drive", drive)) << "the knob did not turn";
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a drag on a knob";
+}
+
+TEST_F (HostKeyboardEndToEnd, TheBrowserOpenedByAClickTakesTheKeyboardClosesOnEscapeAndGivesItBack)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+
+    ASSERT_TRUE (user.click (onScreen (Layout::presetNameButton.rect)));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "the browser opened by a click never took the keyboard";
+    user.input.pressKey (XK_Escape);
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the browser";
+
+    // Closed: a drag on a knob under where it lay reaches the knob.
+    const auto drive = session.view->getParameter ("Drive");
+    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
+    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the browser is still open";
+}
+
+TEST_F (HostKeyboardEndToEnd, TheCrashOfferShownAtOpenLeavesTheKeyboardWithTheHostUntilTheUserClicksIntoIt)
+{
+    // A session of a process that is gone, busy and never closed.
+    Session session (
+        [] (const TempHome& home)
+        {
+            const auto log = activityLog (home);
+            log.getParentDirectory().createDirectory();
+            log.replaceWithText ("2024-05-01T10:00:00.000+00:00  SESSION OPEN  [pid 99999999]\n"
+                                 "2024-05-01T10:00:01.000+00:00  editor opened  600x800\n");
+        });
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+    const auto log = activityLog (session.home);
+    ASSERT_TRUE (user.waitFor ([&log] { return log.loadFileAsString().contains ("crash report offered"); }))
+        << "no crash report offered";
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after the offer showed by itself";
+
+    // A click into the card takes the keyboard; its Escape closes it and the
+    // keyboard goes back.
+    ASSERT_TRUE (user.click (crashCardBody));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "a click into the card left the keyboard with the host";
+    user.input.pressKey (XK_Escape);
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+}
+
+TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupNamesThePresetAndTheHostGetsItsKeyboardBack)
+{
+    const auto typed = juce::String::fromUTF8 ("Kick \xc3\xa9");
+    struct Case
+    {
+        const char* what;
+        unsigned long closingKey;
+        bool saves;
+    };
+    for (const auto& c : { Case { "Return saves under the typed name", XK_Return, true },
+                           Case { "Escape closes the popup and saves nothing", XK_Escape, false } })
+    {
+        SCOPED_TRACE (c.what);
+        Session session;
+        ASSERT_EQ (session.open(), juce::String());
+        auto& user = session.user;
+        openThePopupAndClickIntoTheName (session);
+
+        // Clear the field, type with an accent and a slip mended with
+        // backspace, then close the popup with the key.
+        const auto hostKeys = user.host.getKeysReceived().size();
+        user.input.pressKey (XK_a, true);
+        user.input.type (typed + "x");
+        user.input.pressKey (XK_BackSpace);
+        user.input.pressKey (c.closingKey);
+
+        const auto file = presetFile (session.home, typed);
+        if (c.saves)
+        {
+            EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
+                << "no preset file " << file.getFullPathName();
+        }
+        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after the name closed";
+        EXPECT_EQ (file.existsAsFile(), c.saves);
+        const auto keys = user.host.getKeysReceived();
+        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
+            << "keys typed into the name reached the host";
+    }
+}
+
+TEST_F (TypingEndToEnd, ClosingTheEditorWhileTheNameHasTheKeyboardGivesTheHostItsKeyboardBack)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    openThePopupAndClickIntoTheName (session);
+
+    session.view->closeView();
+    EXPECT_EQ (session.user.checkHostGetsKeys(), juce::String());
+}

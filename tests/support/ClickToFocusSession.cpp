@@ -1,0 +1,90 @@
+#include "tests/support/ClickToFocusSession.h"
+
+#include "tests/support/MessageLoopWait.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Lanternmoth::Testing
+{
+ClickToFocusSession::ClickToFocusSession (int width, int height, RunLoop runLoopToUse)
+    : host (width, height)
+    , runLoop (std::move (runLoopToUse))
+{
+    if (! isReady())
+        return;
+    // No plug-in is needed for this: the loop may have none to run yet.
+    host.takeKeyboard();
+    const auto end = juce::Time::getMillisecondCounterHiRes() + generousWaitMs;
+    while (! hostHasTheKeyboard() && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::Thread::sleep (5);
+}
+
+bool ClickToFocusSession::waitFor (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + generousWaitMs;
+    while (! runLoop (condition, 100))
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return false;
+        input.nudgePointer();
+    }
+    return true;
+}
+
+bool ClickToFocusSession::click (juce::Point<int> screen)
+{
+    const auto passedOn = host.getPressesPassedOn();
+    input.click (screen.x, screen.y);
+    return waitFor ([this, passedOn] { return host.getPressesPassedOn() > passedOn; });
+}
+
+bool ClickToFocusSession::drag (juce::Point<int> from, juce::Point<int> to)
+{
+    const auto passedOn = host.getPressesPassedOn();
+    input.press (from.x, from.y);
+    if (! waitFor ([this, passedOn] { return host.getPressesPassedOn() > passedOn; }))
+    {
+        input.release();
+        return false;
+    }
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto p = from + (to - from) * i / steps;
+        input.moveTo (p.x, p.y);
+        runLoop ([] { return false; }, 10);
+    }
+    input.release();
+    return true;
+}
+
+unsigned long ClickToFocusSession::pluginWindow() const
+{
+    if (knownPluginWindow != 0)
+        return knownPluginWindow;
+    for (auto child : input.getChildWindows (host.getId()))
+        if (child != host.getKeyboardWindowId())
+            return child;
+    return 0;
+}
+
+bool ClickToFocusSession::pluginHasTheKeyboard() const
+{
+    const auto window = pluginWindow();
+    return window != 0 && input.isWindowInside (input.getKeyboardWindow(), window);
+}
+
+bool ClickToFocusSession::hostHasTheKeyboard() const { return input.getKeyboardWindow() == host.getKeyboardWindowId(); }
+
+juce::String ClickToFocusSession::checkHostGetsKeys()
+{
+    if (! waitFor ([this] { return hostHasTheKeyboard(); }))
+        return "the keyboard is in window " + juce::String (input.getKeyboardWindow()) + ", not the host's "
+               + juce::String (host.getKeyboardWindowId()) + " (the plug-in's: " + juce::String (pluginWindow()) + ")";
+    const auto before = host.getKeysReceived().size();
+    input.type ("z");
+    if (! waitFor ([this, before] { return host.getKeysReceived().size() > before; }))
+        return "a key typed did not reach the host";
+    return {};
+}
+} // namespace Lanternmoth::Testing
