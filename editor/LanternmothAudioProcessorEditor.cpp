@@ -278,13 +278,24 @@ void LanternmothAudioProcessorEditor::askHostForAllowedSize()
         return;
     }
 
+    // A collapsed view is no size anybody chose.
+    if (given.x <= 0 || given.y <= 0)
+        return;
+
+    // A size the host takes back after following the ask from it stays,
+    // letterboxed: asking again would flip the editor between the two.
+    if (given == followedFrom)
+        return;
+    followedFrom = followedTo = {};
+
     // Asked once per size given and a few times in a row at most: a host
     // that keeps its own size, or answers with another, is not asked again
     // and again, and the picture stays centred in what it gave.
-    if (given == sizeAskedFrom || asksInARow >= maxAsksInARow || given.x <= 0 || given.y <= 0)
+    if (given == sizeAskedFrom || asksInARow >= maxAsksInARow)
         return;
 
     sizeAskedFrom = given;
+    sizeAskedFor = wanted;
     ++asksInARow;
     // After this resize has returned: a host's wrapper ignores size changes
     // made while it is resizing the view itself.
@@ -315,7 +326,14 @@ void LanternmothAudioProcessorEditor::forgetAsksOnceHeld()
             return;
     }
 
-    sizeAskedFrom = {};
+    // The host followed the ask, or gave an allowed size of its own.
+    if (size != followedTo)
+    {
+        const bool followed = ! sizeAskedFrom.isOrigin() && size == sizeAskedFor;
+        followedFrom = followed ? sizeAskedFrom : juce::Point<int>();
+        followedTo = followed ? size : juce::Point<int>();
+    }
+    sizeAskedFrom = sizeAskedFor = {};
     asksInARow = 0;
 }
 

@@ -228,9 +228,14 @@ private:
     // the editor at an allowed size: a host that keeps its own size, or
     // answers each ask with another size that is not allowed, is asked only
     // a few times; both are forgotten once it holds an allowed size.
-    juce::Point<int> sizeAskedFrom;
+    juce::Point<int> sizeAskedFrom, sizeAskedFor;
     int asksInARow = 0;
     static constexpr int maxAsksInARow = 3;
+    // Once a host has followed an ask: the size it was asked away from and
+    // the size it followed. A host that sets its own size again after
+    // following (a docked panel's next layout pass) is not asked again
+    // until it gives a size other than these two.
+    juce::Point<int> followedFrom, followedTo;
     // The width of the last picture shown at an allowed size: what closing
     // stores (a collapsed or sliver size a host sets before destroying the
     // view is no size anybody chose).

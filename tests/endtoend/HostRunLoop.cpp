@@ -80,6 +80,14 @@ bool HostRunLoop::runUntil (const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+bool HostRunLoop::isIdle() const
+{
+    std::vector<pollfd> fds;
+    for (const auto& w : handlers)
+        fds.push_back ({ w.fd, POLLIN, 0 });
+    return ::poll (fds.data(), (nfds_t) fds.size(), 0) == 0;
+}
+
 bool HostRunLoop::isWatched (const Watched& w) const
 {
     return std::any_of (handlers.begin(), handlers.end(),

@@ -39,6 +39,11 @@ public:
     // The loop until the condition holds; false when it never did.
     bool runUntil (const std::function<bool()>& done, int timeoutMs);
 
+    // Whether no descriptor the plug-in gave the loop has anything to read:
+    // whatever the plug-in posted to its message queue before the call has
+    // then been delivered (its queue wakes the loop through one of them).
+    bool isIdle() const;
+
     // What the plug-in has left registered with the loop.
     size_t countHandlers() const noexcept { return handlers.size(); }
     size_t countTimers() const noexcept { return timers.size(); }

@@ -431,26 +431,40 @@ public:
 
     // A host that follows a size the view asks for resizes its window and
     // confirms the size with onSize. A scripted one answers from its loop
-    // with a size of its own instead.
+    // with a size of its own instead, or follows and then sets sizes of its
+    // own layout on its next passes.
     tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
     {
         if (view == nullptr || newSize == nullptr)
             return kInvalidArgument;
         asked.push_back (*newSize);
         if (answer)
+        {
             answers.push_back ({ view, answer (*newSize) });
+        }
         else if (follows)
+        {
             setViewSize (*view, newSize->getWidth(), newSize->getHeight());
+            if (afterFollowing)
+                for (const auto& size : afterFollowing (*newSize))
+                    answers.push_back ({ view, size });
+        }
         return kResultTrue;
     }
 
     // What the host does when its user drags the window to a size.
     void setViewSize (IPlugView& view, int width, int height)
     {
+        ++resizes;
         window.setSize (width, height);
         ViewRect size { 0, 0, width, height };
         view.onSize (&size);
     }
+
+    // Whether the host has no size left to set and the plug-in no message
+    // left to handle: every ask the view makes for what it was given has
+    // reached resizeView by then.
+    bool settled() { return answers.empty() && getLoop().isIdle(); }
 
     // The host's loop for a while.
     void run (int milliseconds)
@@ -466,7 +480,8 @@ public:
         {
             if (done())
                 return true;
-            while (! answers.empty())
+            // One size a pass, so the plug-in handles each before the next.
+            if (! answers.empty())
             {
                 const auto next = answers.front();
                 answers.erase (answers.begin());
@@ -479,9 +494,14 @@ public:
 
     bool follows = true;
     std::vector<ViewRect> asked;
+    int resizes = 0; // sizes the host has set
 
     // When set, the size the host sets in answer to each size asked.
     std::function<ViewRect (const ViewRect& asked)> answer;
+
+    // When set, the sizes a host that followed an ask sets on its next
+    // passes, one a pass (a docked panel laying itself out again).
+    std::function<std::vector<ViewRect> (const ViewRect& followed)> afterFollowing;
 
 private:
     struct Answer
@@ -1884,28 +1904,36 @@ TEST_F (Vst3Conformance, AViewAsksForThreeToFourAgainEachTimeTheHostSetsASizeTha
     auto& frame = attached.frame;
 
     // The sizes the host sets in turn, following every size asked: the view
-    // asks from a size it asked from before as soon as it has held 3:4 since.
+    // asks from a size it asked from before once the host has set another
+    // size since; the size the host takes back right after following the
+    // ask from it is kept, letterboxed.
     struct Step
     {
         int width, height;
-        juce::Point<int> asked; // none: nothing to ask for
+        juce::Point<int> asked; // none: nothing asked for
     };
-    const Step steps[] { { 900, 840, { 630, 840 } },   { 900, 840, { 630, 840 } },  { 750, 1000, {} },
-                         { 900, 840, { 630, 840 } },   { 630, 1120, { 630, 840 } }, { 900, 840, { 630, 840 } },
+    const Step steps[] { { 900, 840, { 630, 840 } },
+                         { 900, 840, {} },
+                         { 750, 1000, {} },
+                         { 900, 840, { 630, 840 } },
+                         { 630, 1120, { 630, 840 } },
+                         { 900, 840, { 630, 840 } },
                          { 1000, 1000, { 750, 1000 } } };
     for (const auto& step : steps)
     {
         SCOPED_TRACE (juce::String (step.width) + " x " + juce::String (step.height));
         frame.asked.clear();
         frame.setViewSize (*attached.view, step.width, step.height);
+        ASSERT_TRUE (frame.runUntil ([&] { return frame.settled(); }, Lanternmoth::Testing::generousWaitMs))
+            << "still asking: " << describe (frame.asked);
         if (step.asked.isOrigin())
         {
-            EXPECT_EQ (attached.size(), juce::Point<int> (step.width, step.height));
+            EXPECT_TRUE (frame.asked.empty()) << describe (frame.asked);
+            EXPECT_EQ (attached.size().toString(), juce::Point<int> (step.width, step.height).toString());
             continue;
         }
-        ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == step.asked; }, 5000))
-            << "not asked: the view stays at " << attached.size().toString();
         EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
+        EXPECT_EQ (attached.size().toString(), step.asked.toString()) << "not asked";
     }
 }
 
@@ -1941,6 +1969,105 @@ TEST_F (Vst3Conformance, AHostThatAnswersEveryAskWithAnotherSizeIsAskedOnlyAFewT
     ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == juce::Point<int> (630, 840); }, 5000))
         << "not asked: the view stays at " << attached.size().toString();
     EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
+}
+
+TEST_F (Vst3Conformance, AHostThatRestoresItsOwnSizeAfterFollowingAnAskIsNotAskedForItAgain)
+{
+    Lanternmoth::Testing::requireDisplay();
+
+    // A docked panel's host: it follows each ask, then its next layout passes
+    // set its panel's size again; from the second pass on, each first sets the
+    // size it followed. The user gives the panel sizes in turn.
+    struct Given
+    {
+        juce::Point<int> size, asked;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Given> given;
+        int restores;
+    };
+    const Given wide { { 900, 840 }, { 630, 840 } }, wider { { 1000, 840 }, { 630, 840 } },
+        tall { { 600, 1000 }, { 600, 800 } };
+    const Case cases[] {
+        { "restored once", { wide }, 1 },
+        { "a tall panel restored once", { tall }, 1 },
+        { "restored on each of several passes", { wide }, 5 },
+        { "other sizes from the user, each restored", { wide, wider, wide, tall }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AttachedView attached (*plugin, 630, 840);
+        ASSERT_NE (attached.view, nullptr);
+        auto& frame = attached.frame;
+
+        juce::Point<int> panel;
+        frame.afterFollowing = [&] (const ViewRect& followed)
+        {
+            std::vector<ViewRect> passes;
+            for (int i = 0; i < c.restores; ++i)
+            {
+                if (i > 0)
+                    passes.push_back (followed);
+                passes.push_back ({ 0, 0, panel.x, panel.y });
+            }
+            return passes;
+        };
+
+        bool settled = false;
+        for (const auto& [size, asked] : c.given)
+        {
+            SCOPED_TRACE (size.toString());
+            panel = size;
+            frame.asked.clear();
+            frame.resizes = 0;
+            frame.setViewSize (*attached.view, size.x, size.y);
+
+            // Settled, or asked again and again.
+            settled = false;
+            frame.runUntil (
+                [&]
+                {
+                    settled = frame.settled();
+                    return settled || frame.asked.size() > 5;
+                },
+                Lanternmoth::Testing::generousWaitMs);
+            EXPECT_TRUE (settled) << "still asking after " << frame.asked.size() << " asks and " << frame.resizes
+                                  << " resizes: " << describe (frame.asked);
+
+            // One ask for what the user gave, none for what the host restored.
+            EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
+            EXPECT_TRUE (! frame.asked.empty() && frame.asked[0].getWidth() == asked.x
+                         && frame.asked[0].getHeight() == asked.y)
+                << describe (frame.asked);
+            // The user's size, the size followed, the passes.
+            EXPECT_EQ (frame.resizes, 2 + 2 * c.restores - 1);
+            EXPECT_EQ (attached.size().toString(), size.toString());
+            if (! settled)
+                break;
+        }
+        if (! settled)
+            continue;
+
+        // The picture letterboxed in the panel: the art in the middle, black
+        // in the margin.
+        const auto last = c.given.back().size;
+        const auto margin = last.x > last.y * 3 / 4 ? juce::Point<int> (10, last.y / 2)
+                                                    : juce::Point<int> (last.x / 2, 10);
+        juce::Image shown;
+        EXPECT_TRUE (frame.runUntil (
+            [&]
+            {
+                shown = attached.window.grab (last.x, last.y);
+                return shown.isValid() && shown.getPixelAt (last.x / 2, last.y / 2).getBrightness() > 0.1f
+                       && shown.getPixelAt (margin.x, margin.y) == juce::Colours::black;
+            },
+            Lanternmoth::Testing::generousWaitMs))
+            << "not shown letterboxed in " << last.toString();
+    }
 }
 
 //==============================================================================
