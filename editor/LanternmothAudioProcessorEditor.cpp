@@ -123,7 +123,7 @@ LanternmothAudioProcessorEditor::~LanternmothAudioProcessorEditor()
     log.writeLine ("editor closing");
 
     pluginProcessor.presetManager.cancelImport();
-    Lanternmoth::GuiPrefs::saveWidth (shownWidth);
+    hostSize.saveShownWidth();
     stopTimer();
 
     // The update check and a crash-report upload stop, or go to the keeper.
@@ -248,16 +248,14 @@ juce::Component* LanternmothAudioProcessorEditor::findControl (const juce::Strin
 void LanternmothAudioProcessorEditor::resized()
 {
     canvas = Lanternmoth::CanvasMapping (getLocalBounds());
-    const juce::Point<int> picture (canvas.getWidth(), canvas.getHeight());
-    if (Lanternmoth::GuiPrefs::nearestAllowedSize (picture.x, picture.y) == picture)
-        shownWidth = picture.x;
     // Resized before the first paint: the art being decoded for it follows.
     art.retargetPrefetch (Lanternmoth::EditorArt::computeArtTier (canvas.getWidth(), primaryDisplayScale()));
     paintCache.drop();
     // Frames held at the old size would be reported as held and then dropped
     // by the next paint, leaving the reels blank until the next step.
     tapeReels.dropHeldFrames();
-    askHostForAllowedSize();
+    if (const auto wanted = hostSize.editorResized ({ getWidth(), getHeight() }, isSizeHeldByView()))
+        askHostForSize (*wanted);
 
     controls->place (getLayoutPixels());
 
@@ -268,37 +266,11 @@ void LanternmothAudioProcessorEditor::resized()
             overlay->setBounds (canvas.getPicture());
 }
 
-void LanternmothAudioProcessorEditor::askHostForAllowedSize()
+// After this resize has returned: a host's wrapper ignores size changes made
+// while it is resizing the view itself.
+void LanternmothAudioProcessorEditor::askHostForSize (juce::Point<int> wanted)
 {
     const juce::Point<int> given (getWidth(), getHeight());
-    const auto wanted = Lanternmoth::GuiPrefs::nearestAllowedSize (given.x, given.y);
-    if (wanted == given)
-    {
-        forgetAsksOnceHeld();
-        return;
-    }
-
-    // A collapsed view is no size anybody chose.
-    if (given.x <= 0 || given.y <= 0)
-        return;
-
-    // A size the host takes back after following the ask from it stays,
-    // letterboxed: asking again would flip the editor between the two.
-    if (given == followedFrom)
-        return;
-    followedFrom = followedTo = {};
-
-    // Asked once per size given and a few times in a row at most: a host
-    // that keeps its own size, or answers with another, is not asked again
-    // and again, and the picture stays centred in what it gave.
-    if (given == sizeAskedFrom || asksInARow >= maxAsksInARow)
-        return;
-
-    sizeAskedFrom = given;
-    sizeAskedFor = wanted;
-    ++asksInARow;
-    // After this resize has returned: a host's wrapper ignores size changes
-    // made while it is resizing the view itself.
     juce::Component::SafePointer<LanternmothAudioProcessorEditor> safe (this);
     juce::MessageManager::callAsync (
         [safe, wanted, given]
@@ -309,32 +281,20 @@ void LanternmothAudioProcessorEditor::askHostForAllowedSize()
 }
 
 // A host that follows an ask sizes its view, this editor's parent, to it.
-void LanternmothAudioProcessorEditor::parentSizeChanged() { forgetAsksOnceHeld(); }
-
-// The editor's own resize to the size it asked for counts only once the
-// host's view has that size too; without a view the editor is its own window.
-void LanternmothAudioProcessorEditor::forgetAsksOnceHeld()
+void LanternmothAudioProcessorEditor::parentSizeChanged()
 {
-    const juce::Point<int> size (getWidth(), getHeight());
-    if (Lanternmoth::GuiPrefs::nearestAllowedSize (size.x, size.y) != size)
-        return;
+    hostSize.viewResized ({ getWidth(), getHeight() }, isSizeHeldByView());
+}
 
-    if (const auto* view = getParentComponent())
-    {
-        const auto shown = view->getLocalArea (this, getLocalBounds());
-        if (std::abs (shown.getWidth() - view->getWidth()) > 1 || std::abs (shown.getHeight() - view->getHeight()) > 1)
-            return;
-    }
-
-    // The host followed the ask, or gave an allowed size of its own.
-    if (size != followedTo)
-    {
-        const bool followed = ! sizeAskedFrom.isOrigin() && size == sizeAskedFor;
-        followedFrom = followed ? sizeAskedFrom : juce::Point<int>();
-        followedTo = followed ? size : juce::Point<int>();
-    }
-    sizeAskedFrom = sizeAskedFor = {};
-    asksInARow = 0;
+// Whether the host's view has the editor's size; without a view the editor
+// is its own window.
+bool LanternmothAudioProcessorEditor::isSizeHeldByView() const
+{
+    const auto* view = getParentComponent();
+    if (view == nullptr)
+        return true;
+    const auto shown = view->getLocalArea (this, getLocalBounds());
+    return std::abs (shown.getWidth() - view->getWidth()) <= 1 && std::abs (shown.getHeight() - view->getHeight()) <= 1;
 }
 
 //==============================================================================

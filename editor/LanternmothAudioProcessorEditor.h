@@ -5,6 +5,7 @@
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditorArt.h"
 #include "editor/EditorControls.h"
+#include "editor/HostSizeNegotiation.h"
 #include "editor/LayoutPixels.h"
 #include "editor/LayoutStore.h"
 #include "editor/ModuleAutoEnable.h"
@@ -160,8 +161,8 @@ private:
     void handleEqThumbDrag (bool isMax, bool isDown);
     juce::RangedAudioParameter* grabbedEqCutoff() const;
     void showGuiScaleMenu();
-    void askHostForAllowedSize();
-    void forgetAsksOnceHeld();
+    void askHostForSize (juce::Point<int> wanted);
+    bool isSizeHeldByView() const;
 
     // Painting (in the picture's own coordinates)
     using Key = Lanternmoth::ParameterValueCache::Key;
@@ -223,23 +224,8 @@ private:
     Lanternmoth::DesktopBridge desktop;
     const bool artReleaseEnabled;
     Lanternmoth::CanvasMapping canvas;
-    // The last size a host gave that was not allowed, and for which the
-    // allowed size was asked, and the asks made since the host last held
-    // the editor at an allowed size: a host that keeps its own size, or
-    // answers each ask with another size that is not allowed, is asked only
-    // a few times; both are forgotten once it holds an allowed size.
-    juce::Point<int> sizeAskedFrom, sizeAskedFor;
-    int asksInARow = 0;
-    static constexpr int maxAsksInARow = 3;
-    // Once a host has followed an ask: the size it was asked away from and
-    // the size it followed. A host that sets its own size again after
-    // following (a docked panel's next layout pass) is not asked again
-    // until it gives a size other than these two.
-    juce::Point<int> followedFrom, followedTo;
-    // The width of the last picture shown at an allowed size: what closing
-    // stores (a collapsed or sliver size a host sets before destroying the
-    // view is no size anybody chose).
-    int shownWidth = 0;
+    // The asks for an allowed size and the width shown, stored at close.
+    Lanternmoth::HostSizeNegotiation hostSize;
 
     // The save popup, the preset browser and what the preset bar does.
     Lanternmoth::PresetOverlays presetOverlays { pluginProcessor.presetManager,
