@@ -1952,8 +1952,18 @@ TEST_F (Vst3Conformance, AHostThatAnswersEveryAskWithAnotherSizeIsAskedOnlyAFewT
         return ViewRect { 0, 0, 900 + 10 * answers, 840 };
     };
     frame.setViewSize (*attached.view, 900, 840);
-    EXPECT_FALSE (frame.runUntil ([&] { return frame.asked.size() > 3; }, 2000))
-        << "asked again and again: " << describe (frame.asked);
+    // The rounds are over once the host has no answer left to set and the
+    // view has handled the last one, or asked too often.
+    bool settled = false;
+    frame.runUntil (
+        [&]
+        {
+            settled = frame.settled();
+            return settled || frame.asked.size() > 3;
+        },
+        Lanternmoth::Testing::generousWaitMs);
+    EXPECT_TRUE (settled) << "asked again and again: " << describe (frame.asked);
+    EXPECT_LE (frame.asked.size(), 3u) << describe (frame.asked);
     ASSERT_GE (frame.asked.size(), 1u);
     for (const auto& asked : frame.asked)
         EXPECT_TRUE (asked.getWidth() == 630 && asked.getHeight() == 840) << describe (frame.asked);
@@ -1966,8 +1976,9 @@ TEST_F (Vst3Conformance, AHostThatAnswersEveryAskWithAnotherSizeIsAskedOnlyAFewT
     frame.asked.clear();
     frame.setViewSize (*attached.view, 750, 1000);
     frame.setViewSize (*attached.view, 900, 840);
-    ASSERT_TRUE (frame.runUntil ([&] { return attached.size() == juce::Point<int> (630, 840); }, 5000))
-        << "not asked: the view stays at " << attached.size().toString();
+    ASSERT_TRUE (frame.runUntil ([&] { return frame.settled(); }, Lanternmoth::Testing::generousWaitMs))
+        << "still asking: " << describe (frame.asked);
+    EXPECT_EQ (attached.size().toString(), juce::Point<int> (630, 840).toString()) << "not asked";
     EXPECT_EQ (frame.asked.size(), 1u) << describe (frame.asked);
 }
 
