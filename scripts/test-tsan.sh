@@ -23,5 +23,12 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
 fi
 
 cd "$build"
+status=0
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" LANTERNMOTH_REQUIRE_DISPLAY=1 \
-    xvfb-run -a "${norandom[@]}" ./LanternmothTests --gtest_filter='*Concurrency*'
+    xvfb-run -a "${norandom[@]}" ./LanternmothTests --gtest_filter='*Concurrency*' || status=$?
+# The test program's status when every test it ran was skipped
+# (tests/support/TestProgramExit.h): nothing was checked, so the stage fails.
+if ((status == 77)); then
+    echo "test-tsan.sh: every concurrency test was skipped" >&2
+fi
+exit "$status"

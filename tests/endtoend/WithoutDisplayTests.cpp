@@ -6,6 +6,7 @@
 // alert window, the host window of the end-to-end tests).
 
 #include "tests/support/RequiredDisplay.h"
+#include "tests/support/TestProgramExit.h"
 #include "tests/support/TestProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,8 @@ TEST_P (WithoutDisplay, TheWindowTestsAreSkippedWithTheReasonAndNothingCrashes)
     const auto run = runWithoutDisplay (c.program, c.filter, false);
     ASSERT_TRUE (run.exitedNormally) << "the test program crashed:\n" << run.quotedOutput();
     EXPECT_TRUE (run.sanitizerReport().isEmpty()) << run.sanitizerReport() << "\n" << run.quotedOutput();
-    EXPECT_EQ (run.exitCode, 0) << run.quotedOutput();
+    // A run whose every test skipped says so in its exit status, as CTest reads it.
+    EXPECT_EQ (run.exitCode, c.someNeedNoDisplay ? 0 : Lanternmoth::Testing::skippedRunExitCode) << run.quotedOutput();
 
     const int skipped = run.summaryCount ("[  SKIPPED ] ");
     EXPECT_GT (skipped, 0) << run.quotedOutput();

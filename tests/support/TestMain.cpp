@@ -2,6 +2,7 @@
 #include "tests/support/QuietX11.h"
 #include "tests/support/RequiredDisplay.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestProgramExit.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,5 +24,5 @@ int main (int argc, char** argv)
     Lanternmoth::Testing::installQuietX11ErrorHandler();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    return Lanternmoth::Testing::testProgramExitCode (RUN_ALL_TESTS());
 }

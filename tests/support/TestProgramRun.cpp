@@ -11,7 +11,11 @@ namespace Lanternmoth::Testing
 TestProgramRun TestProgramRun::run (const std::string& program, const std::string& filter,
                                     std::vector<std::string> environment)
 {
-    std::vector<std::string> arguments { program, "--gtest_filter=" + filter };
+    return runCommand ({ program, "--gtest_filter=" + filter }, std::move (environment));
+}
+
+TestProgramRun TestProgramRun::runCommand (std::vector<std::string> arguments, std::vector<std::string> environment)
+{
     std::vector<char*> argv, envp;
     for (auto& a : arguments)
         argv.push_back (a.data());
@@ -29,7 +33,7 @@ TestProgramRun TestProgramRun::run (const std::string& program, const std::strin
 
     TestProgramRun result;
     pid_t child = -1;
-    const int spawned = ::posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy (&actions);
     int status = 0;
     if (spawned != 0 || ::waitpid (child, &status, 0) != child)
@@ -45,7 +49,7 @@ TestProgramRun TestProgramRun::run (const std::string& program, const std::strin
 juce::String TestProgramRun::quotedOutput() const
 {
     juce::StringArray lines;
-    lines.addLines (output.replace ("[  SKIPPED ]", "{  SKIPPED }"));
+    lines.addLines (output);
     juce::String quoted;
     for (const auto& line : lines)
         quoted << "  | " << line << "\n";

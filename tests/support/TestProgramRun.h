@@ -17,10 +17,9 @@ struct TestProgramRun
     int exitCode = -1;
     juce::String output;
 
-    // The output as a failure message may show it. CTest takes a test whose
-    // output holds gtest's skip tag anywhere for skipped, so a failing test
-    // that printed its child's skips would pass as skipped: the child's skip
-    // tags are shown in braces instead, each line marked as the child's.
+    // The output as a failure message may show it, each line marked as the
+    // child's. (Its skip lines make no skip of the test that shows them: only
+    // a test program's exit status does, tests/support/TestProgramExit.h.)
     juce::String quotedOutput() const;
 
     // The first line of a sanitizer's report in the output, or nothing. A
@@ -31,6 +30,9 @@ struct TestProgramRun
     // Runs the program with exactly this environment ("NAME=value" entries).
     static TestProgramRun run (const std::string& program, const std::string& filter,
                                std::vector<std::string> environment);
+
+    // Runs any program: arguments[0] is its path.
+    static TestProgramRun runCommand (std::vector<std::string> arguments, std::vector<std::string> environment);
 
     // This process's environment, less the variables `drop` says yes to.
     static std::vector<std::string> environmentWithout (const std::function<bool (const juce::String& name)>& drop);
