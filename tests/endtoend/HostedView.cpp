@@ -1,4 +1,5 @@
 #include "tests/endtoend/HostedView.h"
+#include "tests/endtoend/QueryAs.h"
 #include "tests/endtoend/RunLoopFrame.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
@@ -26,15 +27,6 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-template <typename Interface>
-IPtr<Interface> queryAs (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-    if (object != nullptr && object->queryInterface (iid, &result) == kResultOk && result != nullptr)
-        return owned (static_cast<Interface*> (result));
-    return nullptr;
-}
-
 // The host's frame around the view: the host follows the size the view asks
 // for, and its run loop serves the plug-in's events.
 class Frame final : public RunLoopFrame

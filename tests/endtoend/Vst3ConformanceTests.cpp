@@ -6,6 +6,7 @@
 
 #include "editor/MainLayout.h"
 #include "tests/endtoend/HostRunLoop.h"
+#include "tests/endtoend/QueryAs.h"
 #include "tests/endtoend/RunLoopFrame.h"
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
@@ -57,6 +58,7 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using Lanternmoth::Testing::HostRunLoop;
+using Lanternmoth::Testing::queryAs;
 
 constexpr int maxBlock = 8192;
 
@@ -79,15 +81,6 @@ void toString128 (const std::string& text, String128 out)
     for (; i < 127 && utf16[i] != 0; ++i)
         out[i] = static_cast<TChar> (utf16[i]);
     out[i] = 0;
-}
-
-template <typename Interface>
-IPtr<Interface> queryAs (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-    if (object != nullptr && object->queryInterface (iid, &result) == kResultOk && result != nullptr)
-        return owned (static_cast<Interface*> (result));
-    return nullptr;
 }
 
 //==============================================================================
