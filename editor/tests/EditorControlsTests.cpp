@@ -6,6 +6,7 @@
 #include "editor/tests/EditorHarness.h"
 #include "editor/widgets/EqRangeSlider.h"
 #include "engine/ParameterIDs.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 namespace
 {
+using Lanternmoth::Testing::deliverPostedMessages;
 using Lanternmoth::Testing::EditorHarness;
 using Lanternmoth::Testing::GestureCounter;
 namespace Layout = Lanternmoth::MainLayout;
@@ -209,7 +211,7 @@ TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGes
 
     harness.setPlain (ID::eqHpfFreq, 100.0f);
     harness.setPlain (ID::eqLpfFreq, 8000.0f);
-    EditorHarness::pump();
+    deliverPostedMessages();
     harness.editor->runTimerStep();
 
     GestureCounter lowCounter (*low), highCounter (*high);
@@ -230,7 +232,7 @@ TEST (EditorControls, DraggingAnEqThumbSetsItsCutoffWithTheLastValueInsideTheGes
 
     // Nothing is still queued that could land after the gesture.
     const float settled = harness.raw (ID::eqHpfFreq);
-    EditorHarness::pump (50);
+    deliverPostedMessages();
     EXPECT_EQ (lowCounter.changesOutsideGesture, 0);
     EXPECT_FLOAT_EQ (harness.raw (ID::eqHpfFreq), settled);
 }
@@ -367,7 +369,7 @@ TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsByThePointersMovement)
                                        left + eq->xForValue (eq->getMaxValue()) };
                 };
                 const auto dropped = thumbsX();
-                EditorHarness::pump();
+                deliverPostedMessages();
                 harness.editor->runTimerStep();
                 const auto synced = thumbsX();
                 EXPECT_NEAR (synced.first, dropped.first, 0.5f);

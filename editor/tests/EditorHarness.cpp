@@ -1,6 +1,7 @@
 #include "editor/tests/EditorHarness.h"
 
 #include "editor/GuiPrefs.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/QuietX11.h"
 #include "tests/support/RequiredDisplay.h"
 
@@ -26,7 +27,7 @@ EditorHarness::EditorHarness (int width, bool onDesktop)
 EditorHarness::~EditorHarness()
 {
     editor.reset();
-    pump (1);
+    deliverPostedMessages();
 }
 
 void EditorHarness::setPlain (const char* id, float plainValue)
@@ -107,11 +108,6 @@ juce::Point<float> EditorHarness::centreOf (const juce::String& controlName) con
     if (control == nullptr)
         return {};
     return control->getBounds().toFloat().getCentre();
-}
-
-void EditorHarness::pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 GestureCounter::GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }

@@ -46,9 +46,6 @@ public:
     // The centre of a control's bounds, editor-local.
     juce::Point<float> centreOf (const juce::String& controlName) const;
 
-    // Lets queued messages (async updates, repaints) run.
-    static void pump (int milliseconds = 20);
-
 private:
     void send (juce::Point<float> position, juce::ModifierKeys modifiers);
     juce::int64 clockMs = 0;

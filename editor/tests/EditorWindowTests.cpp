@@ -83,7 +83,7 @@ TEST (EditorWindow, TheGuiScaleMenuIsDrawnInTheDialLookAndEachItemGivesItsWidth)
     {
         SCOPED_TRACE (c.downs);
         harness.click ({ 10.0f, 10.0f }, true);
-        EditorHarness::pump();
+        Lanternmoth::Testing::pumpUntil ([&harness] { return findMenuWindow (*harness.editor) != nullptr; });
         auto* window = findMenuWindow (*harness.editor);
         ASSERT_NE (window, nullptr) << "no menu shown";
         EXPECT_EQ (&window->getLookAndFeel(), Lanternmoth::DialLookAndFeel::getLiveInstance());
@@ -270,19 +270,16 @@ std::vector<juce::Component*> windowsInTheFrameworksLook()
 // Pumps until the window has left the desktop; false after the time-out.
 bool waitUntilGone (const juce::Component* window, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    for (;;)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        bool there = false;
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            there = there || desktop.getComponent (i) == window;
-        if (! there)
+    return Lanternmoth::Testing::pumpUntil (
+        [window]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (desktop.getComponent (i) == window)
+                    return false;
             return true;
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        EditorHarness::pump (10);
-    }
+        },
+        timeoutMs);
 }
 
 TEST (EditorWindow, AMenuLeftOpenWhenTheLastEditorClosesIsNeverDrawnInTheFrameworksLook)
@@ -326,7 +323,7 @@ TEST (EditorWindow, AMenuLeftOpenWhenTheLastEditorClosesIsNeverDrawnInTheFramewo
             const auto at = c.open (*harness.editor);
             ASSERT_FALSE (at.isOrigin());
             harness.click (at, true);
-            EditorHarness::pump();
+            Lanternmoth::Testing::pumpUntil ([&harness] { return findMenuWindow (*harness.editor) != nullptr; });
             auto* menu = findMenuWindow (*harness.editor);
             ASSERT_NE (menu, nullptr) << "no menu shown";
             EXPECT_EQ (&menu->getLookAndFeel(), Lanternmoth::DialLookAndFeel::getLiveInstance());
@@ -340,7 +337,7 @@ TEST (EditorWindow, AMenuLeftOpenWhenTheLastEditorClosesIsNeverDrawnInTheFramewo
             // Whatever is still open from before goes with the look.
             EXPECT_TRUE (waitUntilGone (menu));
             juce::PopupMenu::dismissAllActiveMenus();
-            EditorHarness::pump();
+            Lanternmoth::Testing::deliverPostedMessages();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "overlays/CrashReportPrompt.h"
 #include "overlays/tests/SettingsTestHost.h"
 #include "tests/support/KeyPresses.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@ namespace
 {
 using Lanternmoth::CrashReportPrompt;
 using Lanternmoth::Testing::pressKeyOn;
+using Lanternmoth::Testing::pumpUntil;
 using Lanternmoth::Testing::SettingsTestHost;
 using State = CrashReportPrompt::State;
 
@@ -288,9 +290,7 @@ TEST_F (CrashReportPromptTest, EscapeWhileTypingTheNoteDismissesTheCard)
 
     EXPECT_TRUE (note.hasKeyboardFocus (false));
     pressKeyOn (note, juce::KeyPress (juce::KeyPress::escapeKey));
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (calls.isEmpty() && juce::Time::getMillisecondCounter() < end)
-        SettingsTestHost::pump();
+    pumpUntil ([this] { return ! calls.isEmpty(); }, 5000);
     EXPECT_EQ (calls, juce::StringArray ({ "not now" }));
 }
 

@@ -6,6 +6,7 @@
 #include "editor/tests/EditorHarness.h"
 #include "overlays/SettingsOverlays.h"
 #include "overlays/tests/GlyphRecorder.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/NewLogLines.h"
 #include "tests/support/ScopedEnvironmentVariable.h"
 
@@ -32,7 +33,7 @@ TEST_F (EditorSettingsTest, TheSettingsButtonOpensTheWindowOverTheWholeEditorAnd
     EXPECT_EQ (window.getParentComponent(), harness.editor.get());
 
     harness.click (harness.centreOf ("settingsButton"));
-    EditorHarness::pump (20);
+    Lanternmoth::Testing::deliverPostedMessages();
     ASSERT_TRUE (window.isVisible());
     EXPECT_EQ (window.getBounds(), harness.editor->getLocalBounds());
     EXPECT_EQ (window.getCurrentTab(), SettingsWindow::Tab::General);

@@ -11,7 +11,8 @@ OverlayHost::OverlayHost (int width, int height, void* nativeParent)
     addToDesktop (0, nativeParent);
     setVisible (true);
     clockMs = juce::Time::currentTimeMillis();
-    pump (5);
+    // The window system's first answers about the new window.
+    runMessageLoopFor (5);
 }
 
 OverlayHost::~OverlayHost()
@@ -70,8 +71,6 @@ void OverlayHost::wheel (juce::Point<float> position, float deltaY)
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, clockMs, details);
 }
 
-void OverlayHost::pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
 bool OverlayHost::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     return Testing::pumpUntil (condition, timeoutMs);
@@ -79,23 +78,17 @@ bool OverlayHost::pumpUntil (const std::function<bool()>& condition, int timeout
 
 std::optional<ShownAlert> waitForAlert (int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    for (;;)
-    {
-        if (auto* alert = findModal<juce::AlertWindow>())
-        {
-            ShownAlert shown;
-            shown.title = alert->getName();
-            shown.message = alert->getDescription().fromFirstOccurrenceOf (shown.title + ". ", false, false);
-            for (auto* button : alert->getChildren())
-                if (auto* text = dynamic_cast<juce::TextButton*> (button))
-                    shown.buttons.add (text->getButtonText());
-            return shown;
-        }
-        if (juce::Time::getMillisecondCounter() > end)
-            return std::nullopt;
-        OverlayHost::pump (5);
-    }
+    if (! pumpUntil ([] { return findModal<juce::AlertWindow>() != nullptr; }, timeoutMs))
+        return std::nullopt;
+
+    auto* alert = findModal<juce::AlertWindow>();
+    ShownAlert shown;
+    shown.title = alert->getName();
+    shown.message = alert->getDescription().fromFirstOccurrenceOf (shown.title + ". ", false, false);
+    for (auto* button : alert->getChildren())
+        if (auto* text = dynamic_cast<juce::TextButton*> (button))
+            shown.buttons.add (text->getButtonText());
+    return shown;
 }
 
 bool answerAlert (const juce::String& buttonText)
@@ -109,10 +102,9 @@ bool answerAlert (const juce::String& buttonText)
             button != nullptr && button->getButtonText() == buttonText)
         {
             button->triggerClick();
-            // The click and the alert's callback both arrive as messages.
-            for (int i = 0; i < 20 && findModal<juce::AlertWindow>() == alert; ++i)
-                OverlayHost::pump (5);
-            OverlayHost::pump (10);
+            // The click and then the alert's callback arrive as messages.
+            pumpUntil ([alert] { return findModal<juce::AlertWindow>() != alert; });
+            deliverPostedMessages();
             return true;
         }
     return false;
@@ -126,7 +118,7 @@ void dismissAllAlerts()
         if (alert == nullptr)
             return;
         alert->exitModalState (0);
-        OverlayHost::pump (5);
+        deliverPostedMessages(); // its callback, which may open another
     }
 }
 } // namespace Lanternmoth::Testing

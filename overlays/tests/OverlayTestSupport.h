@@ -31,8 +31,6 @@ public:
     void click (juce::Point<float> position);
     void wheel (juce::Point<float> position, float deltaY);
 
-    static void pump (int milliseconds = 20);
-
     // Pumps until the condition holds; false after the time-out. The
     // framework's timers can lag a few hundred milliseconds behind a busy
     // message queue, so waits on them are by condition, not by time.

@@ -126,13 +126,13 @@ protected:
     void typeName (const juce::String& name)
     {
         popup().getNameEditor().setText (name, true);
-        OverlayHost::pump();
+        deliverPostedMessages();
     }
 
     void pressReturn()
     {
         pressKeyOn (popup().getNameEditor(), juce::KeyPress (juce::KeyPress::returnKey));
-        OverlayHost::pump();
+        deliverPostedMessages();
     }
 
     // What the editor's timer does with an import: poll it to its end, then
@@ -141,13 +141,8 @@ protected:
     {
         juce::String group;
         bool success = false;
-        const auto end = juce::Time::getMillisecondCounter() + 60000;
-        while (! manager().pollImport (group, success))
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            OverlayHost::pump (5);
-        }
+        if (! OverlayHost::pumpUntil ([&] { return manager().pollImport (group, success); }, 60000))
+            return false;
         if (success)
             overlays->importFinished (group);
         return success;
@@ -781,7 +776,7 @@ TEST_F (PresetFlows, ImportingAPackThroughTheFileBrowserShowsItsGroup)
     clickStrip (0);
     ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
     findModal<juce::FileChooserDialogBox>()->exitModalState (0);
-    OverlayHost::pump (50);
+    deliverPostedMessages(); // the chooser's answer
     juce::String group;
     bool success = false;
     EXPECT_FALSE (manager().pollImport (group, success)) << "no import started";
@@ -882,7 +877,7 @@ TEST_F (PresetFlows, AnImportOrExportWhileAChooserIsOpenKeepsThatChooser)
     overlays->exportPresetFiles (window().getTickedFiles());
     overlays->exportPresetFiles ({});
     overlays->chooseImportSource();
-    OverlayHost::pump (50);
+    runMessageLoopFor (50); // time for a second chooser to show, were one opened
     EXPECT_EQ (findModal<juce::FileChooserDialogBox>(), first) << "the open chooser stays";
     EXPECT_EQ (launches, 1);
     EXPECT_FALSE (waitForAlert (50)) << "the clicks are ignored";
@@ -896,7 +891,7 @@ TEST_F (PresetFlows, AnImportOrExportWhileAChooserIsOpenKeepsThatChooser)
     overlays->chooseImportSource();
     ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
     findModal<juce::FileChooserDialogBox>()->exitModalState (0);
-    OverlayHost::pump (50);
+    deliverPostedMessages(); // the chooser's answer
     overlays->chooseImportSource();
     ASSERT_TRUE (OverlayHost::pumpUntil ([] { return findModal<juce::FileChooserDialogBox>() != nullptr; }));
     findModal<juce::FileChooserDialogBox>()->exitModalState (0);

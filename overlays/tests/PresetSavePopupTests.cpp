@@ -13,6 +13,7 @@ namespace
 {
 using Lanternmoth::LayoutStore;
 using Lanternmoth::PresetSavePopup;
+using Lanternmoth::Testing::deliverPostedMessages;
 using Lanternmoth::Testing::OverlayHost;
 using Lanternmoth::Testing::pressKeyOn;
 
@@ -50,13 +51,13 @@ struct PresetSavePopupInteraction : public ::testing::Test
         for (auto c : text)
             key (juce::KeyPress (0, {}, c));
         // The field reports its changes as messages.
-        OverlayHost::pump();
+        deliverPostedMessages();
     }
 
     void setField (const juce::String& text)
     {
         popup.getNameEditor().setText (text, true);
-        OverlayHost::pump();
+        deliverPostedMessages();
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }
@@ -215,7 +216,7 @@ TEST_F (PresetSavePopupInteraction, TypingATakenNameShowsTheLineAndOneMoreCharac
     EXPECT_FALSE (redIn());
 
     key (juce::KeyPress (juce::KeyPress::returnKey));
-    OverlayHost::pump();
+    deliverPostedMessages();
     EXPECT_EQ (saved, juce::StringArray ("Warms"));
 }
 
@@ -255,24 +256,24 @@ TEST_F (PresetSavePopupInteraction, EscapeCancelsAndReturnActsOnTheFocusedButton
 {
     popup.openWithName ("Fresh", false);
     key (juce::KeyPress (juce::KeyPress::escapeKey));
-    OverlayHost::pump();
+    deliverPostedMessages();
     EXPECT_EQ (cancels, 1);
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("Fresh", false);
     pressKeyOn (popup.getCancelButton(), juce::KeyPress (juce::KeyPress::returnKey));
-    OverlayHost::pump();
+    deliverPostedMessages();
     EXPECT_EQ (cancels, 2);
     EXPECT_TRUE (saved.isEmpty());
 
     popup.openWithName ("  Fresh  ", false);
     pressKeyOn (popup.getSaveButton(), juce::KeyPress (juce::KeyPress::returnKey));
-    OverlayHost::pump();
+    deliverPostedMessages();
     EXPECT_EQ (saved, juce::StringArray ("Fresh")) << "the trimmed name";
 
     popup.openWithName ("Warm", false);
     key (juce::KeyPress (juce::KeyPress::returnKey));
-    OverlayHost::pump();
+    deliverPostedMessages();
     EXPECT_EQ (saved.size(), 1) << "a taken name is not committed";
     EXPECT_EQ (cancels, 2);
 }

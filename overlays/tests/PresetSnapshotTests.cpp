@@ -107,7 +107,7 @@ TEST_P (PresetSnapshots, BrowserAndPopup)
     window.setVisible (false);
     overlays->showSavePresetPopup();
     overlays->getSavePopup().getNameEditor().setText ("Hard Hitter", true);
-    OverlayHost::pump();
+    deliverPostedMessages();
     image = shoot();
     writePng (image, "popup-save-taken-" + size);
     const auto card = overlays->getSavePopup().getCardBounds();

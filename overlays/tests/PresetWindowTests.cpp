@@ -523,7 +523,7 @@ TEST_F (PresetWindowInteraction, ButtonsActOnTheCurrentPresetAndTheTimerEnablesR
 
     window.setVisible (false);
     current = 1;
-    OverlayHost::pump (500);
+    Lanternmoth::Testing::runMessageLoopFor (500); // time for the timer to act, were it running
     EXPECT_TRUE (window.getActionButton (PresetWindow::renameAction).isEnabled()) << "no timer while hidden";
 }
 

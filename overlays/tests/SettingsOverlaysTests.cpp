@@ -12,6 +12,7 @@
 #include "services/UserFolders.h"
 #include "services/tests/LocalHttpServer.h"
 #include "tests/support/KeyPresses.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,6 @@ using Lanternmoth::Testing::LocalHttpServer;
 using Lanternmoth::Testing::pressKeyOn;
 using Lanternmoth::Testing::ScriptedReply;
 using Lanternmoth::Testing::SettingsTestHost;
-using Lanternmoth::Testing::waitUntil;
 using State = CrashReportPrompt::State;
 
 const juce::String apiKey ("overlay-test-key");
@@ -116,11 +116,10 @@ struct Editor
     template <typename Condition>
     bool tickUntil (Condition&& condition, int timeoutMs = 10000)
     {
-        return waitUntil (
+        return Lanternmoth::Testing::pumpUntil (
             [&]
             {
                 tick();
-                SettingsTestHost::pump (2);
                 return condition();
             },
             timeoutMs);

@@ -1,5 +1,6 @@
 #include "overlays/tests/SettingsTestHost.h"
 
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ SettingsTestHost::SettingsTestHost (int width, int height, bool onDesktop)
 SettingsTestHost::~SettingsTestHost()
 {
     removeFromDesktop();
-    pump (1);
+    deliverPostedMessages();
 }
 
 void SettingsTestHost::resized()
@@ -72,11 +73,6 @@ void SettingsTestHost::click (juce::Point<int> position)
 }
 
 juce::Image SettingsTestHost::snapshot() { return createComponentSnapshot (getLocalBounds(), true, 1.0f); }
-
-void SettingsTestHost::pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 juce::File SettingsTestHost::savePng (const juce::Image& image, const juce::String& name)
 {

@@ -54,8 +54,6 @@ public:
     // The window and its children painted into an image.
     juce::Image snapshot();
 
-    static void pump (int milliseconds = 10);
-
     // Writes a PNG into "overlay-snapshots" beside the test program; returns it.
     static juce::File savePng (const juce::Image& image, const juce::String& name);
 

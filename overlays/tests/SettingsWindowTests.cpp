@@ -4,6 +4,7 @@
 #include "overlays/tests/SettingsTestHost.h"
 #include "services/ActivityLog.h"
 #include "tests/support/KeyPresses.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 namespace
 {
 using namespace Lanternmoth;
+using Lanternmoth::Testing::deliverPostedMessages;
 using Lanternmoth::Testing::pressKeyOn;
 using Lanternmoth::Testing::SettingsTestHost;
 using Tab = SettingsWindow::Tab;
@@ -306,7 +308,7 @@ TEST_F (SettingsWindowTest, ARegionWhoseActionHidesTheWindowStillCompletes)
 TEST_F (SettingsWindowTest, EscapeAloneClosesEvenFromATabActionAndOtherKeysPassOn)
 {
     loadArt();
-    host.pump (20);
+    deliverPostedMessages();
 
     const juce::KeyPress shiftEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
     const juce::KeyPress ctrlEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0);
@@ -343,14 +345,14 @@ TEST_F (SettingsWindowTest, TheAccessibleActionsFollowTheArtAndTheTab)
 
     // Keyboard activation.
     about.triggerClick();
-    host.pump (20);
+    deliverPostedMessages();
     EXPECT_EQ (window.getCurrentTab(), Tab::About);
     EXPECT_FALSE (send.isVisible());
     general.triggerClick();
-    host.pump (20);
+    deliverPostedMessages();
     EXPECT_EQ (window.getCurrentTab(), Tab::General);
     send.triggerClick();
-    host.pump (20);
+    deliverPostedMessages();
     EXPECT_EQ (calls, juce::StringArray ({ "diagnostics" }));
 
     window.releaseArt();

@@ -20,8 +20,7 @@ namespace
 {
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostWindow;
-
-void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
+using Lanternmoth::Testing::runMessageLoopFor;
 
 juce::File builtBundle() { return juce::File (LANTERNMOTH_BUILT_BUNDLE); }
 
@@ -113,7 +112,7 @@ TEST (CrashOfferEndToEnd, AnUncleanPreviousSessionIsOfferedOnceAcrossTwoEditors)
     {
         std::unique_ptr<juce::AudioProcessorEditor> again (first->createEditorIfNeeded());
         HostWindow window (*again);
-        pump (300);
+        runMessageLoopFor (300); // time to ask again, were it to
     }
     EXPECT_EQ (countLinesWith (log, "crash report offered"), 1);
     second.reset();

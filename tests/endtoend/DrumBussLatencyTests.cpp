@@ -40,7 +40,7 @@ TEST_P (DrumBussLatency, ReportedLatencyEqualsTheMeasuredImpulseDelayForEverySwi
             plugin.prepare (rate, blockSize);
 
             const int measured = plugin.measureImpulseDelay (blockSize, impulseLength);
-            EXPECT_TRUE (Lanternmoth::Host::BundleHost::waitForLatency (*plugin, measured))
+            EXPECT_TRUE (plugin.waitForLatency (measured))
                 << "measured " << measured << ", reported " << plugin->getLatencySamples();
 
             if (bits == 0)

@@ -6,7 +6,6 @@
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
-#include "tools/host/BundleHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,11 +21,10 @@
 
 namespace
 {
-using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
 using Lanternmoth::Testing::HostWindow;
+using Lanternmoth::Testing::runMessageLoopFor;
 
-void pump (int milliseconds) { BundleHost::pumpMessages (milliseconds); }
 juce::StringArray logBodies (const HostedPlugin& plugin)
 {
     const auto file = plugin.home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
@@ -104,7 +102,7 @@ TEST_F (EditorEndToEnd, TheEditorOpensAtThreeToFourAndFollowsTheHostsResizeWithi
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     HostWindow window (*editor);
-    pump (200);
+    runMessageLoopFor (200);
 
     expectThreeToFourWithinLimits (*editor);
 
@@ -116,12 +114,12 @@ TEST_F (EditorEndToEnd, TheEditorOpensAtThreeToFourAndFollowsTheHostsResizeWithi
     {
         SCOPED_TRACE (juce::String (asked.width) + " x " + juce::String (asked.height));
         editor->setSize (asked.width, asked.height);
-        pump (100);
+        runMessageLoopFor (100);
         expectThreeToFourWithinLimits (*editor);
     }
 
     editor->setSize (900, 1200);
-    pump (100);
+    runMessageLoopFor (100);
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 1200);
 }
@@ -133,23 +131,32 @@ TEST_F (EditorEndToEnd, TheEditorPaintsItsArtIntoTheHostsWindow)
     ASSERT_NE (editor, nullptr);
     HostWindow window (*editor);
     editor->setSize (600, 800);
-    pump (500);
-
-    const auto pixels = grabWindow (window);
-    ASSERT_TRUE (pixels.isValid());
 
     // The host's own window is black; the plug-in's art is not, and it
     // varies (a flat fill would not).
+    juce::Image pixels;
     int lit = 0;
-    juce::uint32 first = pixels.getPixelAt (10, 10).getARGB();
     bool varies = false;
-    for (int y = 5; y < pixels.getHeight(); y += 7)
-        for (int x = 5; x < pixels.getWidth(); x += 7)
-        {
-            const auto c = pixels.getPixelAt (x, y);
-            lit += c.getBrightness() > 0.15f ? 1 : 0;
-            varies = varies || c.getARGB() != first;
-        }
+    const auto painted = [&]
+    {
+        pixels = grabWindow (window);
+        lit = 0;
+        varies = false;
+        if (! pixels.isValid())
+            return false;
+        juce::uint32 first = pixels.getPixelAt (10, 10).getARGB();
+        for (int y = 5; y < pixels.getHeight(); y += 7)
+            for (int x = 5; x < pixels.getWidth(); x += 7)
+            {
+                const auto c = pixels.getPixelAt (x, y);
+                lit += c.getBrightness() > 0.15f ? 1 : 0;
+                varies = varies || c.getARGB() != first;
+            }
+        return lit > 1000 && varies;
+    };
+    Lanternmoth::Testing::pumpUntil (painted);
+
+    ASSERT_TRUE (pixels.isValid());
     EXPECT_GT (lit, 1000);
     EXPECT_TRUE (varies);
 }
@@ -164,10 +171,10 @@ TEST_F (EditorEndToEnd, OpeningAndClosingTwentyTimesLeavesNothingBehind)
         ASSERT_NE (editor, nullptr);
         {
             HostWindow window (*editor);
-            pump (150); // long enough to paint, and see closeWindow below
+            runMessageLoopFor (150); // long enough to paint, and see closeWindow below
         }
         editor.reset();
-        pump (10);
+        runMessageLoopFor (10);
         if (round == 2)
             afterWarmUp = heapKilobytesInUse();
     }
@@ -205,7 +212,7 @@ TEST_F (EditorEndToEnd, AutomationInTheProcessCallSwitchesAModuleOnWithOneBeginP
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     HostWindow window (*editor);
-    pump (300);
+    runMessageLoopFor (300);
 
     auto* tapeOn = plugin.findParameter ("Tape On");
     auto* wow = plugin.findParameter ("Wow");
@@ -222,7 +229,7 @@ TEST_F (EditorEndToEnd, AutomationInTheProcessCallSwitchesAModuleOnWithOneBeginP
 
     EXPECT_TRUE (
         Lanternmoth::Testing::pumpUntil ([&] { return tapeOn->getValue() >= 0.5f && counter.ends.load() > 0; }));
-    pump (200); // nothing more follows
+    runMessageLoopFor (200); // nothing more follows
 
     EXPECT_GE (tapeOn->getValue(), 0.5f);
     EXPECT_EQ (counter.begins.load(), 1);
@@ -239,22 +246,22 @@ TEST_F (EditorEndToEnd, TwoInstancesShowTheirEditorsAtOnce)
     ASSERT_NE (b, nullptr);
     auto windowA = std::make_unique<HostWindow> (*a);
     auto windowB = std::make_unique<HostWindow> (*b);
-    pump (200);
+    runMessageLoopFor (200);
     expectThreeToFourWithinLimits (*a);
     expectThreeToFourWithinLimits (*b);
 
     // Closing one leaves the other working.
     windowA.reset();
     a.reset();
-    pump (100);
+    runMessageLoopFor (100);
     b->setSize (750, 1000);
-    pump (100);
+    runMessageLoopFor (100);
     EXPECT_EQ (b->getWidth(), 750);
     EXPECT_EQ (b->getHeight(), 1000);
 
     windowB.reset();
     b.reset();
-    pump (20);
+    runMessageLoopFor (20);
 
     const auto bodies = logBodies (first);
     EXPECT_EQ (countStartingWith (bodies, "editor opened  "), 2);

@@ -6,15 +6,14 @@
 #include "tests/endtoend/HostWindow.h"
 #include "tests/support/FreshProcess.h"
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
-#include "tools/host/BundleHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <utility>
 
 #include <pthread.h>
@@ -26,11 +25,11 @@
 
 namespace
 {
-using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::expectPassInFreshProcess;
 using Lanternmoth::Testing::HostedPlugin;
 using Lanternmoth::Testing::HostWindow;
 using Lanternmoth::Testing::isFreshProcessRun;
+using Lanternmoth::Testing::pumpUntil;
 
 // Every fork in this process from the first call on, whichever framework
 // copy (the host's or the plug-in's) asks for it.
@@ -42,18 +41,8 @@ int countForks()
     return counting ? forks.load() : -1;
 }
 
-// Pumps the host's messages until the condition holds, for at most 30 s.
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 30000.0;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        BundleHost::pumpMessages (5);
-    }
-    return true;
-}
+// How long the host's messages are pumped for a condition at most.
+constexpr int longestWaitMs = 30000;
 
 juce::String logText (const HostedPlugin& plugin)
 {
@@ -143,7 +132,7 @@ TEST (EditorWarmUpEndToEnd, AnInstanceMadeAndRunWithoutADisplayStartsNoChildProc
 
         // The plug-in's timer has logged the prepare: everything the instance
         // posted to its message thread when it was made has run by then.
-        EXPECT_TRUE (pumpUntil ([&] { return logText (plugin).contains ("prepareToPlay"); }))
+        EXPECT_TRUE (pumpUntil ([&] { return logText (plugin).contains ("prepareToPlay"); }, longestWaitMs))
             << logText (plugin);
     }
     EXPECT_EQ (countForks() - before, 0) << "child processes started for an instance without a display";
@@ -190,14 +179,15 @@ TEST (EditorWarmUpEndToEnd, WithADisplayTheFontListIsReadBeforeTheFirstEditorOpe
         {
             opened.addArray (opens.take());
             return opened.contains ("Marker.ttf");
-        }))
+        },
+        longestWaitMs))
         << "the fonts were not read when the instance was made; opened: " << opened.joinIntoString (", ");
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     {
         HostWindow window (*editor);
-        EXPECT_TRUE (pumpUntil ([&] { return windowShowsArt (window); })) << "the editor never painted";
+        EXPECT_TRUE (pumpUntil ([&] { return windowShowsArt (window); }, longestWaitMs)) << "the editor never painted";
         EXPECT_FALSE (opens.take().contains ("Marker.ttf")) << "the editor's open read the fonts again";
     }
     editor.reset();

@@ -1,6 +1,7 @@
 // The built bundle, loaded through the framework's VST3 hosting as a host
 // loads it: what a host sees and what a user would notice.
 #include "tests/support/HostedPlugin.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/SignalChecks.h"
 #include "tools/host/TestSignal.h"
 
@@ -11,6 +12,7 @@ namespace
 using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
 using Lanternmoth::Testing::maxDifference;
+using Lanternmoth::Testing::runMessageLoopFor;
 
 const char* const parameterNames[] = {
     "Bypass",
@@ -140,13 +142,13 @@ TEST (HostPath, ReportedLatencyMatchesTheMeasuredDelayAtEveryRate)
         SCOPED_TRACE (rate);
         plugin.prepare (rate, 512);
         const int expected = (int) (rate * 0.022 + 0.5);
-        ASSERT_TRUE (BundleHost::waitForLatency (*plugin, expected));
+        ASSERT_TRUE (plugin.waitForLatency (expected));
         EXPECT_EQ (plugin.measureImpulseDelay (512, expected + 4096), expected);
     }
 
     plugin.setPlain ("Tape On", 0.0f);
     plugin.prepare (48000.0, 512);
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 0));
+    ASSERT_TRUE (plugin.waitForLatency (0));
     EXPECT_EQ (plugin.measureImpulseDelay (512, 4096), 0);
 }
 
@@ -154,12 +156,12 @@ TEST (HostPath, LatencyChangeWhilePlayingReachesTheHost)
 {
     HostedPlugin plugin;
     plugin.prepare (48000.0, 512);
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 0));
+    ASSERT_TRUE (plugin.waitForLatency (0));
     plugin.setPlain ("Tape On", 1.0f);
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     plugin.process (block, 512);
-    EXPECT_TRUE (BundleHost::waitForLatency (*plugin, 1056));
+    EXPECT_TRUE (plugin.waitForLatency (1056));
 }
 
 TEST (HostPath, StateSavedThroughTheHostRestoresEveryParameter)
@@ -182,7 +184,7 @@ TEST (HostPath, StateSavedThroughTheHostRestoresEveryParameter)
 
     HostedPlugin restored;
     restored->setStateInformation (saved.getData(), (int) saved.getSize());
-    BundleHost::pumpMessages (50);
+    runMessageLoopFor (50); // the restored values reach the host through the plug-in's own loop
     const auto& params = restored->getParameters();
     for (int i = 0; i < 41; ++i)
         EXPECT_EQ (params[i]->getCurrentValueAsText(), texts[i]) << params[i]->getName (64);
@@ -200,9 +202,9 @@ TEST (HostPath, HostBypassPassesTheSignalDelayedByTheLatency)
     plugin.setPlain ("Tape On", 1.0f);
     plugin.setPlain ("Input Gain", 12.0f);
     plugin.prepare (48000.0, 512);
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 1056));
+    ASSERT_TRUE (plugin.waitForLatency (1056));
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
-    BundleHost::pumpMessages (20);
+    runMessageLoopFor (20);
 
     const int delay = plugin.measureImpulseDelay (512, 4096);
     EXPECT_EQ (delay, 1056);

@@ -3,7 +3,7 @@
 // A host's window holding a plug-in's editor view, for the end-to-end tests
 // that open the built bundle's editor in a real X11 window.
 
-#include "tools/host/BundleHost.h"
+#include "tests/support/MessageLoopWait.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +25,7 @@ public:
     // those run before the window goes, or they reach a deleted object.
     ~HostWindow() override
     {
-        Host::BundleHost::pumpMessages (100);
+        runMessageLoopFor (100);
         removeChildComponent (&editor);
     }
 

@@ -8,7 +8,6 @@
 
 namespace
 {
-using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
 
 constexpr int blockSize = 256;
@@ -21,7 +20,7 @@ TEST (LatencyWhilePlaying, TheHostHearsEveryChangeAndTheDelayFollows)
         SCOPED_TRACE (juce::String (rate) + " Hz");
         HostedPlugin plugin (rate, blockSize);
         plugin.prepare (rate, blockSize);
-        ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 0));
+        ASSERT_TRUE (plugin.waitForLatency (0));
         const int tape = (int) (rate * 0.022 + 0.5);
 
         // One step: switch, keep playing a block, let the host hear, measure.
@@ -40,7 +39,7 @@ TEST (LatencyWhilePlaying, TheHostHearsEveryChangeAndTheDelayFollows)
                 EXPECT_GT (drumBuss, 24);
                 expected = drumBuss;
             }
-            EXPECT_TRUE (BundleHost::waitForLatency (*plugin, expected)) << plugin->getLatencySamples();
+            EXPECT_TRUE (plugin.waitForLatency (expected)) << plugin->getLatencySamples();
             EXPECT_EQ (plugin.measureImpulseDelay (blockSize, expected + 3 * blockSize + 1024), expected);
         };
 

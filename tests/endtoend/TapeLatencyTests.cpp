@@ -5,7 +5,6 @@
 
 namespace
 {
-using Lanternmoth::Host::BundleHost;
 using Lanternmoth::Testing::HostedPlugin;
 } // namespace
 
@@ -17,7 +16,7 @@ TEST (TapeLatency, ReportedLatencyMatchesTheMeasuredImpulseDelay)
         plugin.setPlain ("Tape On", 1);
         plugin.prepare (rate, 512);
         const int expected = (int) (rate * 0.022 + 0.5);
-        ASSERT_TRUE (BundleHost::waitForLatency (*plugin, expected)) << rate << " Hz: " << plugin->getLatencySamples();
+        ASSERT_TRUE (plugin.waitForLatency (expected)) << rate << " Hz: " << plugin->getLatencySamples();
         EXPECT_EQ (plugin.measureImpulseDelay (512, expected + 4096), plugin->getLatencySamples()) << rate << " Hz";
     }
 }
@@ -32,7 +31,7 @@ TEST (TapeLatency, HeavyTapeAtFullyDryStillArrivesAtTheReportedLatency)
         plugin.setPlain (name, 100);
     plugin.setPlain ("Dry/Wet", 0);
     plugin.prepare (48000.0, 256);
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 1056));
+    ASSERT_TRUE (plugin.waitForLatency (1056));
     EXPECT_EQ (plugin.measureImpulseDelay (256, 4096), 1056);
 }
 
@@ -41,12 +40,12 @@ TEST (TapeLatency, SwitchingTapeOffWhilePlayingDropsTheLatency)
     HostedPlugin plugin;
     plugin.setPlain ("Tape On", 1);
     plugin.prepare (48000.0, 512);
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 1056));
+    ASSERT_TRUE (plugin.waitForLatency (1056));
 
     plugin.setPlain ("Tape On", 0);
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     plugin.process (block, 512); // the next block recomputes it; the timer tells the host
-    ASSERT_TRUE (BundleHost::waitForLatency (*plugin, 0));
+    ASSERT_TRUE (plugin.waitForLatency (0));
     EXPECT_EQ (plugin.measureImpulseDelay (512, 4096), 0);
 }

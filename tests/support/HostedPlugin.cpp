@@ -3,6 +3,8 @@
 
 #include "tests/support/HostedPlugin.h"
 
+#include "tests/support/MessageLoopWait.h"
+
 namespace Lanternmoth::Testing
 {
 juce::File HostedPlugin::builtBundle()
@@ -71,7 +73,14 @@ void HostedPlugin::prepare (double sampleRate, int blockSize, int channels)
     instance->setBusesLayout (layout);
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
-    Lanternmoth::Host::BundleHost::pumpMessages (50);
+    // What the plug-in tells the host arrives through its own copy of the
+    // framework, which this program's queue cannot see the end of.
+    runMessageLoopFor (50);
+}
+
+bool HostedPlugin::waitForLatency (int expected) const
+{
+    return pumpUntil ([this, expected] { return instance->getLatencySamples() == expected; });
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& signal, int blockSize)

@@ -30,8 +30,13 @@ public:
     void setPlain (const juce::String& name, float plainValue) const;
 
     // Releases, then prepares at the rate and block size, with the bus layout
-    // given (stereo by default). Waits until the host has heard the latency.
+    // given (stereo by default), and lets the messages run a while.
     void prepare (double sampleRate, int blockSize, int channels = 2);
+
+    // Waits, pumping messages, until the host has heard the expected latency;
+    // false when it has not by a deadline only a fault reaches (a loaded
+    // machine runs the plug-in's timer late).
+    bool waitForLatency (int expected) const;
 
     // Sends an impulse through and returns the sample index of the output's
     // largest magnitude (in the first channel), or -1 when the output is silent.

@@ -8,6 +8,8 @@
 // focus-out event arriving later takes the focus away, so a key sent then
 // would land on the window itself. The grab is therefore repeated, with
 // messages pumped, until it holds, and the key follows at once.
+#include "tests/support/MessageLoopWait.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -17,16 +19,14 @@ namespace Lanternmoth::Testing
 // True once the component or one of its children has the keyboard focus.
 inline bool holdKeyboardFocus (juce::Component& component, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! component.hasKeyboardFocus (true))
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        component.grabKeyboardFocus();
-        if (! component.hasKeyboardFocus (true))
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return pumpUntil (
+        [&component]
+        {
+            if (! component.hasKeyboardFocus (true))
+                component.grabKeyboardFocus();
+            return component.hasKeyboardFocus (true);
+        },
+        timeoutMs);
 }
 
 // A key pressed while the receiver has the focus; true when some component

@@ -35,4 +35,16 @@ inline bool deliverPostedMessages (int timeoutMs = generousWaitMs)
     juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
     return pumpUntil ([delivered] { return delivered->load(); }, timeoutMs);
 }
+
+// Runs the message loop for a fixed time, for what no condition can show:
+// that something does not happen (a timer that must stay quiet, nothing more
+// arriving); the window system's late answers about a window (its mapping,
+// an embedding's resize notices), which may or may not come before it is
+// used or goes; what a loaded plug-in sends through its own copy of the
+// framework, whose queue this program cannot see the end of. Anything that
+// can be waited for is waited for above.
+inline void runMessageLoopFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
 } // namespace Lanternmoth::Testing

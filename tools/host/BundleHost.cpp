@@ -34,18 +34,6 @@ void BundleHost::pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-bool BundleHost::waitForLatency (juce::AudioPluginInstance& instance, int expected, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (instance.getLatencySamples() != expected)
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pumpMessages (10);
-    }
-    return true;
-}
-
 juce::File BundleHost::defaultBundle()
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Lanternmoth.vst3");

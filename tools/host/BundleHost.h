@@ -23,11 +23,6 @@ public:
     // Lets the plug-in's asynchronous notices (latency changes) reach the host.
     static void pumpMessages (int milliseconds);
 
-    // Waits, pumping messages, until the instance reports the expected latency.
-    // The time-out only ends a wait that would never end: a loaded machine
-    // runs the plug-in's timer late.
-    static bool waitForLatency (juce::AudioPluginInstance& instance, int expected, int timeoutMs = 20000);
-
     // The installed bundle, or the freshly built one when given.
     static juce::File defaultBundle();
 
