@@ -13,9 +13,12 @@ namespace Lanternmoth::Platform
 //
 // While the object lives it also holds the file's lock, which every process
 // opening the file through this class honours (an advisory flock). The
-// holder may replace the file by renaming a new one over its name: a process
-// that was waiting for the lock then finds the name on another file and
-// takes that one instead, so nothing it appends goes to the replaced file.
+// holder may replace the file by a new one (replaceWith): a process that was
+// waiting for the lock then finds the name on the new file and takes that
+// one instead. A process that gave up waiting appends without the lock, to
+// whichever file it had open; what it appended to the replaced file is
+// either carried over by the holder or appended again by that process, so
+// it ends up once in the file the name leads to.
 class SharedAppendFile
 {
 public:
@@ -38,17 +41,32 @@ public:
     Lock getLock() const noexcept { return lock; }
 
     // Writes the bytes at the end of the file in one write. False when not
-    // all of them were written; with the lock held, none of them then stays.
+    // all of them were written; with the lock held, none of them then stays
+    // (unless a process that gave up waiting has appended after them).
+    // Without the lock, when a holder replaced the file around the write and
+    // did not carry the bytes over, they are appended to the new file too
+    // (waiting up to lockWaitMs again).
     bool append (const void* data, size_t numBytes);
 
     // The size of the open file now; -1 when it cannot be read.
     juce::int64 getSize() const;
 
+    // For the holder of the lock: renames newFile (complete and synced) over
+    // this file's name, then appends to it what others appended to this file
+    // from the offset carryFrom on, which newFile lacks. False, with newFile
+    // left in place, when the rename fails.
+    bool replaceWith (const juce::File& newFile, juce::int64 carryFrom);
+
 private:
-    SharedAppendFile (int descriptor, Lock lockState);
+    SharedAppendFile (int descriptor, Lock lockState, const juce::String& path, int lockWaitMs);
+
+    bool appendWithin (const void* data, size_t numBytes, int reopeningsLeft);
+    bool isKeptByTheNamedFile (juce::int64 appendEnd) const;
 
     const int fd;
     const Lock lock;
+    const juce::String path;
+    const int lockWaitMs;
 
     JUCE_DECLARE_NON_COPYABLE (SharedAppendFile)
 };

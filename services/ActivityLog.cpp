@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #ifndef LANTERNMOTH_VERSION_STRING
 #define LANTERNMOTH_VERSION_STRING "1.1.4"
@@ -136,8 +137,10 @@ juce::String decodeLeniently (const char* data, size_t size, bool startsMidFile)
 }
 
 // The last maxBytes of a regular file as valid UTF-8. False when the file
-// cannot be read: callers then leave it alone.
-bool readTail (const juce::File& file, juce::int64 maxBytes, juce::String& text)
+// cannot be read: callers then leave it alone. With wholeLinesEnd, the text
+// stops after the last line break read, whose offset in the file it gives: a
+// line another process is still appending is left out whole.
+bool readTail (const juce::File& file, juce::int64 maxBytes, juce::String& text, juce::int64* wholeLinesEnd = nullptr)
 {
     text = {};
 
@@ -157,7 +160,16 @@ bool readTail (const juce::File& file, juce::int64 maxBytes, juce::String& text)
     if (in->hasFailed())
         return false;
 
-    text = decodeLeniently (static_cast<const char*> (bytes.getData()), bytes.getSize(), start > 0);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (wholeLinesEnd != nullptr)
+    {
+        if (const auto lastBreak = std::string_view (data, size).rfind ('\n'); lastBreak != std::string_view::npos)
+            size = lastBreak + 1;
+        *wholeLinesEnd = start + (juce::int64) size;
+    }
+
+    text = decodeLeniently (data, size, start > 0);
     return true;
 }
 
@@ -308,15 +320,14 @@ void ActivityLog::appendToFile (const juce::String& text)
         return; // skipped silently: logging never fails its caller
     file->append (text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-    // A truncation renames a new file over the log, which would lose what
-    // another process appends to the old one meanwhile: it runs under the
-    // lock they wait for, and while another process keeps that lock, at a
-    // later append. (A file system without locks cannot keep them apart.)
+    // A truncation renames a new file over the log: it runs under the lock
+    // others wait for, and while another process keeps that lock, at a later
+    // append. (A file system without locks cannot keep them apart.)
     if (file->getLock() != Platform::SharedAppendFile::Lock::busy)
         truncateIfTooLarge (*file);
 }
 
-void ActivityLog::truncateIfTooLarge (const Platform::SharedAppendFile& file)
+void ActivityLog::truncateIfTooLarge (Platform::SharedAppendFile& file)
 {
     if (file.getSize() <= truncateAboveBytes)
         return;
@@ -324,7 +335,8 @@ void ActivityLog::truncateIfTooLarge (const Platform::SharedAppendFile& file)
     // The kept part lies well inside the tail that is read. An unreadable log
     // is left as it is rather than replaced by nothing.
     juce::String text;
-    if (! readTail (logFile, readLimitBytes, text))
+    juce::int64 readEnd = 0;
+    if (! readTail (logFile, readLimitBytes, text, &readEnd))
         return;
 
     if (text.getNumBytesAsUTF8() > (size_t) keptBytes)
@@ -338,8 +350,12 @@ void ActivityLog::truncateIfTooLarge (const Platform::SharedAppendFile& file)
     if (firstBreak >= 0)
         text = text.substring (firstBreak + 1);
 
-    // Through a temporary file: when the disk is full the old log stays.
-    AtomicFileWriter::writeText (logFile, "[log truncated " + currentTimeIso() + "]\n" + text, "\n");
+    // Through a temporary file: when the disk is full the old log stays. What
+    // others append past the part read, without the lock while this one
+    // syncs the new file, goes over with it.
+    AtomicFileWriter::writeText (logFile, "[log truncated " + currentTimeIso() + "]\n" + text, "\n",
+                                 [&file, readEnd] (const juce::File& temporary)
+                                 { return file.replaceWith (temporary, readEnd); });
 }
 
 void ActivityLog::writeSessionOpen()

@@ -94,7 +94,7 @@ private:
 
     static PreviousSessionVerdict readPreviousSession (const juce::File& file);
     void appendToFile (const juce::String& text);
-    void truncateIfTooLarge (const Platform::SharedAppendFile& file);
+    void truncateIfTooLarge (Platform::SharedAppendFile& file);
 
     BreadcrumbSlot slots[ringSize];
 

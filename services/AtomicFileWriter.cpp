@@ -115,7 +115,7 @@ AtomicFileWriter::~AtomicFileWriter()
 
 juce::OutputStream* AtomicFileWriter::getStream() noexcept { return stream.get(); }
 
-bool AtomicFileWriter::commit()
+bool AtomicFileWriter::commit (const Replacement& replace)
 {
     if (stream == nullptr || committed)
         return false;
@@ -124,8 +124,13 @@ bool AtomicFileWriter::commit()
     stream.reset(); // closes the file before it is renamed
 
     // rename() replaces the target in one step and refuses to replace a folder.
-    if (! written || target.isDirectory()
-        || std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    const auto renamed = [this, &replace]
+    {
+        return replace
+                   ? replace (temporary)
+                   : std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    };
+    if (! written || target.isDirectory() || ! renamed())
     {
         temporary.deleteFile();
         temporary = juce::File();
@@ -136,13 +141,14 @@ bool AtomicFileWriter::commit()
     return true;
 }
 
-bool AtomicFileWriter::writeText (const juce::File& target, const juce::String& text, const char* lineEnding)
+bool AtomicFileWriter::writeText (const juce::File& target, const juce::String& text, const char* lineEnding,
+                                  const Replacement& replace)
 {
     AtomicFileWriter writer (target);
     auto* out = writer.getStream();
     if (out == nullptr || ! out->writeText (text, false, false, lineEnding))
         return false;
-    return writer.commit();
+    return writer.commit (replace);
 }
 
 bool AtomicFileWriter::writeData (const juce::File& target, const void* data, size_t numBytes)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace Lanternmoth
@@ -27,14 +28,21 @@ public:
     // created (commit() then fails).
     juce::OutputStream* getStream() noexcept;
 
-    // Flushes, checks and replaces the target. True only when the target now
-    // holds everything written. Call at most once.
-    bool commit();
+    // Renames the temporary file over the target, in one step, and may do
+    // more in the same breath (under a lock of the target's); true when the
+    // target was replaced.
+    using Replacement = std::function<bool (const juce::File& temporary)>;
+
+    // Flushes, checks and replaces the target, through the given replacement
+    // or else a plain rename. True only when the target now holds everything
+    // written. Call at most once.
+    bool commit (const Replacement& replace = {});
 
     // Writes text as UTF-8 without a byte-order mark. With "\r\n" every line
     // break becomes "\r\n"; with "\n" every carriage return is dropped; with
     // nullptr the text is written as it is.
-    static bool writeText (const juce::File& target, const juce::String& text, const char* lineEnding = "\n");
+    static bool writeText (const juce::File& target, const juce::String& text, const char* lineEnding = "\n",
+                           const Replacement& replace = {});
 
     static bool writeData (const juce::File& target, const void* data, size_t numBytes);
 

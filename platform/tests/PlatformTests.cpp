@@ -196,6 +196,61 @@ TEST (SharedAppendFile, AWaiterAppendsToTheFileThatReplacedTheLockedOne)
     EXPECT_EQ (file.loadFileAsString(), juce::String ("new\nwaiter\n"));
 }
 
+// A writer that gave up waiting for the lock appends to the file it has
+// open. When the holder replaces that file around the append, the text still
+// ends up once in the file the name leads to: carried over by the holder, or
+// appended again by the writer.
+TEST (SharedAppendFile, AnAppendWithoutTheLockEndsUpOnceInTheFileThatReplacedItsOwn)
+{
+    const struct
+    {
+        const char* name;
+        bool appendedBeforeTheReplacement;
+        bool replacedByTheHolder; // else by a plain rename, as another program does, and the holder lets go
+    } cases[] = {
+        { "appended before the holder replaced the file", true, true },
+        { "appended after the holder replaced the file", false, true },
+        { "appended after another program renamed a file over it", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lanternmoth::Testing::TempHome home;
+        const auto file = home.getHome().getChildFile ("shared.log");
+        const auto replacement = home.getHome().getChildFile ("replacement");
+        ASSERT_TRUE (file.replaceWithText ("old\n", false, false, "\n"));
+        ASSERT_TRUE (replacement.replaceWithText ("new\n", false, false, "\n"));
+
+        auto holder = SharedAppendFile::open (file, 0);
+        const auto writer = SharedAppendFile::open (file, 0);
+        ASSERT_TRUE (holder != nullptr && writer != nullptr);
+        ASSERT_EQ (holder->getLock(), SharedAppendFile::Lock::held);
+        ASSERT_EQ (writer->getLock(), SharedAppendFile::Lock::busy);
+
+        if (c.appendedBeforeTheReplacement)
+        {
+            EXPECT_TRUE (writer->append ("line\n", 5));
+        }
+        if (c.replacedByTheHolder)
+        {
+            EXPECT_TRUE (holder->replaceWith (replacement, 4)); // it had read "old\n"
+        }
+        else
+        {
+            EXPECT_EQ (std::rename (replacement.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+            holder.reset();
+        }
+        if (! c.appendedBeforeTheReplacement)
+        {
+            EXPECT_TRUE (writer->append ("line\n", 5));
+        }
+        holder.reset();
+
+        EXPECT_EQ (file.loadFileAsString(), juce::String ("new\nline\n"));
+    }
+}
+
 TEST (SpecialFolders, FollowTheXdgVariablesWhenAbsolute)
 {
     Lanternmoth::Testing::TempHome home;

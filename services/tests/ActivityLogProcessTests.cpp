@@ -5,10 +5,12 @@
 #include "services/ActivityLog.h"
 #include "services/tests/LocalHttpServer.h"
 #include "tests/support/FreshProcess.h"
+#include "tests/support/HeldFileSync.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,6 +19,7 @@
 #include <vector>
 
 using Lanternmoth::Diagnostics::ActivityLog;
+using Lanternmoth::Testing::HeldFileSync;
 using Lanternmoth::Testing::TempHome;
 
 namespace
@@ -164,14 +167,23 @@ class ActivityLogProcesses : public ::testing::Test
 protected:
     TempHome home;
     juce::File logFile = home.getHome().getChildFile ("logs/diagnostics.log");
+    juce::File gate = home.getHome().getChildFile ("gate");
 
     void SetUp() override { ASSERT_TRUE (logFile.getParentDirectory().createDirectory().wasOk()); }
+
+    // A log of old lines ("old 00001" on), 36 bytes each.
+    void writeOldLines (int count) const
+    {
+        juce::String old;
+        for (int i = 1; i <= count; ++i)
+            old << "2024-04-01T12:00:00.000Z  old " << juce::String (i).paddedLeft ('0', 5) << "\n";
+        ASSERT_TRUE (logFile.replaceWithText (old, false, false, "\n"));
+    }
 
     // Starts the current test as writers 1 and 2 of the log, at once, and
     // waits for both to pass; then reads the log.
     SharedLogContents runWriterProcesses() const
     {
-        const auto gate = home.getHome().getChildFile ("gate");
         EXPECT_TRUE (gate.createDirectory().wasOk());
 
         std::vector<std::thread> runs;
@@ -188,13 +200,18 @@ protected:
         return SharedLogContents::read (logFile);
     }
 
-    // Whole lines only, and both sessions closed, so the next start finds
-    // nothing unclean.
-    void expectWholeLinesAndClosedSessions (const SharedLogContents& contents) const
+    static void expectWholeLines (const SharedLogContents& contents)
     {
         EXPECT_TRUE (contents.endsWithLineBreak);
         EXPECT_TRUE (contents.strayLines.empty())
             << contents.strayLines.size() << " torn, blank or foreign lines, the first: " << contents.strayLines[0];
+    }
+
+    // Whole lines only, and both sessions closed, so the next start finds
+    // nothing unclean.
+    void expectWholeLinesAndClosedSessions (const SharedLogContents& contents) const
+    {
+        expectWholeLines (contents);
         EXPECT_TRUE (contents.bothSessionsEnded());
         EXPECT_FALSE (ActivityLog::parsePreviousSession (logFile.loadFileAsString()).unclean);
     }
@@ -226,10 +243,7 @@ TEST_F (ActivityLogProcesses, TruncationsWhileAnotherProcessAppendsLoseNoLine)
         return writeAsOneOfTheProcesses();
 
     constexpr int oldLines = 1776; // 36 bytes each: 63936 bytes
-    juce::String old;
-    for (int i = 1; i <= oldLines; ++i)
-        old << "2024-04-01T12:00:00.000Z  old " << juce::String (i).paddedLeft ('0', 5) << "\n";
-    ASSERT_TRUE (logFile.replaceWithText (old, false, false, "\n"));
+    writeOldLines (oldLines);
 
     const auto contents = runWriterProcesses();
     expectWholeLinesAndClosedSessions (contents);
@@ -244,5 +258,72 @@ TEST_F (ActivityLogProcesses, TruncationsWhileAnotherProcessAppendsLoseNoLine)
     EXPECT_TRUE (contents.oldLinesFirst);
     EXPECT_TRUE (contents.oldRuns.empty()
                  || std::regex_match (contents.oldRuns, std::regex ("\\d+-" + std::to_string (oldLines))))
+        << "old lines kept: " << contents.oldRuns;
+}
+
+// The truncating process whose sync of the new file takes long, as on a slow
+// or busy disk, holds the lock past the wait of the other. The other appends
+// without the lock meanwhile, and while the new file takes the old one's
+// name: each of its lines still ends up in the file the name leads to, once,
+// in order, whole.
+TEST_F (ActivityLogProcesses, ATruncationHeldPastTheWaitLosesNoLineAppendedMeanwhile)
+{
+    if (Lanternmoth::Testing::isFreshProcessRun())
+    {
+        // The truncating process: its line takes the log past the size.
+        const juce::File sharedLog (environmentValue (logVariable)), sharedGate (environmentValue (gateVariable));
+        ActivityLog log (sharedLog);
+        HeldFileSync slowDisk (
+            [&sharedGate]
+            {
+                EXPECT_TRUE (sharedGate.getChildFile ("syncing").create().wasOk());
+                EXPECT_TRUE (Lanternmoth::Testing::waitUntil (
+                    [&sharedGate] { return sharedGate.getChildFile ("synced").exists(); }, 60000))
+                    << "the appending process never let the sync end";
+            });
+        log.writeLine ("w2 1");
+        EXPECT_TRUE (slowDisk.wasHeld());
+        return;
+    }
+
+    constexpr int oldLines = 1900; // 36 bytes each: 68400 bytes
+    constexpr int linesWhileHeld = 3;
+    writeOldLines (oldLines);
+    ASSERT_TRUE (gate.createDirectory().wasOk());
+
+    std::atomic<bool> truncated { false };
+    std::thread truncating (
+        [&]
+        {
+            Lanternmoth::Testing::expectPassInFreshProcess (
+                { { logVariable, logFile.getFullPathName() }, { gateVariable, gate.getFullPathName() } });
+            truncated = true;
+        });
+
+    ActivityLog log (logFile);
+    int written = 0;
+    if (Lanternmoth::Testing::waitUntil ([this] { return gate.getChildFile ("syncing").exists(); }, 60000))
+    {
+        // Each of these waits for the lock in vain.
+        while (written < linesWhileHeld)
+            log.writeLine ("w1 " + juce::String (++written));
+    }
+    else
+        ADD_FAILURE() << "the truncation never began";
+
+    // And these race the new file's taking of the name, short of the size
+    // that would truncate the log again.
+    EXPECT_TRUE (gate.getChildFile ("synced").create().wasOk());
+    while (! truncated && written < linesWhileHeld + 300)
+        log.writeLine ("w1 " + juce::String (++written));
+    truncating.join();
+
+    auto contents = SharedLogContents::read (logFile);
+    expectWholeLines (contents);
+    EXPECT_TRUE (contents.truncatedHeader);
+    EXPECT_EQ (contents.writerRuns[1], "1-" + std::to_string (written)) << "the appending process's lines";
+    EXPECT_EQ (contents.writerRuns[2], "1-1") << "the truncating process's line";
+    EXPECT_TRUE (contents.oldLinesFirst);
+    EXPECT_TRUE (std::regex_match (contents.oldRuns, std::regex ("\\d+-" + std::to_string (oldLines))))
         << "old lines kept: " << contents.oldRuns;
 }
