@@ -20,6 +20,9 @@
 # - x11-embedded-window-keeps-keyboard.patch: a window embedded in a host's
 #   is brought to the front (on every mouse press, for one) without taking the
 #   keyboard from the host; a component that uses keys still asks for it.
+# - x11-minimised-check-without-window-manager.patch: the check whether a
+#   window is minimised (which the editor and the framework make often) asks
+#   for no property when no window manager has named it, which is an X error.
 
 find_program(LANTERNMOTH_PATCH_PROGRAM patch)
 if(NOT LANTERNMOTH_PATCH_PROGRAM)
@@ -91,4 +94,5 @@ lanternmoth_patch_framework(juce_audio_plugin_client_VST3 juce_audio_plugin_clie
     PATCHES vst3-wrapper-shared-run-loop.patch vst3-wrapper-editor-keeps-processor.patch)
 lanternmoth_patch_framework(juce_gui_basics juce_gui_basics juce_gui_basics.cpp
     FILES native/x11/juce_linux_XWindowSystem.cpp native/juce_linux_Windowing.cpp
-    PATCHES x11-focus-check-traps-errors.patch x11-embedded-window-keeps-keyboard.patch)
+    PATCHES x11-focus-check-traps-errors.patch x11-embedded-window-keeps-keyboard.patch
+            x11-minimised-check-without-window-manager.patch)

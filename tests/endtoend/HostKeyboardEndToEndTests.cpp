@@ -11,6 +11,7 @@
 #include "engine/ParameterIDs.h"
 #include "tests/endtoend/HostedView.h"
 #include "tests/support/ClickToFocusSession.h"
+#include "tests/support/HostXErrorHandler.h"
 #include "tests/support/RequiredDisplay.h"
 #include "tests/support/TempHome.h"
 
@@ -67,6 +68,16 @@ juce::File activityLog (const TempHome& home)
     return home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
 }
 
+// A GTK2 host ends on any X error raised in its process, the plug-in's own
+// included: none may reach the process's handler from the host's window going
+// up to the editor closed and the window gone.
+struct NoXErrors
+{
+    ~NoXErrors() { EXPECT_TRUE (handler.getErrors().empty()) << "X errors:\n" << handler.describeErrors(); }
+
+    Lanternmoth::Testing::HostXErrorHandler handler;
+};
+
 // A session: a fresh home, the host's window, the editor shown in it.
 struct Session
 {
@@ -98,6 +109,7 @@ struct Session
         return user.waitFor ([&] { return std::abs (view->getParameter (title) - from) > 0.001; });
     }
 
+    NoXErrors noXErrors;
     TempHome home;
     ClickToFocusSession user { editorWidth, editorHeight,
                                [this] (const std::function<bool()>& condition, int timeoutMs)
