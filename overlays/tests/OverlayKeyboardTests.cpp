@@ -97,12 +97,20 @@ protected:
 
     void TearDown() override { user.reset(); }
 
+    // Once the X server shows the editor where it was put (a window made at
+    // the host's top left and then moved may still cover another there).
+    void waitUntilShown (EmbeddedEditor& editor)
+    {
+        ASSERT_TRUE (
+            user->waitFor ([&] { return user->input.getShownBounds (editor.windowId()) == editor.window.getBounds(); }))
+            << "the editor never showed at " << editor.window.getBounds().toString();
+    }
+
     // A click on a component of an editor, once the editor shows.
     void click (EmbeddedEditor& editor, juce::Component& target)
     {
         user->setPluginWindow (editor.windowId());
-        ASSERT_TRUE (user->waitFor ([&] { return ! user->input.getShownBounds (editor.windowId()).isEmpty(); }))
-            << "the editor never showed";
+        waitUntilShown (editor);
         ASSERT_TRUE (user->click (editor.centreOf (target)));
     }
 
@@ -196,7 +204,7 @@ TEST_F (TypingInAHostWindow, AnOverlayClosedOverAnotherTheUserOpenedLeavesTheKey
     // Escape then gives it back to the host.
     EmbeddedEditor editor (user->host.getId(), 0);
     user->setPluginWindow (editor.windowId());
-    ASSERT_TRUE (user->waitFor ([&] { return ! user->input.getShownBounds (editor.windowId()).isEmpty(); }));
+    waitUntilShown (editor);
     editor.showPrompt (true);
     expectEditorTakesTheKeyboard (editor);
     editor.popup.openWithName ("Init", true);
@@ -232,6 +240,7 @@ TEST_F (TypingInAHostWindow, AnEditorClosedWhileItsFieldHasTheKeyboardLeavesTheK
 TEST_F (TypingInAHostWindow, TwoEditorsEachTakeTheKeyboardForTheirOwnFieldAndNeitherTakesItBack)
 {
     EmbeddedEditor first (user->host.getId(), 0), second (user->host.getId(), 600);
+    waitUntilShown (second);
     auto& firstField = first.popup.getNameEditor();
     auto& secondField = second.popup.getNameEditor();
 
