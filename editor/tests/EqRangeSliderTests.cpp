@@ -3,6 +3,7 @@
 #include "editor/widgets/EqRangeSlider.h"
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
+#include "tests/support/MessageLoopWait.h"
 #include "tests/support/ProcessorHarness.h"
 #include "tests/support/SyntheticMouse.h"
 
@@ -286,7 +287,7 @@ TEST (EqRangeSlider, EveryValueOfADragArrivesWhileTheThumbIsHeld)
     EXPECT_DOUBLE_EQ (slider.getMaxValue(), events[2].maximum) << "the last value seen is the thumb's";
 
     // Nothing is left queued to land after the release.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    Lanternmoth::Testing::deliverPostedMessages();
     EXPECT_EQ (events.size(), 4u);
     slider.removeListener (&recorder);
 }

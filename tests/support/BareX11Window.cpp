@@ -14,8 +14,7 @@ Display* asDisplay (void* d) { return static_cast<Display*> (d); }
 
 BareX11Window::BareX11Window (int width, int height)
 {
-    installQuietX11ErrorHandler();
-    auto* d = XOpenDisplay (nullptr);
+    auto* d = asDisplay (openDisplayConnection());
     if (d == nullptr)
         return;
     display = d;

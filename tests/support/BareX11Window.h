@@ -21,6 +21,10 @@ public:
     // The X window ID, as a view's attached() takes it.
     unsigned long getId() const noexcept { return window; }
 
+    // The window's own connection (an Xlib Display*), for a host that handles
+    // the window's events: only one thread may use it.
+    void* getDisplay() const noexcept { return display; }
+
     void setSize (int width, int height);
 
     // Places the window's top left at this point of the screen.

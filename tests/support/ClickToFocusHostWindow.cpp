@@ -14,16 +14,14 @@ namespace
 Display* asDisplay (void* d) { return static_cast<Display*> (d); }
 } // namespace
 
-ClickToFocusHostWindow::ClickToFocusHostWindow (int width, int height)
+ClickToFocusHostWindow::ClickToFocusHostWindow (int width, int height) : topLevel (width, height)
 {
-    auto* d = asDisplay (openDisplayConnection());
-    if (d == nullptr)
+    if (! topLevel.isOpen())
         return;
-    display = d;
+    display = topLevel.getDisplay();
+    window = topLevel.getId();
+    auto* d = asDisplay (display);
 
-    const auto screen = DefaultScreen (d);
-    window = XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
-                                  BlackPixel (d, screen), BlackPixel (d, screen));
     keyboardWindow = XCreateSimpleWindow (d, window, -1, -1, 1, 1, 0, 0, 0);
     XSelectInput (d, keyboardWindow, KeyPressMask);
 
@@ -42,7 +40,6 @@ ClickToFocusHostWindow::ClickToFocusHostWindow (int width, int height)
     XGrabButton (d, AnyButton, AnyModifier, window, False, ButtonPressMask | ButtonReleaseMask, GrabModeSync,
                  GrabModeAsync, None, None);
     XMapWindow (d, keyboardWindow);
-    XMapWindow (d, window);
     XSync (d, False);
     thread = std::thread ([this] { run(); });
 }
@@ -53,10 +50,7 @@ ClickToFocusHostWindow::~ClickToFocusHostWindow()
         return;
     stopping = true;
     thread.join();
-    XDestroyWindow (asDisplay (display), window);
-    XCloseDisplay (asDisplay (display));
 }
-
 void ClickToFocusHostWindow::takeKeyboard()
 {
     if (display == nullptr)

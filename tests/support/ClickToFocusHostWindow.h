@@ -14,6 +14,8 @@
 // it. Its events are handled on a thread of its own, over a connection of
 // its own, as another program's would be.
 
+#include "tests/support/BareX11Window.h"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -54,7 +56,8 @@ public:
 private:
     void run();
 
-    void* display = nullptr;
+    BareX11Window topLevel;
+    void* display = nullptr; // the top-level's, used by the host's thread only
     unsigned long window = 0, keyboardWindow = 0;
     unsigned long protocolsAtom = 0, takeFocusAtom = 0;
     std::atomic<bool> stopping { false };
