@@ -268,6 +268,21 @@ void giveEqEditorSize (EditorHarness& harness, const EqEditorSize& size)
     ASSERT_EQ (harness.editor->getCanvas().getPicture(), size.picture);
 }
 
+// The cutoffs set and shown by the control, then the editor given the size.
+void showEqCutoffsAt (EditorHarness& harness, float lowCut, float highCut, const EqEditorSize& size)
+{
+    harness.setPlain (ID::eqHpfFreq, lowCut);
+    harness.setPlain (ID::eqLpfFreq, highCut);
+    harness.editor->runTimerStep();
+    giveEqEditorSize (harness, size);
+}
+
+// The cutoff a thumb does not show.
+const char* otherCutoff (const char* cutoff)
+{
+    return juce::String (cutoff) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+}
+
 // What one grab of an EQ thumb does, with the cutoffs in order and crossed
 // (a preset, automation or a host's generic editor can put the low cut above
 // the high cut; the control then shows the sorted pair).
@@ -318,12 +333,9 @@ TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsByThePointersMovement)
             {
                 SCOPED_TRACE (juce::String (c.name) + ", " + size.name + ", pressed " + juce::String (offCentre)
                               + " px off the thumb's centre");
-                harness.setPlain (ID::eqHpfFreq, c.lowCut);
-                harness.setPlain (ID::eqLpfFreq, c.highCut);
-                harness.editor->runTimerStep();
-                giveEqEditorSize (harness, size);
+                showEqCutoffsAt (harness, c.lowCut, c.highCut, size);
 
-                const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+                const char* other = otherCutoff (c.moves);
                 const float movedBefore = harness.raw (c.moves);
                 const float otherBefore = harness.raw (other);
                 GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
@@ -427,12 +439,9 @@ TEST (EditorControls, AnEqPressAwayFromTheThumbsMovesNothingAndTheDragMovesTheNe
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.name) + ", " + size.name);
-            harness.setPlain (ID::eqHpfFreq, c.lowCut);
-            harness.setPlain (ID::eqLpfFreq, c.highCut);
-            harness.editor->runTimerStep();
-            giveEqEditorSize (harness, size);
+            showEqCutoffsAt (harness, c.lowCut, c.highCut, size);
 
-            const char* other = juce::String (c.moves) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+            const char* other = otherCutoff (c.moves);
             const float movedBefore = harness.raw (c.moves);
             const float otherBefore = harness.raw (other);
             GestureCounter moved (*harness.processor.parameters.getParameter (c.moves));
@@ -553,7 +562,7 @@ TEST (EditorControls, AnEqThumbMovesTheCutoffItShowsHoweverThePairArrived)
             harness.editor->runTimerStep();
         }
 
-        const char* other = juce::String (c.rightThumbShows) == ID::eqHpfFreq ? ID::eqLpfFreq : ID::eqHpfFreq;
+        const char* other = otherCutoff (c.rightThumbShows);
         const float otherBefore = harness.raw (other);
         harness.drag ({ trackX (range, track, 5000.0f), y }, { trackX (range, track, 12000.0f), y });
 

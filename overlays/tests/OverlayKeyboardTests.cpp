@@ -242,23 +242,22 @@ TEST_F (TypingInAHostWindow, TwoEditorsEachTakeTheKeyboardForTheirOwnFieldAndNei
     EmbeddedEditor first (user->host.getId(), 0), second (user->host.getId(), 600);
     waitUntilShown (second);
     auto& firstField = first.popup.getNameEditor();
-    auto& secondField = second.popup.getNameEditor();
 
-    click (first, first.saveButton);
-    ASSERT_TRUE (user->waitFor ([&] { return first.popup.isVisible(); }));
-    click (first, firstField);
-    expectEditorTakesTheKeyboard (first);
-    user->input.pressKey (XK_a, true);
-    user->input.type ("one");
-    ASSERT_TRUE (user->waitFor ([&] { return firstField.getText() == "one"; })) << firstField.getText();
-
-    click (second, second.saveButton);
-    ASSERT_TRUE (user->waitFor ([&] { return second.popup.isVisible(); }));
-    click (second, secondField);
-    expectEditorTakesTheKeyboard (second);
-    user->input.pressKey (XK_a, true);
-    user->input.type ("two");
-    ASSERT_TRUE (user->waitFor ([&] { return secondField.getText() == "two"; })) << secondField.getText();
+    // The user opens the editor's save popup, clicks into the name and
+    // types it afresh.
+    const auto typeName = [this] (EmbeddedEditor& editor, const juce::String& name)
+    {
+        auto& field = editor.popup.getNameEditor();
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        click (editor, field);
+        expectEditorTakesTheKeyboard (editor);
+        user->input.pressKey (XK_a, true);
+        user->input.type (name);
+        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == name; })) << field.getText();
+    };
+    typeName (first, "one");
+    typeName (second, "two");
     EXPECT_EQ (firstField.getText(), "one");
 
     // The second closes: the host has its keyboard again, and the first
