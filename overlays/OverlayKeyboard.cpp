@@ -85,7 +85,7 @@ void OverlayKeyboard::giveBack()
 
     // Only a keyboard the plug-in still has moves: the user may have moved
     // it to another window meanwhile.
-    if (! Platform::isKeyboardInside (taken))
+    if (! isKeyboardStillThePlugins (taken))
         return;
 
     // An overlay opened earlier and still open (the browser under a rename)
@@ -102,6 +102,19 @@ void OverlayKeyboard::giveBack()
     }
 
     Platform::giveKeyboardToTopLevel (Platform::findTopLevelAround (taken));
+}
+
+// In the window, or in a window of the framework's own (a menu), or fallen to
+// none when such a window went.
+bool OverlayKeyboard::isKeyboardStillThePlugins (void* window)
+{
+    auto* focus = Platform::getKeyboardFocusWindow();
+    if (focus == nullptr || Platform::isWindowInside (focus, window))
+        return true;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (Platform::isWindowInside (focus, juce::ComponentPeer::getPeer (i)->getNativeHandle()))
+            return true;
+    return false;
 }
 
 void OverlayKeyboard::closeIfHidden()

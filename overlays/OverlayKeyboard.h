@@ -48,6 +48,7 @@ private:
     bool askForKeyboard();
     void settleFocus();
     void giveBack();
+    static bool isKeyboardStillThePlugins (void* window);
     void closeIfHidden();
     static juce::Array<OverlayKeyboard*>& holders();
 

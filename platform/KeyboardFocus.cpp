@@ -81,8 +81,11 @@ void* getKeyboardFocusWindow()
     const juce::XWindowSystemUtilities::ScopedXLock lock;
     ::Window focus = 0;
     int revertTo = 0;
-    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focus, &revertTo);
-    return focus == None || focus == PointerRoot ? nullptr : toHandle (focus);
+    auto& x = *juce::X11Symbols::getInstance();
+    x.xGetInputFocus (display, &focus, &revertTo);
+    if (focus == None || focus == PointerRoot || focus == x.xRootWindow (display, x.xDefaultScreen (display)))
+        return nullptr;
+    return toHandle (focus);
 }
 
 bool isWindowInside (void* window, void* container)

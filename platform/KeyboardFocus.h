@@ -9,7 +9,9 @@
 
 namespace Lanternmoth::Platform
 {
-// The window that has the keyboard now; null when none has.
+// The window that has the keyboard now; null when none has (the screen's
+// root counts as none: the keyboard falls there when the window that had it
+// goes).
 void* getKeyboardFocusWindow();
 
 // True when the window is the container or lies inside it.

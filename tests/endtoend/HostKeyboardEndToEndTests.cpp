@@ -182,6 +182,28 @@ TEST_F (HostKeyboardEndToEnd, TheBrowserOpenedByAClickTakesTheKeyboardClosesOnEs
     EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the browser is still open";
 }
 
+TEST_F (HostKeyboardEndToEnd, TheGuiScaleMenuOpenedByARightClickTakesTheKeyboardUntilItCloses)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+
+    // The menu stays open and its keys reach it: down to the first size
+    // (75 %), then Return, and the host's view takes that size.
+    // The framework draws the menu in a window of its own, which takes the
+    // keyboard.
+    ASSERT_TRUE (user.click (editorTitle, 3));
+    ASSERT_TRUE (user.waitFor ([&user] { return ! user.hostHasTheKeyboard() && user.input.getKeyboardWindow() != 0; }))
+        << "the menu opened by a right click never took the keyboard";
+    user.input.pressKey (XK_Down);
+    user.input.pressKey (XK_Return);
+    EXPECT_TRUE (user.waitFor (
+        [&user] { return user.input.getShownBounds (user.pluginWindow()) == juce::Rectangle<int> (450, 600); }))
+        << "the menu's keys chose no size: the editor shows at "
+        << user.input.getShownBounds (user.pluginWindow()).toString();
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after the menu closed";
+}
+
 TEST_F (HostKeyboardEndToEnd, TheCrashOfferShownAtOpenLeavesTheKeyboardWithTheHostUntilTheUserClicksIntoIt)
 {
     // A session of a process that is gone, busy and never closed.

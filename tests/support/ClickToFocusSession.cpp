@@ -31,10 +31,10 @@ bool ClickToFocusSession::waitFor (const std::function<bool()>& condition)
     return true;
 }
 
-bool ClickToFocusSession::click (juce::Point<int> screen)
+bool ClickToFocusSession::click (juce::Point<int> screen, int button)
 {
     const auto passedOn = host.getPressesPassedOn();
-    input.click (screen.x, screen.y);
+    input.click (screen.x, screen.y, button);
     return waitFor ([this, passedOn] { return host.getPressesPassedOn() > passedOn; });
 }
 

@@ -32,9 +32,9 @@ public:
     // meanwhile; false when it did not within a deadline only a fault reaches.
     bool waitFor (const std::function<bool()>& condition);
 
-    // A click at this point of the screen; returns once the host has passed
-    // the press on to the window under it.
-    bool click (juce::Point<int> screen);
+    // A click at this point of the screen (button 1: left, 3: right);
+    // returns once the host has passed the press on to the window under it.
+    bool click (juce::Point<int> screen, int button = 1);
 
     // A drag from one point of the screen to another, in a few steps.
     bool drag (juce::Point<int> from, juce::Point<int> to);

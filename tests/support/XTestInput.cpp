@@ -90,10 +90,10 @@ XTestInput::~XTestInput()
     XCloseDisplay (d);
 }
 
-void XTestInput::click (int screenX, int screenY)
+void XTestInput::click (int screenX, int screenY, int button)
 {
-    press (screenX, screenY);
-    release();
+    press (screenX, screenY, button);
+    release (button);
 }
 
 void XTestInput::moveTo (int screenX, int screenY)
@@ -105,22 +105,22 @@ void XTestInput::moveTo (int screenX, int screenY)
     XSync (d, False);
 }
 
-void XTestInput::press (int screenX, int screenY)
+void XTestInput::press (int screenX, int screenY, int button)
 {
     if (! available)
         return;
     auto* d = asDisplay (display);
     XTestFakeMotionEvent (d, DefaultScreen (d), screenX, screenY, CurrentTime);
-    XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+    XTestFakeButtonEvent (d, (unsigned) button, True, CurrentTime);
     XSync (d, False);
 }
 
-void XTestInput::release()
+void XTestInput::release (int button)
 {
     if (! available)
         return;
     auto* d = asDisplay (display);
-    XTestFakeButtonEvent (d, Button1, False, CurrentTime);
+    XTestFakeButtonEvent (d, (unsigned) button, False, CurrentTime);
     XSync (d, False);
 }
 

@@ -23,16 +23,16 @@ public:
     bool isAvailable() const noexcept { return available; }
 
     // Moves the pointer to this point of the screen, presses and releases
-    // the left button.
-    void click (int screenX, int screenY);
+    // the button (1: left, 3: right).
+    void click (int screenX, int screenY, int button = 1);
 
     // Moves the pointer to this point of the screen.
     void moveTo (int screenX, int screenY);
 
-    // Moves the pointer to this point of the screen and presses the left
-    // button; release() lets it go wherever the pointer is then.
-    void press (int screenX, int screenY);
-    void release();
+    // Moves the pointer to this point of the screen and presses the button
+    // (1: left); release() lets it go wherever the pointer is then.
+    void press (int screenX, int screenY, int button = 1);
+    void release (int button = 1);
 
     // Moves the pointer by a pixel, back and forth from call to call, as a
     // hand on a mouse is never quite still. (A window's framework may have
