@@ -23,6 +23,11 @@
 # - x11-minimised-check-without-window-manager.patch: the check whether a
 #   window is minimised (which the editor and the framework make often) asks
 #   for no property when no window manager has named it, which is an X error.
+# The X11 embedding of a plug-in's view (the VST3 hosting layer: the host check
+# and the end-to-end tests):
+# - xembed-host-resize-after-close.patch: a resize the embedded view reported
+#   is handled later only while the embedding component still exists; one
+#   that arrived as the host closed the view read the freed component.
 
 find_program(LANTERNMOTH_PATCH_PROGRAM patch)
 if(NOT LANTERNMOTH_PATCH_PROGRAM)
@@ -96,3 +101,6 @@ lanternmoth_patch_framework(juce_gui_basics juce_gui_basics juce_gui_basics.cpp
     FILES native/x11/juce_linux_XWindowSystem.cpp native/juce_linux_Windowing.cpp
     PATCHES x11-focus-check-traps-errors.patch x11-embedded-window-keeps-keyboard.patch
             x11-minimised-check-without-window-manager.patch)
+lanternmoth_patch_framework(juce_gui_extra juce_gui_extra juce_gui_extra.cpp
+    FILES native/juce_linux_XEmbedComponent.cpp
+    PATCHES xembed-host-resize-after-close.patch)
