@@ -92,11 +92,9 @@ void OverlayKeyboard::giveBack()
     // keeps the keyboard and gets the focus back.
     for (int i = holders().size(); --i >= 0;)
     {
-        auto& other = holders().getReference (i)->overlay;
-        if (holders()[i]->window == taken && other.isShowing())
+        if (auto* other = holders()[i]; other->window == taken && other->overlay.isShowing())
         {
-            if (! other.hasKeyboardFocus (true))
-                other.grabKeyboardFocus();
+            other->take();
             return;
         }
     }
