@@ -105,7 +105,10 @@ TEST (DiagnosticsEndToEnd, ADetachedWorkerKeepsThePluginLoadedUntilItEnds)
         GTEST_SKIP() << "needs a process of its own, as CTest gives it";
 
     const std::string probeName = "LmStubbornProbe";
-    ::setenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS", "5000", 1);
+    // Long enough that the first worker (the scan's instance starts one too)
+    // still runs when the last is counted, on a loaded machine or under a
+    // sanitizer as well.
+    ::setenv ("LANTERNMOTH_TEST_STUBBORN_WORKER_MS", "10000", 1);
     TempHome home;
     {
         BundleHost host;
@@ -131,7 +134,7 @@ TEST (DiagnosticsEndToEnd, ADetachedWorkerKeepsThePluginLoadedUntilItEnds)
         instance.reset();
         const auto destructionMs = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_GE (destructionMs, 140.0) << "it did wait for the worker";
-        // ... but not until the worker's end, 5 s away: it still runs, handed over, not killed.
+        // ... but not until the worker's end, 10 s away: it still runs, handed over, not killed.
         EXPECT_EQ (threadsNamed (probeName), workers);
     }
 
@@ -141,7 +144,7 @@ TEST (DiagnosticsEndToEnd, ADetachedWorkerKeepsThePluginLoadedUntilItEnds)
     EXPECT_GE (threadsNamed (probeName), 1);
 
     // The workers end by themselves, running pinned code to the end.
-    for (int waited = 0; threadsNamed (probeName) > 0 && waited < 15000; waited += 20)
+    for (int waited = 0; threadsNamed (probeName) > 0 && waited < 30000; waited += 20)
         juce::Thread::sleep (20);
     EXPECT_EQ (threadsNamed (probeName), 0);
     EXPECT_TRUE (isLoaded (module));
