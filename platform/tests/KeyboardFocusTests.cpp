@@ -182,7 +182,11 @@ TEST_F (KeyboardFocusAroundADestroyedWindow, NoRequestOfThePluginRaisesAnErrorTh
         ASSERT_TRUE (Lanternmoth::Testing::pumpUntil ([&host] { return host.isShown(); }));
         host.giveKeyboardTo (host.keyboardWindow);
 
+        // What making the test's window sent is answered before the handler
+        // counts: on a display no toolkit has used yet, the framework names
+        // properties that do not exist there.
         auto* juceDisplay = juce::XWindowSystem::getInstance()->getDisplay();
+        XSync (juceDisplay, False);
         HostXErrorHandler handler;
         bool answer = ! c.expected;
         {
