@@ -4,13 +4,7 @@
 // descriptors its events arrive on (and any timers), which the host watches
 // in its own loop. A host may give every view the same loop.
 
-#include <juce_core/juce_core.h>
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
-                                     "-Wunused-parameter", "-Woverloaded-virtual", "-Wpedantic")
-#include <pluginterfaces/gui/iplugview.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#include "tests/endtoend/Vst3Interfaces.h"
 
 #include <atomic>
 #include <functional>

@@ -1,18 +1,7 @@
 #include "tests/endtoend/HostedView.h"
 #include "tests/endtoend/QueryAs.h"
 #include "tests/endtoend/RunLoopFrame.h"
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
-                                     "-Wunused-parameter", "-Woverloaded-virtual", "-Wpedantic")
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/base/smartpointer.h>
-#include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#include "tests/endtoend/Vst3Interfaces.h"
 
 #include <dlfcn.h>
 

@@ -3,14 +3,7 @@
 // For the raw VST3 hosts of the end-to-end tests: one of a plug-in object's
 // interfaces, asked for as a host asks for it.
 
-#include <juce_core/juce_core.h>
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
-                                     "-Wunused-parameter", "-Woverloaded-virtual", "-Wpedantic")
-#include <pluginterfaces/base/funknown.h>
-#include <pluginterfaces/base/smartpointer.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#include "tests/endtoend/Vst3Interfaces.h"
 
 namespace Lanternmoth::Testing
 {

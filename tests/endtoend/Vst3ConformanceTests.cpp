@@ -8,31 +8,12 @@
 #include "tests/endtoend/HostRunLoop.h"
 #include "tests/endtoend/QueryAs.h"
 #include "tests/endtoend/RunLoopFrame.h"
+#include "tests/endtoend/Vst3Interfaces.h"
 #include "tests/support/BareX11Window.h"
 #include "tests/support/HostedPlugin.h"
 #include "tests/support/MessageLoopWait.h"
 #include "tests/support/RequiredDisplay.h"
 #include "tests/support/XTestInput.h"
-
-#include <juce_core/juce_core.h>
-
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant",
-                                     "-Wsign-conversion", "-Wextra-semi", "-Wfloat-equal", "-Wcast-align",
-                                     "-Wunused-parameter", "-Woverloaded-virtual", "-Wpedantic")
-#include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/base/smartpointer.h>
-#include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivstattributes.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivsthostapplication.h>
-#include <pluginterfaces/vst/ivstmessage.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
-#include <pluginterfaces/vst/ivstunits.h>
-#include <pluginterfaces/vst/vstspeaker.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <gtest/gtest.h>
 
