@@ -22,8 +22,8 @@ OverlayKeyboard::~OverlayKeyboard()
 
 void OverlayKeyboard::release() { giveBack(); }
 
-// The overlays that hold their window's keyboard, the latest last (message
-// thread only).
+// The overlays that hold their window's keyboard, the one the user worked
+// with last at the end (message thread only).
 juce::Array<OverlayKeyboard*>& OverlayKeyboard::holders()
 {
     static juce::Array<OverlayKeyboard*> list;
@@ -43,8 +43,9 @@ bool OverlayKeyboard::askForKeyboard()
         return false;
 
     window = peer->getNativeHandle();
-    if (! std::exchange (holding, true))
-        holders().add (this);
+    holding = true;
+    holders().removeFirstMatchingValue (this);
+    holders().add (this);
 
     // The framework asks for the keyboard only when it believes its window
     // lacks it, and that belief goes stale when the host takes the keyboard
@@ -58,7 +59,7 @@ bool OverlayKeyboard::askForKeyboard()
 void OverlayKeyboard::settleFocus()
 {
     auto* peer = overlay.getPeer();
-    if (! holding || peer == nullptr)
+    if (! holding || peer == nullptr || isUnderANewerHolder())
         return;
 
     if (! overlay.hasKeyboardFocus (true))
@@ -74,6 +75,17 @@ void OverlayKeyboard::settleFocus()
         peer->handleFocusLoss();
         peer->handleFocusGain();
     }
+}
+
+// A click in this overlay can open another over it (the save popup from the
+// browser's SAVE AS), which then has the focus that this one's settling
+// would take back.
+bool OverlayKeyboard::isUnderANewerHolder()
+{
+    for (int i = holders().size(); --i > holders().indexOf (this);)
+        if (auto* other = holders()[i]; other->window == window && other->overlay.isShowing())
+            return true;
+    return false;
 }
 
 void OverlayKeyboard::giveBack()

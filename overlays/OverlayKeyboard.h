@@ -47,6 +47,7 @@ public:
 private:
     bool askForKeyboard();
     void settleFocus();
+    bool isUnderANewerHolder();
     void giveBack();
     static bool isKeyboardStillThePlugins (void* window);
     void closeIfHidden();

@@ -54,6 +54,10 @@ const juce::Point<int> editorTitle { 300, 60 };
 // centred on the editor: at 600 x 800 it spans x 154 to 445, y 365 to 405.
 const juce::Point<int> nameField { 300, 385 };
 
+// The browser's SAVE AS button: the browser's panel spans x 18 to 582,
+// y 154 to 579 at 600 x 800, and the button lies at its right.
+const juce::Point<int> browserSaveAs { 421, 375 };
+
 // The crash-report card's body text, where a click does nothing but reach
 // the card.
 const juce::Point<int> crashCardBody { 270, 340 };
@@ -269,6 +273,36 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupNamesThePresetAndTheHostGetsItsK
         EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
             << "keys typed into the name reached the host";
     }
+}
+
+TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupOpenedFromTheBrowserNamesThePresetAndEscapeThenClosesTheBrowser)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+
+    // The popup opened by a click in the browser has the focus in its name,
+    // which it opens with all selected: what is typed replaces it.
+    ASSERT_TRUE (user.click (onScreen (Layout::presetNameButton.rect)));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "the browser opened by a click never took the keyboard";
+    ASSERT_TRUE (user.click (browserSaveAs));
+    const auto typed = juce::String::fromUTF8 ("Snare \xc3\xa9");
+    user.input.type (typed);
+    user.input.pressKey (XK_Return);
+    const auto file = presetFile (session.home, typed);
+    EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
+        << "no preset file " << file.getFullPathName() << ": the typed name went elsewhere";
+
+    // The browser is still open and has the keys: its Escape closes it, and
+    // the host gets its keyboard back.
+    EXPECT_FALSE (user.hostHasTheKeyboard());
+    user.input.pressKey (XK_Escape);
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the browser";
+    const auto drive = session.view->getParameter ("Drive");
+    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
+    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the browser is still open";
 }
 
 TEST_F (TypingEndToEnd, ClosingTheEditorWhileTheNameHasTheKeyboardGivesTheHostItsKeyboardBack)
