@@ -287,6 +287,8 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupOpenedFromTheBrowserNamesThePres
     ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
         << "the browser opened by a click never took the keyboard";
     ASSERT_TRUE (user.click (browserSaveAs));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "the click in the browser left the keyboard with the host";
     const auto typed = juce::String::fromUTF8 ("Snare \xc3\xa9");
     user.input.type (typed);
     user.input.pressKey (XK_Return);
