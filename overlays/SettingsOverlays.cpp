@@ -340,8 +340,10 @@ void SettingsOverlays::pollCrashReportStatus()
 
 void SettingsOverlays::showDiagnosticsReport()
 {
-    settingsWindow.setVisible (false);
+    // The card first: the keyboard the settings had goes to it, instead of
+    // back to the host, which would take it once the card had asked.
     openCrashPrompt (true, diagnosticsTitle, diagnosticsBody);
+    settingsWindow.setVisible (false);
     log.writeLine ("diagnostics report opened from settings");
 }
 

@@ -58,6 +58,10 @@ const juce::Point<int> nameField { 300, 385 };
 // y 154 to 579 at 600 x 800, and the button lies at its right.
 const juce::Point<int> browserSaveAs { 421, 375 };
 
+// The settings window's SEND TO SUPPORT button, at the right of its
+// diagnostics row.
+const juce::Point<int> settingsSendToSupport { 450, 283 };
+
 // The crash-report card's body text, where a click does nothing but reach
 // the card.
 const juce::Point<int> crashCardBody { 270, 340 };
@@ -233,6 +237,42 @@ TEST_F (HostKeyboardEndToEnd, TheCrashOfferShownAtOpenLeavesTheKeyboardWithTheHo
         << "a click into the card left the keyboard with the host";
     user.input.pressKey (XK_Escape);
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+}
+
+TEST_F (HostKeyboardEndToEnd, TheDiagnosticsCardOpenedFromTheSettingsKeepsTheKeyboardTheSettingsHad)
+{
+    Session session;
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+    const auto log = activityLog (session.home);
+
+    // The card takes the settings window's place: the keyboard stays with
+    // the plug-in, and the card's Escape closes it.
+    // The settings' buttons answer once they are drawn, as the user sees them.
+    const auto underTheButton = user.input.getShownColour (settingsSendToSupport.x, settingsSendToSupport.y);
+    ASSERT_TRUE (user.click (onScreen (Layout::settingsButton.rect)));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "the settings opened by a click never took the keyboard";
+    ASSERT_TRUE (user.waitFor (
+        [&user, underTheButton]
+        { return user.input.getShownColour (settingsSendToSupport.x, settingsSendToSupport.y) != underTheButton; }))
+        << "the settings never showed";
+    ASSERT_TRUE (user.click (settingsSendToSupport));
+    ASSERT_TRUE (user.waitFor ([&log] { return log.loadFileAsString().contains ("diagnostics report opened"); }))
+        << "no diagnostics card";
+    EXPECT_EQ (user.checkPluginKeepsKeys(), juce::String()) << "after the card took the settings' place";
+    const auto hostKeys = user.host.getKeysReceived().size();
+    user.input.pressKey (XK_Escape);
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+    const auto keys = user.host.getKeysReceived();
+    EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
+        << "the card's Escape reached the host";
+
+    // Closed: a drag on a knob reaches the knob.
+    const auto drive = session.view->getParameter ("Drive");
+    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
+    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the card is still open";
 }
 
 TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupNamesThePresetAndTheHostGetsItsKeyboardBack)

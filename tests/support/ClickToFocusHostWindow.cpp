@@ -2,6 +2,8 @@
 
 #include "tests/support/QuietX11.h"
 
+#include <juce_core/juce_core.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -74,8 +76,15 @@ void ClickToFocusHostWindow::run()
 {
     auto* d = asDisplay (display);
     pollfd watched { ConnectionNumber (d), POLLIN, 0 };
+    double takeFocusDue = 0; // 0: no WM_TAKE_FOCUS waiting
     while (! stopping)
     {
+        if (takeFocusDue > 0 && juce::Time::getMillisecondCounterHiRes() >= takeFocusDue)
+        {
+            takeFocusDue = 0;
+            XSetInputFocus (d, keyboardWindow, RevertToParent, CurrentTime);
+            XFlush (d);
+        }
         if (XPending (d) == 0)
         {
             ::poll (&watched, 1, 10);
@@ -94,8 +103,11 @@ void ClickToFocusHostWindow::run()
         else if (event.type == ClientMessage && event.xclient.message_type == protocolsAtom
                  && (unsigned long) event.xclient.data.l[0] == takeFocusAtom)
         {
-            XSetInputFocus (d, keyboardWindow, RevertToParent, (Time) event.xclient.data.l[1]);
-            XFlush (d);
+            // A toolkit answers on its own loop, which in a host is also the
+            // thread that runs the plug-in's events: only once the plug-in's
+            // handler that asked has returned, and whatever that handler did
+            // with the keyboard meanwhile.
+            takeFocusDue = juce::Time::getMillisecondCounterHiRes() + takeFocusAnswerDelayMs;
         }
         else if (event.type == KeyPress)
         {

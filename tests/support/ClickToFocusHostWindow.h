@@ -9,7 +9,8 @@
 //   puts the keyboard back there, stamped with the press's time (the window
 //   manager's click-to-focus asks, the toolkit answers), and then goes on to
 //   the window it was aimed at;
-// - the top-level lists WM_TAKE_FOCUS and answers it the same way.
+// - the top-level lists WM_TAKE_FOCUS and answers it the same way, a moment
+//   later, as a toolkit does once its loop gets to it.
 // The host passes no keys on to a plug-in; it records the keys that reach
 // it. Its events are handled on a thread of its own, over a connection of
 // its own, as another program's would be.
@@ -32,6 +33,9 @@ public:
     ~ClickToFocusHostWindow();
 
     bool isOpen() const noexcept { return display != nullptr; }
+
+    // How long after a WM_TAKE_FOCUS the host takes the keyboard back.
+    static constexpr int takeFocusAnswerDelayMs = 100;
 
     // The top-level window's ID, as a view's attached() takes it.
     unsigned long getId() const noexcept { return window; }

@@ -87,4 +87,16 @@ juce::String ClickToFocusSession::checkHostGetsKeys()
         return "a key typed did not reach the host";
     return {};
 }
+
+juce::String ClickToFocusSession::checkPluginKeepsKeys()
+{
+    if (! waitFor ([this] { return pluginHasTheKeyboard(); }))
+        return "the plug-in's window never had the keyboard";
+    // That nothing takes it away shows only over a while.
+    runLoop ([] { return false; }, 3 * ClickToFocusHostWindow::takeFocusAnswerDelayMs);
+    if (! pluginHasTheKeyboard())
+        return "the keyboard went to window " + juce::String (input.getKeyboardWindow()) + " (the host's: "
+               + juce::String (host.getKeyboardWindowId()) + ")";
+    return {};
+}
 } // namespace Lanternmoth::Testing

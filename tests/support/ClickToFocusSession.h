@@ -51,6 +51,11 @@ public:
     // reaches the host; what went wrong otherwise.
     juce::String checkHostGetsKeys();
 
+    // The plug-in's window has the keyboard and still has it once the host
+    // has answered anything the plug-in asked of it; what went wrong
+    // otherwise.
+    juce::String checkPluginKeepsKeys();
+
     ClickToFocusHostWindow host;
     XTestInput input;
 

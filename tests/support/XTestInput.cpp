@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -233,5 +234,18 @@ juce::Rectangle<int> XTestInput::getShownBounds (unsigned long window) const
         || attributes.map_state != IsViewable)
         return {};
     return { attributes.x, attributes.y, attributes.width, attributes.height };
+}
+
+juce::uint32 XTestInput::getShownColour (int screenX, int screenY) const
+{
+    if (display == nullptr)
+        return 0;
+    auto* d = asDisplay (display);
+    auto* image = XGetImage (d, DefaultRootWindow (d), screenX, screenY, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    const auto pixel = (juce::uint32) (XGetPixel (image, 0, 0) & 0xffffff);
+    XDestroyImage (image);
+    return pixel;
 }
 } // namespace Lanternmoth::Testing

@@ -60,6 +60,10 @@ public:
     // it is not.
     juce::Rectangle<int> getShownBounds (unsigned long window) const;
 
+    // The colour the screen shows at this point (0xRRGGBB), as the user sees
+    // it: what was drawn there last.
+    juce::uint32 getShownColour (int screenX, int screenY) const;
+
     XTestInput (const XTestInput&) = delete;
     XTestInput& operator= (const XTestInput&) = delete;
 
