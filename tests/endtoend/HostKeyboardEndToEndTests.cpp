@@ -117,6 +117,21 @@ struct Session
         return user.waitFor ([&] { return std::abs (view->getParameter (title) - from) > 0.001; });
     }
 
+    // A drag up on the Drive knob turns it: no overlay lies over it.
+    bool dragTurnsDrive()
+    {
+        const auto drive = view->getParameter ("Drive");
+        const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+        return user.drag (knob, knob - juce::Point<int> (0, 60)) && waitForChange ("Drive", drive);
+    }
+
+    // The browser opened by a click on the preset's name has the keyboard.
+    bool openTheBrowser()
+    {
+        return user.click (onScreen (Layout::presetNameButton.rect))
+               && user.waitFor ([this] { return user.pluginHasTheKeyboard(); });
+    }
+
     NoXErrors noXErrors;
     TempHome home;
     ClickToFocusSession user { editorWidth, editorHeight,
@@ -164,10 +179,7 @@ TEST_F (HostKeyboardEndToEnd, ClicksAndDragsOnTheEditorLeaveTheKeyboardWithTheHo
     ASSERT_TRUE (session.waitForChange ("EQ Low Mode", lowMode)) << "the switch did not switch";
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a click on the title and on a switch";
 
-    const auto drive = session.view->getParameter ("Drive");
-    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
-    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
-    ASSERT_TRUE (session.waitForChange ("Drive", drive)) << "the knob did not turn";
+    ASSERT_TRUE (session.dragTurnsDrive()) << "the knob did not turn";
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a drag on a knob";
 }
 
@@ -177,17 +189,12 @@ TEST_F (HostKeyboardEndToEnd, TheBrowserOpenedByAClickTakesTheKeyboardClosesOnEs
     ASSERT_EQ (session.open(), juce::String());
     auto& user = session.user;
 
-    ASSERT_TRUE (user.click (onScreen (Layout::presetNameButton.rect)));
-    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-        << "the browser opened by a click never took the keyboard";
+    ASSERT_TRUE (session.openTheBrowser()) << "the browser opened by a click never took the keyboard";
     user.input.pressKey (XK_Escape);
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the browser";
 
     // Closed: a drag on a knob under where it lay reaches the knob.
-    const auto drive = session.view->getParameter ("Drive");
-    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
-    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
-    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the browser is still open";
+    EXPECT_TRUE (session.dragTurnsDrive()) << "the browser is still open";
 }
 
 TEST_F (HostKeyboardEndToEnd, TheGuiScaleMenuOpenedByARightClickTakesTheKeyboardUntilItCloses)
@@ -269,10 +276,7 @@ TEST_F (HostKeyboardEndToEnd, TheDiagnosticsCardOpenedFromTheSettingsKeepsTheKey
         << "the card's Escape reached the host";
 
     // Closed: a drag on a knob reaches the knob.
-    const auto drive = session.view->getParameter ("Drive");
-    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
-    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
-    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the card is still open";
+    EXPECT_TRUE (session.dragTurnsDrive()) << "the card is still open";
 }
 
 TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupNamesThePresetAndTheHostGetsItsKeyboardBack)
@@ -323,9 +327,7 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupOpenedFromTheBrowserNamesThePres
 
     // The popup opened by a click in the browser has the focus in its name,
     // which it opens with all selected: what is typed replaces it.
-    ASSERT_TRUE (user.click (onScreen (Layout::presetNameButton.rect)));
-    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-        << "the browser opened by a click never took the keyboard";
+    ASSERT_TRUE (session.openTheBrowser()) << "the browser opened by a click never took the keyboard";
     ASSERT_TRUE (user.click (browserSaveAs));
     ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
         << "the click in the browser left the keyboard with the host";
@@ -341,10 +343,7 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupOpenedFromTheBrowserNamesThePres
     EXPECT_FALSE (user.hostHasTheKeyboard());
     user.input.pressKey (XK_Escape);
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the browser";
-    const auto drive = session.view->getParameter ("Drive");
-    const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
-    ASSERT_TRUE (user.drag (knob, knob - juce::Point<int> (0, 60)));
-    EXPECT_TRUE (session.waitForChange ("Drive", drive)) << "the browser is still open";
+    EXPECT_TRUE (session.dragTurnsDrive()) << "the browser is still open";
 }
 
 TEST_F (TypingEndToEnd, ClosingTheEditorWhileTheNameHasTheKeyboardGivesTheHostItsKeyboardBack)
