@@ -348,10 +348,24 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupOpenedFromTheBrowserNamesThePres
 
 TEST_F (TypingEndToEnd, ClosingTheEditorWhileTheNameHasTheKeyboardGivesTheHostItsKeyboardBack)
 {
-    Session session;
-    ASSERT_EQ (session.open(), juce::String());
-    openThePopupAndClickIntoTheName (session);
+    for (const bool overTheBrowser : { false, true })
+    {
+        SCOPED_TRACE (overTheBrowser ? "the popup opened from the browser" : "the popup opened from the editor");
+        Session session;
+        ASSERT_EQ (session.open(), juce::String());
+        if (overTheBrowser)
+        {
+            ASSERT_TRUE (session.openTheBrowser());
+            ASSERT_TRUE (session.user.click (browserSaveAs));
+            ASSERT_TRUE (session.user.click (nameField));
+            ASSERT_TRUE (session.user.waitFor ([&session] { return session.user.pluginHasTheKeyboard(); }));
+        }
+        else
+        {
+            openThePopupAndClickIntoTheName (session);
+        }
 
-    session.view->closeView();
-    EXPECT_EQ (session.user.checkHostGetsKeys(), juce::String());
+        session.view->closeView();
+        EXPECT_EQ (session.user.checkHostGetsKeys(), juce::String());
+    }
 }
