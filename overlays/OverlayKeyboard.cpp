@@ -115,12 +115,16 @@ void OverlayKeyboard::giveBack()
 }
 
 // In the window, or in a window of the framework's own (a menu), or fallen to
-// none when such a window went.
+// none when such a window went; not in another editor's window whose overlay
+// the user has moved on to.
 bool OverlayKeyboard::isKeyboardStillThePlugins (void* window)
 {
     auto* focus = Platform::getKeyboardFocusWindow();
     if (focus == nullptr || Platform::isWindowInside (focus, window))
         return true;
+    for (auto* other : holders())
+        if (other->window != window && Platform::isWindowInside (focus, other->window))
+            return false;
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
         if (Platform::isWindowInside (focus, juce::ComponentPeer::getPeer (i)->getNativeHandle()))
             return true;

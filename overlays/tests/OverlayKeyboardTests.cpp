@@ -268,3 +268,27 @@ TEST_F (TypingInAHostWindow, TwoEditorsEachTakeTheKeyboardForTheirOwnFieldAndNei
     first.popup.setVisible (false);
     EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
 }
+
+TEST_F (TypingInAHostWindow, AnOverlayClosingInOneEditorLeavesTheKeyboardWithTheFieldOfAnother)
+{
+    EmbeddedEditor first (user->host.getId(), 0), second (user->host.getId(), 600);
+    waitUntilShown (second);
+    for (auto* editor : { &first, &second })
+    {
+        click (*editor, editor->saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor->popup.isVisible(); }));
+        click (*editor, editor->popup.getNameEditor());
+        expectEditorTakesTheKeyboard (*editor);
+    }
+
+    // The first editor's popup closes while the user types in the second's
+    // (the host closes that editor, say): the keys still go on arriving.
+    auto& field = second.popup.getNameEditor();
+    const auto hostKeys = user->host.getKeysReceived().size();
+    first.popup.setVisible (false);
+    user->input.pressKey (XK_a, true);
+    user->input.type ("two");
+    EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "two"; }))
+        << "the field holds \"" << field.getText() << "\"";
+    EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the field reached the host";
+}
