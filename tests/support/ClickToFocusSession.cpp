@@ -95,8 +95,8 @@ juce::String ClickToFocusSession::checkPluginKeepsKeys()
     // That nothing takes it away shows only over a while.
     runLoop ([] { return false; }, 3 * ClickToFocusHostWindow::takeFocusAnswerDelayMs);
     if (! pluginHasTheKeyboard())
-        return "the keyboard went to window " + juce::String (input.getKeyboardWindow()) + " (the host's: "
-               + juce::String (host.getKeyboardWindowId()) + ")";
+        return "the keyboard went to window " + juce::String (input.getKeyboardWindow())
+               + " (the host's: " + juce::String (host.getKeyboardWindowId()) + ")";
     return {};
 }
 } // namespace Lanternmoth::Testing
