@@ -7,10 +7,14 @@
 // hosts do) would end. Requests made inside this trap on the plug-in's own
 // connection fail quietly instead: the trap never touches the process's
 // handler, which belongs to the host, but holds a hook on that connection
-// only (Xlib asks a connection's extension hooks first). It syncs before,
-// so that errors of earlier requests still go where they always went, and
-// syncs again when asked and when it ends, so that its own requests' errors
-// come back to it. Only the thread that set a trap has its errors taken.
+// only (Xlib asks a connection's extension hooks first).
+//
+// The trap takes the errors of its own requests and nothing else: it holds
+// the connection's lock for its life (recursive for its thread), so no other
+// thread's request is made inside it, and notes the next request's serial as
+// it starts, as GTK's own trap does, so that an error of an earlier request
+// read meanwhile still goes where it always went. It syncs when asked and
+// when it ends, so that its own requests' errors come back to it.
 //
 // Header-only: the framework's own window code is built with it too. Xlib is
 // looked up where it is already loaded, as the framework loads it; without
@@ -21,6 +25,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -36,7 +42,8 @@ public:
             return;
 
         display = displayToUse;
-        x.sync (display, False);
+        x.lockDisplay (display);
+        firstRequest = x.nextRequest (display);
         outer = innermost();
         innermost() = this;
     }
@@ -45,8 +52,10 @@ public:
     {
         if (display == nullptr)
             return;
-        Xlib::get().sync (display, False);
+        const auto& x = Xlib::get();
+        x.sync (display, False);
         innermost() = outer;
+        x.unlockDisplay (display);
     }
 
     // Whether a request made inside the trap has failed so far.
@@ -61,7 +70,7 @@ public:
     ScopedXErrorTrap& operator= (const ScopedXErrorTrap&) = delete;
 
 private:
-    // The xError the hook receives is the protocol's raw error, unused here.
+    // The hook receives the protocol's raw error.
     using ErrorHook = int (*) (::Display*, void*, XExtCodes*, int*);
     using CloseHook = int (*) (::Display*, XExtCodes*);
 
@@ -83,7 +92,11 @@ private:
             setError = reinterpret_cast<ErrorHook (*) (::Display*, int, ErrorHook)> (dlsym (lib, "XESetError"));
             setCloseDisplay = reinterpret_cast<CloseHook (*) (::Display*, int, CloseHook)> (
                 dlsym (lib, "XESetCloseDisplay"));
-            loaded = sync != nullptr && addExtension != nullptr && setError != nullptr && setCloseDisplay != nullptr;
+            lockDisplay = reinterpret_cast<void (*) (::Display*)> (dlsym (lib, "XLockDisplay"));
+            unlockDisplay = reinterpret_cast<void (*) (::Display*)> (dlsym (lib, "XUnlockDisplay"));
+            nextRequest = reinterpret_cast<unsigned long (*) (::Display*)> (dlsym (lib, "XNextRequest"));
+            loaded = sync != nullptr && addExtension != nullptr && setError != nullptr && setCloseDisplay != nullptr
+                     && lockDisplay != nullptr && unlockDisplay != nullptr && nextRequest != nullptr;
             // Kept loaded: the library stays for as long as the framework's
             // connection does.
         }
@@ -93,6 +106,9 @@ private:
         XExtCodes* (*addExtension) (::Display*) = nullptr;
         ErrorHook (*setError) (::Display*, int, ErrorHook) = nullptr;
         CloseHook (*setCloseDisplay) (::Display*, int, CloseHook) = nullptr;
+        void (*lockDisplay) (::Display*) = nullptr;
+        void (*unlockDisplay) (::Display*) = nullptr;
+        unsigned long (*nextRequest) (::Display*) = nullptr;
     };
 
     // The connections that carry the hook: one extension record of our own on
@@ -134,17 +150,31 @@ private:
         return 0;
     }
 
-    // True takes the error: the process's handler never sees it.
-    static int takeError (::Display* d, void*, XExtCodes*, int* result)
+    // The serial of the request an error answers. The error carries the low
+    // 16 bits (bytes 2 and 3 of the protocol's error); it answers one of the
+    // requests made so far, the latest such.
+    static unsigned long serialOf (::Display* d, const void* rawError)
+    {
+        std::uint16_t low = 0;
+        std::memcpy (&low, static_cast<const unsigned char*> (rawError) + 2, sizeof (low));
+        const unsigned long lastMade = NextRequest (d) - 1;
+        const auto back = (std::uint16_t) ((std::uint16_t) lastMade - low);
+        return lastMade - back;
+    }
+
+    // True takes the error: the process's handler never sees it. Only an
+    // error of a request made inside a trap of this thread's is taken.
+    static int takeError (::Display* d, void* rawError, XExtCodes*, int* result)
     {
         for (auto* trap = innermost(); trap != nullptr; trap = trap->outer)
         {
-            if (trap->display == d)
-            {
-                ++trap->failures;
-                *result = 0;
-                return True;
-            }
+            if (trap->display != d)
+                continue;
+            if (serialOf (d, rawError) - trap->firstRequest >= (1ul << 31))
+                return False; // made before the trap began
+            ++trap->failures;
+            *result = 0;
+            return True;
         }
         return False;
     }
@@ -157,6 +187,7 @@ private:
 
     ::Display* display = nullptr;
     ScopedXErrorTrap* outer = nullptr;
+    unsigned long firstRequest = 0;
     int failures = 0;
 };
 } // namespace Lanternmoth::Platform
