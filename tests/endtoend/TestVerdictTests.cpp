@@ -2,7 +2,9 @@
 // of the unit tests CTest discovered here, exactly as the suite runs it, and
 // its verdict is read. A test is skipped only when its program's exit says
 // so; a run that fails at exit (as LeakSanitizer fails a run that leaked,
-// after every test has passed or skipped) fails, whatever it printed.
+// after every test has passed or skipped) fails, whatever it printed. And
+// the list of tests CTest discovers at a run's start is whole for every run,
+// also for runs that start together in a freshly built tree.
 
 #include "tests/support/RequiredDisplay.h"
 #include "tests/support/TestProgramExit.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -92,4 +95,74 @@ TEST (TestVerdicts, ASkipStandsOnlyWithACleanExitAndAFailingExitFailsTheTest)
         ASSERT_EQ (v.testsRun, 1) << "CTest ran no such test:\n" << v.run.quotedOutput();
         EXPECT_EQ (v.verdict, juce::String (c.verdict)) << v.run.quotedOutput();
     }
+}
+
+TEST (TestVerdicts, RunsStartedTogetherInAFreshlyBuiltTreeEachListEveryTest)
+{
+    // What the unit test program holds: its own list, one test per indented line.
+    const auto listed = TestProgramRun::runCommand (
+        { LANTERNMOTH_UNIT_TESTS, "--gtest_list_tests" },
+        TestProgramRun::environmentWithout ([] (const juce::String&) { return false; }));
+    ASSERT_TRUE (listed.started && listed.exitCode == 0) << listed.quotedOutput();
+    juce::StringArray lines;
+    lines.addLines (listed.output);
+    int expected = 0;
+    for (const auto& line : lines)
+        expected += line.startsWith ("  ") ? 1 : 0;
+    ASSERT_GT (expected, 100);
+
+    // The build's own discovery of the unit tests, writing its list into a
+    // folder of this test's: the build's include file with the list's path
+    // moved there.
+    const juce::File build (LANTERNMOTH_BUILD_DIR);
+    const auto include = build.getChildFile ("LanternmothTests[1]_include.cmake").loadFileAsString();
+    const auto list = build.getChildFile ("LanternmothTests[1]_tests.cmake").getFullPathName();
+    ASSERT_TRUE (include.contains (list)) << "the build's include file names no list at " << list;
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto scratchList = folder.getChildFile ("LanternmothTests[1]_tests.cmake");
+    folder.getChildFile ("discovery.cmake").replaceWithText (include.replace (list, scratchList.getFullPathName()));
+    folder.getChildFile ("CTestTestfile.cmake")
+        .replaceWithText ("include(\"" + folder.getFullPathName() + "/discovery.cmake\")\n");
+
+    const auto listTests = [&folder]
+    {
+        return TestProgramRun::runCommand (
+            { LANTERNMOTH_CTEST, "-N", "--test-dir", folder.getFullPathName().toStdString() },
+            TestProgramRun::environmentWithout ([] (const juce::String&) { return false; }));
+    };
+    const auto total = "Total Tests: " + juce::String (expected);
+    // What a run printed besides the tests it listed.
+    const auto besidesTheList = [] (const TestProgramRun& r)
+    {
+        juce::StringArray lines, printed;
+        lines.addLines (r.output);
+        for (const auto& line : lines)
+            if (! line.trimStart().startsWith ("Test #"))
+                printed.add (line);
+        return printed.joinIntoString ("\n");
+    };
+
+    // Three runs at once, each finding no list yet: each lists every test.
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        scratchList.deleteFile();
+        std::vector<std::future<TestProgramRun>> runs;
+        for (int i = 0; i < 3; ++i)
+            runs.push_back (std::async (std::launch::async, listTests));
+        for (auto& run : runs)
+        {
+            const auto r = run.get();
+            ASSERT_TRUE (r.started);
+            EXPECT_EQ (r.exitCode, 0) << besidesTheList (r);
+            EXPECT_TRUE (r.output.contains (total)) << "not " << total << ":\n" << besidesTheList (r);
+        }
+    }
+
+    // What they left lists every test for the next run.
+    const auto next = listTests();
+    EXPECT_TRUE (next.output.contains (total)) << besidesTheList (next);
+    folder.deleteRecursively();
 }
