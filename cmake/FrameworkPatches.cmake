@@ -18,8 +18,10 @@
 #   own connection, so a window destroyed meanwhile raises no X error in a
 #   host that ends on one (platform/ScopedXErrorTrap.h).
 # - x11-embedded-window-keeps-keyboard.patch: a window embedded in a host's
-#   is brought to the front (on every mouse press, for one) without taking the
-#   keyboard from the host; a component that uses keys still asks for it.
+#   asks X for the keyboard only while the plug-in lends it
+#   (platform/ScopedKeyboardLoan.h): being brought to the front on a mouse
+#   press, a click on a component, a component taking the focus as it shows
+#   and the focus traversal take no keyboard from the host.
 # - x11-minimised-check-without-window-manager.patch: the check whether a
 #   window is minimised (which the editor and the framework make often) asks
 #   for no property when no window manager has named it, which is an X error.

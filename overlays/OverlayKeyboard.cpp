@@ -1,6 +1,7 @@
 #include "overlays/OverlayKeyboard.h"
 
 #include "platform/KeyboardFocus.h"
+#include "platform/ScopedKeyboardLoan.h"
 
 namespace Lanternmoth
 {
@@ -9,13 +10,18 @@ OverlayKeyboard::OverlayKeyboard (juce::Component& overlayToUse, Taking takingTo
     , taking (takingToUse)
 {
     if (taking == Taking::whenOpenedOrClicked)
+    {
         overlay.addMouseListener (this, true);
+        pressTakers().add (this);
+        Platform::ScopedKeyboardLoan::setLender (&OverlayKeyboard::lendsForPress);
+    }
     overlay.addComponentListener (this);
 }
 
 OverlayKeyboard::~OverlayKeyboard()
 {
     giveBack();
+    pressTakers().removeFirstMatchingValue (this);
     overlay.removeComponentListener (this);
     overlay.removeMouseListener (this);
 }
@@ -30,10 +36,31 @@ juce::Array<OverlayKeyboard*>& OverlayKeyboard::holders()
     return list;
 }
 
-void OverlayKeyboard::take()
+// The overlays that take the keyboard when pressed in (message thread only).
+juce::Array<OverlayKeyboard*>& OverlayKeyboard::pressTakers()
 {
-    if (askForKeyboard())
-        settleFocus();
+    static juce::Array<OverlayKeyboard*> list;
+    return list;
+}
+
+void OverlayKeyboard::take (juce::Component* focusTarget)
+{
+    if (! askForKeyboard())
+        return;
+    if (focusTarget != nullptr && overlay.isParentOf (focusTarget))
+    {
+        const Platform::ScopedKeyboardLoan loan (window);
+        focusTarget->grabKeyboardFocus();
+    }
+    settleFocus();
+}
+
+void OverlayKeyboard::hold (void* windowToHold)
+{
+    window = windowToHold;
+    holding = true;
+    holders().removeFirstMatchingValue (this);
+    holders().add (this);
 }
 
 bool OverlayKeyboard::askForKeyboard()
@@ -42,18 +69,46 @@ bool OverlayKeyboard::askForKeyboard()
     if (peer == nullptr || ! overlay.isShowing() || ! overlay.isEnabled())
         return false;
 
-    window = peer->getNativeHandle();
-    holding = true;
-    holders().removeFirstMatchingValue (this);
-    holders().add (this);
+    hold (peer->getNativeHandle());
 
     // The framework asks for the keyboard only when it believes its window
     // lacks it, and that belief goes stale when the host takes the keyboard
     // back: ask whenever the window does not have it.
     if (! Platform::isKeyboardInside (window))
+    {
+        const Platform::ScopedKeyboardLoan loan (window);
         peer->grabFocus();
+    }
 
     return true;
+}
+
+// The framework moves the focus to the component pressed before any mouse
+// listener hears of the press: a press in an overlay that takes the keyboard
+// lends it from the start, and the overlay holds it from then on.
+bool OverlayKeyboard::lendsForPress (void* window)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumDraggingMouseSources(); ++i)
+    {
+        const auto* source = desktop.getDraggingMouseSource (i);
+        for (auto* c = source != nullptr ? source->getComponentUnderMouse() : nullptr; c != nullptr;
+             c = c->getParentComponent())
+        {
+            for (auto* keyboard : pressTakers())
+            {
+                auto& overlay = keyboard->overlay;
+                if (&overlay != c || ! overlay.isShowing() || ! overlay.isEnabled())
+                    continue;
+                auto* peer = overlay.getPeer();
+                if (peer == nullptr || peer->getNativeHandle() != window)
+                    continue;
+                keyboard->hold (window);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void OverlayKeyboard::settleFocus()
@@ -63,7 +118,10 @@ void OverlayKeyboard::settleFocus()
         return;
 
     if (! overlay.hasKeyboardFocus (true))
+    {
+        const Platform::ScopedKeyboardLoan loan (window);
         overlay.grabKeyboardFocus();
+    }
 
     // When its window gets the keyboard back, the framework hands the focus
     // to whatever had it when the window last lost the keyboard, undoing a

@@ -5,12 +5,14 @@
 // the host keeps the keyboard in its own; on Linux a key that reaches the
 // plug-in's window never reaches the host. So the plug-in's window takes the
 // keyboard only while the user works with such an overlay: when the user
-// opens it (take) or presses the mouse in it; a click elsewhere in the editor
-// and an overlay that opens by itself leave the keyboard where it is. When
-// the overlay closes (hidden, disabled, taken off the editor, gone) the
-// keyboard goes back to the host's window, unless another overlay of that
-// window that the user still works with keeps it (it then gets the focus),
-// or the user has moved the keyboard elsewhere meanwhile.
+// opens it (take) or presses the mouse in it. These are the only times the
+// plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan): a
+// click elsewhere in the editor or beside its picture, and an overlay that
+// opens by itself, leave the keyboard where it is. When the overlay closes
+// (hidden, disabled, taken off the editor, gone) the keyboard goes back to
+// the host's window, unless another overlay of that window that the user
+// still works with keeps it (it then gets the focus), or the user has moved
+// the keyboard elsewhere meanwhile.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,9 +35,10 @@ public:
     ~OverlayKeyboard() override;
 
     // The user opened the overlay or works in it: its window takes the
-    // keyboard, and the focus stays where the overlay put it (the overlay
-    // itself when it put it nowhere).
-    void take();
+    // keyboard, and the focus goes to the target (a component of the
+    // overlay) or stays where the overlay put it (the overlay itself when it
+    // put it nowhere).
+    void take (juce::Component* focusTarget = nullptr);
 
     // The overlay closed without hiding the component (a pop-up of it gone):
     // the keyboard goes back as when it closes.
@@ -46,6 +49,9 @@ public:
 
 private:
     bool askForKeyboard();
+    void hold (void* window);
+    static bool lendsForPress (void* window);
+    static juce::Array<OverlayKeyboard*>& pressTakers();
     void settleFocus();
     bool isUnderANewerHolder();
     void giveBack();

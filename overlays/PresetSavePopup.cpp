@@ -115,9 +115,8 @@ void PresetSavePopup::openWithName (const juce::String& name, bool rename)
     nameEditor.setText (name, false);
     validateName();
     setVisible (true);
-    toFront (true);
-    nameEditor.grabKeyboardFocus();
-    keyboard.take();
+    toFront (false);
+    keyboard.take (&nameEditor);
     nameEditor.selectAll();
 }
 

@@ -6,10 +6,12 @@
 // user works with an overlay that uses keys: what is typed reaches the field,
 // the card's Return and Escape work, and the host has its keyboard again once
 // the overlay closes; a click elsewhere and a card that opens by itself leave
-// the keyboard with the host.
+// the keyboard with the host, also when the editor shows its picture
+// letterboxed and the click lands beside it.
 
 #include "overlays/CrashReportPrompt.h"
 #include "overlays/PresetSavePopup.h"
+#include "overlays/UpdatePrompt.h"
 #include "overlays/tests/OverlayTestSupport.h"
 #include "tests/support/ClickToFocusSession.h"
 #include "tests/support/RequiredDisplay.h"
@@ -24,22 +26,31 @@ namespace
 {
 using Lanternmoth::CrashReportPrompt;
 using Lanternmoth::PresetSavePopup;
+using Lanternmoth::PromptCard;
+using Lanternmoth::UpdatePrompt;
 using Lanternmoth::Testing::ClickToFocusSession;
 using Lanternmoth::Testing::OverlayHost;
 
 // One editor's worth inside the host's window, taking the keyboard as the
 // editor does (not at all): its save button under the save popup, and the
-// crash-report card.
+// two cards. Wider than 600 x 800 it shows its 3:4 picture letterboxed, the
+// overlays over the picture only, as the editor does when a host keeps a
+// size of its own.
 struct EmbeddedEditor
 {
-    EmbeddedEditor (unsigned long hostWindow, int x) : window (600, 800, (void*) (juce::pointer_sized_uint) hostWindow)
+    EmbeddedEditor (unsigned long hostWindow, int x, int width = 600)
+        : window (width, 800, (void*) (juce::pointer_sized_uint) hostWindow)
     {
         window.setTopLeftPosition (x, 0);
         saveButton.setWantsKeyboardFocus (false);
         window.addAndMakeVisible (saveButton);
         window.addChildComponent (popup);
         window.addChildComponent (prompt);
+        window.addChildComponent (update);
         window.resized();
+        const juce::Rectangle<int> picture ((width - 600) / 2, 0, 600, 800);
+        for (auto* overlay : std::initializer_list<juce::Component*> { &saveButton, &popup, &prompt, &update })
+            overlay->setBounds (picture);
         saveButton.onClick = [this] { popup.openWithName ("Init", false); };
         popup.onSave = [this] (juce::String name)
         {
@@ -56,16 +67,22 @@ struct EmbeddedEditor
             calls.add ("not now");
             prompt.setVisible (false);
         };
+        update.setVersions ("1.0.0", "1.1.0");
+        update.onLater = [this]
+        {
+            calls.add ("later");
+            update.setVisible (false);
+        };
     }
 
-    // The card shown as the editor shows it: opened by the user, it takes
-    // the keyboard; opened by itself, it waits for a click.
-    void showPrompt (bool openedByUser)
+    // A card shown as the editor shows it: opened by the user, it takes the
+    // keyboard; opened by itself, it waits for a click.
+    static void showCard (PromptCard& card, bool openedByUser)
     {
-        prompt.setVisible (true);
-        prompt.toFront (openedByUser);
+        card.setVisible (true);
+        card.toFront (openedByUser);
         if (openedByUser)
-            prompt.takeKeyboard();
+            card.takeKeyboard();
     }
 
     unsigned long windowId() const { return (unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(); }
@@ -81,6 +98,7 @@ struct EmbeddedEditor
     juce::TextButton saveButton { "SAVE" };
     PresetSavePopup popup;
     CrashReportPrompt prompt;
+    UpdatePrompt update;
     juce::StringArray calls;
 };
 
@@ -146,7 +164,7 @@ TEST_F (TypingInAHostWindow, WhatIsTypedReachesTheFieldAndClosingTheFieldGivesTh
         juce::TextEditor* field = &editor.popup.getNameEditor();
         if (c.crashNote)
         {
-            editor.showPrompt (true);
+            EmbeddedEditor::showCard (editor.prompt, true);
             field = &editor.prompt.getNoteEditor();
         }
         else
@@ -175,6 +193,25 @@ TEST_F (TypingInAHostWindow, WhatIsTypedReachesTheFieldAndClosingTheFieldGivesTh
     }
 }
 
+TEST_F (TypingInAHostWindow, TheSavePopupOpenedByAClickTakesWhatIsTypedInItsNameAtOnce)
+{
+    // It opens with the name all selected: what is typed replaces it.
+    EmbeddedEditor editor (user->host.getId(), 0);
+    click (editor, editor.saveButton);
+    ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+    expectEditorTakesTheKeyboard (editor);
+    auto& field = editor.popup.getNameEditor();
+    const auto hostKeys = user->host.getKeysReceived().size();
+    user->input.type ("Snare");
+    EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Snare"; }))
+        << "the field holds \"" << field.getText() << "\"";
+    EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
+
+    user->input.pressKey (XK_Escape);
+    EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("cancel"); }));
+    EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+}
+
 TEST_F (TypingInAHostWindow, ACardThatOpensByItselfTakesTheKeyboardOnlyOnceTheUserClicksIntoIt)
 {
     EmbeddedEditor editor (user->host.getId(), 0);
@@ -185,7 +222,7 @@ TEST_F (TypingInAHostWindow, ACardThatOpensByItselfTakesTheKeyboardOnlyOnceTheUs
     ASSERT_EQ (user->checkHostGetsKeys(), juce::String());
 
     // Shown by itself, in front of the editor: the keys stay with the host.
-    editor.showPrompt (false);
+    EmbeddedEditor::showCard (editor.prompt, false);
     ASSERT_TRUE (user->waitFor ([&] { return editor.prompt.isShowing(); }));
     EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after the card showed by itself";
     EXPECT_FALSE (editor.prompt.isHoldingKeyboard());
@@ -205,7 +242,7 @@ TEST_F (TypingInAHostWindow, AnOverlayClosedOverAnotherTheUserOpenedLeavesTheKey
     EmbeddedEditor editor (user->host.getId(), 0);
     user->setPluginWindow (editor.windowId());
     waitUntilShown (editor);
-    editor.showPrompt (true);
+    EmbeddedEditor::showCard (editor.prompt, true);
     expectEditorTakesTheKeyboard (editor);
     editor.popup.openWithName ("Init", true);
     ASSERT_TRUE (editor.popup.isShowing());
@@ -291,4 +328,46 @@ TEST_F (TypingInAHostWindow, AnOverlayClosingInOneEditorLeavesTheKeyboardWithThe
     EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "two"; }))
         << "the field holds \"" << field.getText() << "\"";
     EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the field reached the host";
+}
+
+TEST_F (TypingInAHostWindow, AClickBesideACardThatOpenedByItselfLeavesTheKeyboardWithTheHost)
+{
+    struct Case
+    {
+        const char* what;
+        PromptCard& (*card) (EmbeddedEditor&);
+        const char* escapeCall;
+    };
+    const Case cases[] {
+        { "the crash-report offer", [] (EmbeddedEditor& e) -> PromptCard& { return e.prompt; }, "not now" },
+        { "the update prompt", [] (EmbeddedEditor& e) -> PromptCard& { return e.update; }, "later" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // 900 x 800: the picture at x 150 to 750, black margins beside it.
+        EmbeddedEditor editor (user->host.getId(), 0, 900);
+        user->setPluginWindow (editor.windowId());
+        waitUntilShown (editor);
+        auto& card = c.card (editor);
+        EmbeddedEditor::showCard (card, false);
+        ASSERT_TRUE (user->waitFor ([&] { return card.isShowing(); }));
+
+        for (const auto margin : { juce::Point<int> (60, 400), juce::Point<int> (840, 400) })
+        {
+            ASSERT_TRUE (user->click (margin));
+            EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after a click at " << margin.toString();
+            EXPECT_FALSE (card.isHoldingKeyboard());
+        }
+
+        // A click into the card takes the keyboard, its Escape closes it and
+        // gives it back.
+        const auto cardBounds = card.getCardBounds() + card.getPosition();
+        ASSERT_TRUE (user->click ({ cardBounds.getCentreX(), cardBounds.getY() + 8 }));
+        expectEditorTakesTheKeyboard (editor);
+        user->input.pressKey (XK_Escape);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains (c.escapeCall); }))
+            << "calls: " << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+    }
 }

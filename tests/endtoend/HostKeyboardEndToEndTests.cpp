@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <X11/keysym.h>
 
@@ -76,6 +77,16 @@ juce::File activityLog (const TempHome& home)
     return home.getDataFolder().getChildFile ("Lanternmoth Audio/Lanternmoth/diagnostics.log");
 }
 
+// The log of a session of a process that is gone, busy and never closed: the
+// editor offers a crash report when it opens.
+void markUncleanSession (const TempHome& home)
+{
+    const auto log = activityLog (home);
+    log.getParentDirectory().createDirectory();
+    log.replaceWithText ("2024-05-01T10:00:00.000+00:00  SESSION OPEN  [pid 99999999]\n"
+                         "2024-05-01T10:00:01.000+00:00  editor opened  600x800\n");
+}
+
 // A GTK2 host ends on any X error raised in its process, the plug-in's own
 // included: none may reach the process's handler from the host's window going
 // up to the editor closed and the window gone.
@@ -91,14 +102,24 @@ struct Session
 {
     // Called before the bundle loads, with the home it will find.
     explicit Session (const std::function<void (const TempHome&)>& prepareHome = {})
+        : Session (prepareHome, { editorWidth, editorHeight }, HostedView::SizeAsks::followed)
+    {
+    }
+
+    // A host window of this size, the editor set to it and the host
+    // following the editor's size asks or not.
+    Session (const std::function<void (const TempHome&)>& prepareHome, juce::Point<int> hostSize,
+             HostedView::SizeAsks sizeAsksToUse)
+        : size (hostSize)
+        , sizeAsks (sizeAsksToUse)
     {
         if (prepareHome)
             prepareHome (home);
-        view = std::make_unique<HostedView> (juce::File (LANTERNMOTH_BUILT_BUNDLE), user.host.getId(), editorWidth,
-                                             editorHeight);
+        view = std::make_unique<HostedView> (juce::File (LANTERNMOTH_BUILT_BUNDLE), user.host.getId(), size.x, size.y,
+                                             sizeAsks);
     }
 
-    // The editor is shown at its size, or what went wrong.
+    // The editor is shown at the host's size, or what went wrong.
     juce::String open()
     {
         if (! user.isReady())
@@ -106,8 +127,9 @@ struct Session
         if (view->getError().isNotEmpty())
             return view->getError();
         if (! user.waitFor (
-                [this] { return user.input.getShownBounds (user.pluginWindow()) == juce::Rectangle<int> (600, 800); }))
-            return "the editor never showed at 600 x 800";
+                [this]
+                { return user.input.getShownBounds (user.pluginWindow()) == juce::Rectangle<int> (size.x, size.y); }))
+            return "the editor never showed at " + juce::String (size.x) + " x " + juce::String (size.y);
         return {};
     }
 
@@ -117,11 +139,20 @@ struct Session
         return user.waitFor ([&] { return std::abs (view->getParameter (title) - from) > 0.001; });
     }
 
+    // Where the 600 x 800 picture lies in the host's window: centred between
+    // black margins when the editor keeps the host's wider size, else at its
+    // left (beside it, when the host refused the editor's size, only the
+    // host's view).
+    juce::Point<int> pictureOffset() const
+    {
+        return { sizeAsks == HostedView::SizeAsks::followedThenTakenBack ? (size.x - editorWidth) / 2 : 0, 0 };
+    }
+
     // A drag up on the Drive knob turns it: no overlay lies over it.
     bool dragTurnsDrive()
     {
         const auto drive = view->getParameter ("Drive");
-        const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive);
+        const auto knob = knobOnScreen (Lanternmoth::ParameterIDs::distDrive) + pictureOffset();
         return user.drag (knob, knob - juce::Point<int> (0, 60)) && waitForChange ("Drive", drive);
     }
 
@@ -132,11 +163,13 @@ struct Session
                && user.waitFor ([this] { return user.pluginHasTheKeyboard(); });
     }
 
+    const juce::Point<int> size;
+    const HostedView::SizeAsks sizeAsks;
     NoXErrors noXErrors;
     TempHome home;
-    ClickToFocusSession user { editorWidth, editorHeight,
-                               [this] (const std::function<bool()>& condition, int timeoutMs)
-                               { return view->runUntil (condition, timeoutMs); } };
+    ClickToFocusSession user { size.x, size.y, [this] (const std::function<bool()>& condition, int timeoutMs) {
+                                  return view->runUntil (condition, timeoutMs);
+                              } };
     std::unique_ptr<HostedView> view; // closed before the host's window goes
 };
 
@@ -145,6 +178,34 @@ class HostKeyboardEndToEnd : public ::testing::Test
 protected:
     void SetUp() override { Lanternmoth::Testing::requireDisplay(); }
 };
+
+// In a host window wider than 3:4, with the crash offer shown by itself at
+// open: clicks beside the picture leave the keyboard with the host; a click
+// into the card takes it, and the card's Escape closes the card and gives the
+// keyboard back.
+void clickBesideThePictureThenIntoTheCrashOffer (HostedView::SizeAsks sizeAsks,
+                                                 const std::vector<juce::Point<int>>& besideThePicture)
+{
+    Session session (markUncleanSession, { 900, 800 }, sizeAsks);
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+    const auto log = activityLog (session.home);
+    ASSERT_TRUE (user.waitFor ([&log] { return log.loadFileAsString().contains ("crash report offered"); }))
+        << "no crash report offered";
+
+    for (const auto beside : besideThePicture)
+    {
+        ASSERT_TRUE (user.click (beside));
+        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a click at " << beside.toString();
+    }
+
+    ASSERT_TRUE (user.click (crashCardBody + session.pictureOffset()));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "a click into the card left the keyboard with the host";
+    user.input.pressKey (XK_Escape);
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+    EXPECT_TRUE (session.dragTurnsDrive()) << "the card is still open";
+}
 
 class TypingEndToEnd : public HostKeyboardEndToEnd
 {
@@ -221,15 +282,7 @@ TEST_F (HostKeyboardEndToEnd, TheGuiScaleMenuOpenedByARightClickTakesTheKeyboard
 
 TEST_F (HostKeyboardEndToEnd, TheCrashOfferShownAtOpenLeavesTheKeyboardWithTheHostUntilTheUserClicksIntoIt)
 {
-    // A session of a process that is gone, busy and never closed.
-    Session session (
-        [] (const TempHome& home)
-        {
-            const auto log = activityLog (home);
-            log.getParentDirectory().createDirectory();
-            log.replaceWithText ("2024-05-01T10:00:00.000+00:00  SESSION OPEN  [pid 99999999]\n"
-                                 "2024-05-01T10:00:01.000+00:00  editor opened  600x800\n");
-        });
+    Session session (markUncleanSession);
     ASSERT_EQ (session.open(), juce::String());
     auto& user = session.user;
     const auto log = activityLog (session.home);
@@ -244,6 +297,21 @@ TEST_F (HostKeyboardEndToEnd, TheCrashOfferShownAtOpenLeavesTheKeyboardWithTheHo
         << "a click into the card left the keyboard with the host";
     user.input.pressKey (XK_Escape);
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+}
+
+TEST_F (HostKeyboardEndToEnd, AClickBesideTheLetterboxedPictureWhileTheCrashOfferShowsLeavesTheKeyboardWithTheHost)
+{
+    // The host followed the editor's ask and took its own size back: the
+    // picture letterboxed at x 150 to 750.
+    clickBesideThePictureThenIntoTheCrashOffer (HostedView::SizeAsks::followedThenTakenBack,
+                                                { { 60, 400 }, { 840, 400 } });
+}
+
+TEST_F (HostKeyboardEndToEnd, AClickInTheHostsViewBesideTheEditorWhileTheCrashOfferShowsLeavesTheKeyboardWithTheHost)
+{
+    // The host refused the editor's ask: the editor at x 0 to 600, only the
+    // host's view beside it.
+    clickBesideThePictureThenIntoTheCrashOffer (HostedView::SizeAsks::refused, { { 750, 400 } });
 }
 
 TEST_F (HostKeyboardEndToEnd, TheDiagnosticsCardOpenedFromTheSettingsKeepsTheKeyboardTheSettingsHad)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Lanternmoth::Testing
@@ -16,8 +17,8 @@ using namespace Steinberg::Vst;
 
 namespace
 {
-// The host's frame around the view: the host follows the size the view asks
-// for, and its run loop serves the plug-in's events.
+// The host's frame around the view: what the host does with the size the
+// view asks for, and its run loop, which serves the plug-in's events.
 class Frame final : public RunLoopFrame
 {
 public:
@@ -25,9 +26,25 @@ public:
     {
         if (view == nullptr || newSize == nullptr)
             return kInvalidArgument;
+        if (sizeAsks == HostedView::SizeAsks::refused)
+            return kResultFalse;
         view->onSize (newSize);
+        takeBackPending = sizeAsks == HostedView::SizeAsks::followedThenTakenBack;
         return kResultTrue;
     }
+
+    // A size followed is taken back on the host's next turn of its loop.
+    void takeBackSize (IPlugView* view)
+    {
+        if (view == nullptr || ! std::exchange (takeBackPending, false))
+            return;
+        ViewRect size { 0, 0, hostWidth, hostHeight };
+        view->onSize (&size);
+    }
+
+    HostedView::SizeAsks sizeAsks = HostedView::SizeAsks::followed;
+    int hostWidth = 0, hostHeight = 0;
+    bool takeBackPending = false;
 };
 } // namespace
 
@@ -71,10 +88,13 @@ struct HostedView::Parts
     IPtr<IPlugView> view;
 };
 
-HostedView::HostedView (const juce::File& bundle, unsigned long parentWindow, int width, int height)
+HostedView::HostedView (const juce::File& bundle, unsigned long parentWindow, int width, int height, SizeAsks sizeAsks)
     : parts (std::make_unique<Parts>())
 {
     auto& p = *parts;
+    p.frame.sizeAsks = sizeAsks;
+    p.frame.hostWidth = width;
+    p.frame.hostHeight = height;
     // Joined as text: the bundle path may hold ".." steps, which the system resolves.
     const auto so = bundle.getFullPathName() + "/Contents/x86_64-linux/Lanternmoth.so";
     p.module = dlopen (so.toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
@@ -140,7 +160,14 @@ HostedView::~HostedView() = default;
 
 bool HostedView::runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    return parts->frame.getLoop().runUntil (condition, timeoutMs);
+    auto& p = *parts;
+    return p.frame.getLoop().runUntil (
+        [&p, &condition]
+        {
+            p.frame.takeBackSize (p.view);
+            return condition();
+        },
+        timeoutMs);
 }
 
 double HostedView::getParameter (const juce::String& title) const

@@ -16,9 +16,21 @@ namespace Lanternmoth::Testing
 class HostedView
 {
 public:
+    // What the host does when the view asks for a size: follows it; keeps
+    // the size it set (as a host with a fixed view does); or follows it and
+    // then, on its loop, sets its own size again (as a host whose window the
+    // user dragged to a size, or a docked panel's next layout, does).
+    enum class SizeAsks
+    {
+        followed,
+        refused,
+        followedThenTakenBack
+    };
+
     // Loads the bundle and attaches a view of the size to the window (an X
     // window ID); getError() says what failed, empty when the view is shown.
-    HostedView (const juce::File& bundle, unsigned long parentWindow, int width, int height);
+    HostedView (const juce::File& bundle, unsigned long parentWindow, int width, int height,
+                SizeAsks sizeAsks = SizeAsks::followed);
     ~HostedView();
 
     const juce::String& getError() const noexcept { return error; }
