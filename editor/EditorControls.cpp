@@ -288,6 +288,9 @@ void EditorControls::place (const LayoutPixels& pixels)
         const int right = juce::jmax (0, highPx / 2);
         eqRange->setInsets (left, right);
         eqRange->setBounds (r.getX() - left, r.getY(), r.getWidth() + left + right, r.getHeight());
+        // As the editor draws them.
+        eqRange->setHandleWidths ((float) pixels.inPicture (Layout::eqLowOffset.name).getWidth(),
+                                  (float) pixels.inPicture (Layout::eqHighOffset.name).getWidth());
     }
 }
 

@@ -393,11 +393,12 @@ TEST (EditorControls, AnEqThumbMovesOnlyTheCutoffItShowsByThePointersMovement)
     }
 }
 
-// A press anywhere on the control grabs the nearer thumb without moving it,
-// also on the track away from both thumbs or in the grab area past its ends;
-// the drag then moves that thumb by the pointer's movement, up to the ends of
+// A press on the track off both handles moves the nearer thumb (by value) to
+// the frequency pressed, also in the grab area past the track's ends (to the
+// end); the drag then follows the pointer. A press on a handle moves nothing,
+// and its drag moves the thumb by the pointer's movement, up to the ends of
 // the track.
-TEST (EditorControls, AnEqPressAwayFromTheThumbsMovesNothingAndTheDragMovesTheNearerThumbFromWhereItIs)
+TEST (EditorControls, AnEqPressOffTheHandlesMovesTheNearerThumbThereAndTheDragFollowsThePointer)
 {
     const struct
     {
@@ -408,23 +409,25 @@ TEST (EditorControls, AnEqPressAwayFromTheThumbsMovesNothingAndTheDragMovesTheNe
         const char* moves;
         float endHz, endOffPx; // where the grabbed thumb ends, in pixels from that frequency
     } cases[] {
-        { "on the track between the thumbs, press only", 200.0f, 8000.0f, 1000.0f, 0.0f, 0.0f, ID::eqHpfFreq, 200.0f,
+        { "between the thumbs, press only", 200.0f, 8000.0f, 1000.0f, 0.0f, 0.0f, ID::eqHpfFreq, 1000.0f, 0.0f },
+        { "between the thumbs, drag", 200.0f, 8000.0f, 1000.0f, 0.0f, 30.0f, ID::eqHpfFreq, 1000.0f, 30.0f },
+        { "beyond the right thumb, press only", 200.0f, 2000.0f, 12000.0f, 0.0f, 0.0f, ID::eqLpfFreq, 12000.0f, 0.0f },
+        { "crossed, between the thumbs, drag", 8000.0f, 200.0f, 1000.0f, 0.0f, 30.0f, ID::eqLpfFreq, 1000.0f, 30.0f },
+        { "crossed, beyond the right thumb, press only", 2000.0f, 200.0f, 12000.0f, 0.0f, 0.0f, ID::eqHpfFreq, 12000.0f,
           0.0f },
-        { "on the track between the thumbs, drag", 200.0f, 8000.0f, 1000.0f, 0.0f, 30.0f, ID::eqHpfFreq, 200.0f,
-          30.0f },
-        { "in the grab area before the track, press only", 1000.0f, 5000.0f, 20.0f, -5.0f, 0.0f, ID::eqHpfFreq, 1000.0f,
+        { "in the grab area before the track, press only", 1000.0f, 5000.0f, 20.0f, -5.0f, 0.0f, ID::eqHpfFreq, 20.0f,
           0.0f },
-        { "in the grab area before the track, drag", 1000.0f, 5000.0f, 20.0f, -5.0f, 20.0f, ID::eqHpfFreq, 1000.0f,
-          20.0f },
-        { "in the grab area past the track, drag", 1000.0f, 5000.0f, 20000.0f, 5.0f, -20.0f, ID::eqLpfFreq, 5000.0f,
-          -20.0f },
-        { "right thumb dragged past the end of the track", 1000.0f, 5000.0f, 5000.0f, 2.0f, 400.0f, ID::eqLpfFreq,
-          20000.0f, 0.0f },
-        { "left thumb dragged past the start of the track", 1000.0f, 5000.0f, 1000.0f, -2.0f, -400.0f, ID::eqHpfFreq,
-          20.0f, 0.0f },
-        { "crossed, right thumb dragged past the end of the track", 5000.0f, 1000.0f, 5000.0f, 1.0f, 400.0f,
+        { "in the grab area before the track, drag", 1000.0f, 5000.0f, 20.0f, -5.0f, 60.0f, ID::eqHpfFreq, 20.0f,
+          55.0f },
+        { "in the grab area past the track, drag", 1000.0f, 5000.0f, 20000.0f, 5.0f, -20.0f, ID::eqLpfFreq, 20000.0f,
+          -15.0f },
+        { "on the right handle, dragged past the end of the track", 1000.0f, 5000.0f, 5000.0f, 2.0f, 400.0f,
+          ID::eqLpfFreq, 20000.0f, 0.0f },
+        { "on the left handle, dragged past the start of the track", 1000.0f, 5000.0f, 1000.0f, -2.0f, -400.0f,
+          ID::eqHpfFreq, 20.0f, 0.0f },
+        { "crossed, on the right handle, dragged past the end of the track", 5000.0f, 1000.0f, 5000.0f, 1.0f, 400.0f,
           ID::eqHpfFreq, 20000.0f, 0.0f },
-        { "crossed, left thumb dragged past the start of the track", 5000.0f, 1000.0f, 1000.0f, -3.0f, -400.0f,
+        { "crossed, on the left handle, dragged past the start of the track", 5000.0f, 1000.0f, 1000.0f, -3.0f, -400.0f,
           ID::eqLpfFreq, 20.0f, 0.0f },
     };
 
@@ -452,17 +455,9 @@ TEST (EditorControls, AnEqPressAwayFromTheThumbsMovesNothingAndTheDragMovesTheNe
             else
                 harness.drag (pressAt, pressAt.translated (c.dragBy, 0.0f));
 
-            if (c.dragBy == 0.0f)
-            {
-                EXPECT_EQ (harness.raw (c.moves), movedBefore);
-                EXPECT_EQ (moved.changes, 0);
-            }
-            else
-            {
-                const float endX = trackX (range, track, c.endHz) + c.endOffPx;
-                EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), endX, 0.5f)
-                    << harness.raw (c.moves) << " Hz";
-            }
+            const float endX = trackX (range, track, c.endHz) + c.endOffPx;
+            EXPECT_NEAR (trackX (range, track, harness.raw (c.moves)), endX, 0.5f) << harness.raw (c.moves) << " Hz";
+            EXPECT_NE (harness.raw (c.moves), movedBefore);
             EXPECT_EQ (harness.raw (other), otherBefore);
             EXPECT_EQ (moved.begins, 1);
             EXPECT_EQ (moved.ends, 1);

@@ -43,7 +43,8 @@ double proportionOfCutoff (double hz)
 }
 
 // A 900 x 1200 editor: the insets 39 and 38 come from the scaled widths 78
-// and 76 of the offset anchors; the track is 329 pixels from x = 39.
+// and 76 of the offset anchors, the widths the handles are drawn at; the
+// track is 329 pixels from x = 39.
 struct EditorSizedSlider
 {
     EqRangeSlider slider;
@@ -53,19 +54,22 @@ struct EditorSizedSlider
         slider.setNormalisableRange (cutoffRange());
         slider.setBounds (179, 1085, 406, 49);
         slider.setInsets (39, 38);
+        slider.setHandleWidths (78.0f, 76.0f);
         slider.setMinAndMaxValues (20.0, 20000.0, juce::dontSendNotification);
     }
 };
 
-// A linear 0..100 control 100 pixels wide: one pixel per unit.
+// A linear 0..100 control 100 pixels wide: one pixel per unit, the handles
+// drawn 6 pixels wide unless said otherwise.
 struct LinearSlider
 {
     EqRangeSlider slider;
 
-    LinearSlider (double minimum, double maximum)
+    LinearSlider (double minimum, double maximum, float minimumHandle = 6.0f, float maximumHandle = 6.0f)
     {
         slider.setRange (0.0, 100.0);
         slider.setBounds (0, 0, 100, 20);
+        slider.setHandleWidths (minimumHandle, maximumHandle);
         slider.setMinAndMaxValues (minimum, maximum, juce::dontSendNotification);
     }
 
@@ -144,7 +148,9 @@ TEST (EqRangeSlider, DroppedThumbIsDrawnUnderThePointer)
     EXPECT_FLOAT_EQ (slider.xForValue (20000.0), 368.0f);
 }
 
-TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATieWithoutMovingIt)
+// A press on a handle takes hold of its thumb where it is; a press off both
+// handles moves the nearer thumb to the value pressed.
+TEST (EqRangeSlider, PressOnAHandleGrabsItsThumbAndOffTheHandlesMovesTheNearerThumbThere)
 {
     const struct
     {
@@ -152,33 +158,47 @@ TEST (EqRangeSlider, PressGrabsTheNearerThumbAndTheMinimumOnATieWithoutMovingIt)
         double minimum, maximum;
         float x;
         bool grabsMax;
+        double minimumAfter, maximumAfter;
+        float minimumHandle = 6.0f, maximumHandle = 6.0f;
     } cases[] = {
-        { "half-way between", 30, 70, 50.0f, false },
-        { "just above half-way", 30, 70, 50.5f, true },
-        { "just below half-way", 30, 70, 49.5f, false },
-        { "beyond the maximum", 30, 70, 90.0f, true },
-        { "below the minimum", 30, 70, 5.0f, false },
-        { "a pixel off the maximum", 30, 70, 71.0f, true },
-        { "three pixels off the minimum", 30, 70, 27.0f, false },
+        // On a handle: held, not moved.
+        { "on the minimum's centre", 30, 70, 30.0f, false, 30, 70 },
+        { "a pixel off the maximum", 30, 70, 71.0f, true, 30, 70 },
+        { "three pixels off the minimum, at its handle's edge", 30, 70, 27.0f, false, 30, 70 },
+        { "handles overlapping, pressed on both nearer the maximum", 30, 34, 33.0f, true, 30, 34 },
+        { "on the farther thumb's handle only", 30, 36, 34.5f, false, 30, 36, 10.0f, 2.0f },
+        // Off the handles: the nearer thumb goes to the value pressed.
+        { "just past the minimum's handle", 30, 70, 26.5f, false, 26.5, 70 },
+        { "half-way between", 30, 70, 50.0f, false, 50, 70 },
+        { "just above half-way", 30, 70, 50.5f, true, 30, 50.5 },
+        { "just below half-way", 30, 70, 49.5f, false, 49.5, 70 },
+        { "beyond the maximum", 30, 70, 90.0f, true, 30, 90 },
+        { "below the minimum", 30, 70, 5.0f, false, 5, 70 },
+        { "past the end of the track", 30, 70, 130.0f, true, 30, 100 },
         // Thumbs on top of each other: the one that can follow the pointer.
-        { "both at the bottom, pressed above", 0, 0, 60.0f, true },
-        { "both at the top, pressed below", 100, 100, 40.0f, false },
-        { "both in the middle, pressed on them", 50, 50, 50.0f, false },
+        { "both at the bottom, pressed above", 0, 0, 60.0f, true, 0, 60 },
+        { "both at the top, pressed below", 100, 100, 40.0f, false, 40, 100 },
+        { "both at the bottom, pressed on their handles above them", 0, 0, 2.0f, true, 0, 0 },
+        { "both in the middle, pressed on them", 50, 50, 50.0f, false, 50, 50 },
     };
 
     for (const auto& c : cases)
     {
-        LinearSlider fixture (c.minimum, c.maximum);
+        LinearSlider fixture (c.minimum, c.maximum, c.minimumHandle, c.maximumHandle);
+        int valueChanges = 0;
+        fixture.slider.onValueChange = [&] { ++valueChanges; };
         fixture.press (c.x);
         EXPECT_EQ (fixture.slider.isDraggingMax(), c.grabsMax) << c.situation;
-        EXPECT_EQ (fixture.slider.getMinValue(), c.minimum) << c.situation;
-        EXPECT_EQ (fixture.slider.getMaxValue(), c.maximum) << c.situation;
+        EXPECT_DOUBLE_EQ (fixture.slider.getMinValue(), c.minimumAfter) << c.situation;
+        EXPECT_DOUBLE_EQ (fixture.slider.getMaxValue(), c.maximumAfter) << c.situation;
+        EXPECT_EQ (valueChanges, c.minimumAfter == c.minimum && c.maximumAfter == c.maximum ? 0 : 1) << c.situation;
     }
 }
 
-// The grabbed thumb moves by the pointer's movement since the press, from
-// where the thumb was: a handle several pixels wide can be taken anywhere on
-// it without its value jumping.
+// A thumb grabbed by its handle moves by the pointer's movement since the
+// press, from where the thumb was: a handle several pixels wide can be taken
+// anywhere on it without its value jumping. A thumb moved to a press off the
+// handles follows the pointer.
 TEST (EqRangeSlider, DraggedThumbMovesByThePointersMovementFromThePress)
 {
     const struct
@@ -190,7 +210,13 @@ TEST (EqRangeSlider, DraggedThumbMovesByThePointersMovementFromThePress)
     } cases[] = {
         { "pressed right of the maximum, dragged right", { { 73, 10 }, { 80, 10 } }, 30, 77, 1 },
         { "pressed left of the minimum, dragged left", { { 27, 10 }, { 20, 10 } }, 23, 70, 1 },
-        { "pressed between, nearer the minimum", { { 45, 10 }, { 55, 10 } }, 40, 70, 1 },
+        { "pressed between off the handles, nearer the minimum", { { 45, 10 }, { 55, 10 } }, 55, 70, 2 },
+        { "pressed between off the handles, dragged back over the press",
+          { { 45, 10 }, { 55, 10 }, { 45, 10 } },
+          45,
+          70,
+          3 },
+        { "pressed beyond the maximum off its handle, dragged past the end", { { 90, 10 }, { 120, 10 } }, 30, 100, 2 },
         { "dragged away and back to the press", { { 73, 10 }, { 80, 10 }, { 73, 10 } }, 30, 70, 2 },
         { "dragged up and down only", { { 72, 10 }, { 72, 40 }, { 72, -30 } }, 30, 70, 0 },
         { "dragged past the end of the track", { { 72, 10 }, { 150, 10 } }, 30, 100, 1 },

@@ -12,6 +12,18 @@ void EqRangeSlider::setInsets (int left, int right) noexcept
     insetRight = right;
 }
 
+void EqRangeSlider::setHandleWidths (float minimumThumb, float maximumThumb) noexcept
+{
+    minimumHandleWidth = minimumThumb;
+    maximumHandleWidth = maximumThumb;
+}
+
+bool EqRangeSlider::isOnHandle (float x, bool maximumThumb) const
+{
+    const float centre = xForValue (maximumThumb ? getMaxValue() : getMinValue());
+    return std::abs (x - centre) <= (maximumThumb ? maximumHandleWidth : minimumHandleWidth) / 2.0f;
+}
+
 int EqRangeSlider::trackLength() const noexcept { return juce::jmax (1, getWidth() - insetRight - insetLeft); }
 
 double EqRangeSlider::valueAtX (float x) const
@@ -46,28 +58,42 @@ bool EqRangeSlider::showCutoffs (double lowCut, double highCut, double tolerance
 
 void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
-    const double value = valueAtX (e.position.x);
+    const float x = e.position.x;
+    const double value = valueAtX (x);
     const double minimum = getMinValue();
     const double maximum = getMaxValue();
+    const bool onMinimum = isOnHandle (x, false), onMaximum = isOnHandle (x, true);
 
-    // Thumbs on top of each other: the one that can move towards the pointer,
-    // or both at the bottom of the track could never be pulled apart.
-    if (minimum >= maximum)
+    // On one handle only: that thumb. Otherwise the nearer; thumbs on top of
+    // each other: the one that can move towards the pointer, or both at the
+    // bottom of the track could never be pulled apart.
+    if (onMinimum != onMaximum)
+        draggingMax = onMaximum;
+    else if (minimum >= maximum)
         draggingMax = value > maximum;
     else
         draggingMax = std::abs (value - minimum) > std::abs (value - maximum);
     draggingLowCut = draggingMax == crossed;
 
-    // A handle is several pixels wide: the press only takes hold of the
+    // A handle is several pixels wide: a press on it only takes hold of the
     // thumb, and the drag moves it by the pointer's movement from here.
     grabbedValue = draggingMax ? maximum : minimum;
     grabbedThumbX = xForValue (grabbedValue);
-    pressX = e.position.x;
+    pressX = x;
 
     // The gesture opens before the first move so the host sees every value
     // inside it.
     if (onThumbDrag != nullptr)
         onThumbDrag (draggingMax, true);
+
+    // Off the handles: the thumb goes to the value pressed, and the drag
+    // follows the pointer from there.
+    if (! (draggingMax ? onMaximum : onMinimum))
+    {
+        moveGrabbedThumb (value);
+        grabbedValue = draggingMax ? getMaxValue() : getMinValue();
+        grabbedThumbX = x;
+    }
 }
 
 void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)

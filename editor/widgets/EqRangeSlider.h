@@ -7,10 +7,13 @@
 namespace Lanternmoth
 {
 // The two EQ cutoffs on one track. It draws nothing (the editor paints the
-// fill and the handles) and handles the mouse itself: a press grabs the
-// nearer thumb (the minimum on a tie; when the thumbs lie on top of each
-// other, the one on the pointer's side) without moving it, a drag moves that
-// thumb by the pointer's movement since the press, thumbs never cross, and
+// fill and the handles) and handles the mouse itself. A press on a thumb's
+// handle (within the width it is drawn) grabs that thumb without moving it,
+// and a drag moves it by the pointer's movement since the press: a handle
+// can be taken anywhere on it without its value jumping. A press on the
+// track off both handles moves the nearer thumb (the minimum on a tie; when
+// the thumbs lie on top of each other, the one on the pointer's side) to the
+// pressed value, and a drag then follows the pointer. Thumbs never cross, and
 // the grab area reaches past both ends of the track by the insets.
 //
 // The pointer is mapped through the slider's normalisable range, which the
@@ -40,6 +43,10 @@ public:
     int getInsetLeft() const noexcept { return insetLeft; }
     int getInsetRight() const noexcept { return insetRight; }
 
+    // The widths the handles of the minimum and the maximum thumb are drawn
+    // at, in pixels, each centred on its thumb.
+    void setHandleWidths (float minimumThumb, float maximumThumb) noexcept;
+
     // The value under an x position in the component (the skew of the range
     // applies; clamped to the track).
     double valueAtX (float x) const;
@@ -66,7 +73,10 @@ private:
     int trackLength() const noexcept;
     void moveGrabbedThumb (double value);
 
+    bool isOnHandle (float x, bool maximumThumb) const;
+
     int insetLeft = 0, insetRight = 0;
+    float minimumHandleWidth = 0.0f, maximumHandleWidth = 0.0f;
     bool draggingMax = false;
     bool crossed = false;
     bool draggingLowCut = true;
