@@ -95,6 +95,11 @@ inline constexpr int stripWidth = 1672, stripHeight = 940;
 // The part of each preset-window strip that the window shows, in strip pixels.
 inline constexpr int stripCropX = 321, stripCropY = 454, stripCropW = 1041, stripCropH = 207;
 
+// The EQ handle's cap across its image (eqhandle_png, eqhandleoff_png), in
+// image pixels, and the outline drawn on its edge: the part of the handle a
+// user sees and takes hold of, centred where the thumb is.
+inline constexpr float eqHandleCapX = 72.0f, eqHandleCapWidth = 56.0f, eqHandleOutline = 2.5f;
+
 inline constexpr ResourceInfo resourceInfos[] {
     { "background_jpg", 1800, 2400 },
     { "dial_png", 140, 140 },

@@ -1,5 +1,6 @@
 #include "editor/EditorControls.h"
 
+#include "editor/ArtCatalogue.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/MainLayout.h"
 #include "editor/widgets/EqRangeSlider.h"
@@ -288,9 +289,12 @@ void EditorControls::place (const LayoutPixels& pixels)
         const int right = juce::jmax (0, highPx / 2);
         eqRange->setInsets (left, right);
         eqRange->setBounds (r.getX() - left, r.getY(), r.getWidth() + left + right, r.getHeight());
-        // As the editor draws them.
-        eqRange->setHandleWidths ((float) pixels.inPicture (Layout::eqLowOffset.name).getWidth(),
-                                  (float) pixels.inPicture (Layout::eqHighOffset.name).getWidth());
+        // What takes hold of a thumb is its handle's cap, as the editor draws
+        // the handle's image across the offset anchor's width.
+        const auto* handleImage = Art::findResourceInfo ("eqhandle_png");
+        const float capShare = (Art::eqHandleCapWidth + Art::eqHandleOutline) / (float) handleImage->width;
+        eqRange->setHandleWidths ((float) pixels.inPicture (Layout::eqLowOffset.name).getWidth() * capShare,
+                                  (float) pixels.inPicture (Layout::eqHighOffset.name).getWidth() * capShare);
     }
 }
 

@@ -2,6 +2,7 @@
 // size, what a click or a drag does to its parameter, and how many gestures
 // a host sees for it.
 
+#include "editor/ArtSource.h"
 #include "editor/MainLayout.h"
 #include "editor/tests/EditorHarness.h"
 #include "editor/widgets/EqRangeSlider.h"
@@ -621,6 +622,74 @@ TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
         ASSERT_GE (first, 0) << "the handle was not drawn";
         EXPECT_NEAR ((float) (first + last + 1) / 2.0f, dropX, 1.5f);
     }
+}
+
+// A thumb is taken hold of within its handle as drawn and nowhere else: a
+// press just inside the opaque part of the handle's image, as the editor
+// draws it across the offset anchor, leaves the cutoff as it was; a press
+// just beside it moves the thumb there.
+TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
+{
+    // The handle's opaque columns, read from its image.
+    const auto image = Lanternmoth::Art::decodeArtImage (Lanternmoth::Art::makeArtSource ("eqhandle_png"));
+    ASSERT_TRUE (image.isValid());
+    int first = -1, last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() >= 230)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    ASSERT_GE (first, 0);
+
+    struct Thumb
+    {
+        const char* name;
+        const char* cutoff;
+        float hz;
+        const Layout::NamedRect& anchor;
+    };
+    const Thumb thumbs[] { { "low thumb", ID::eqHpfFreq, 1000.0f, Layout::eqLowOffset },
+                           { "high thumb", ID::eqLpfFreq, 5000.0f, Layout::eqHighOffset } };
+
+    EditorHarness harness;
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    for (const auto& size : eqEditorSizes)
+        for (const auto& thumb : thumbs)
+        {
+            const auto track = eqTrackAt (size);
+            const float y = (float) track.getCentreY();
+            const float drawn = (float) expectedPixels (thumb.anchor.rect, size.picture.getWidth(),
+                                                        size.picture.getHeight())
+                                    .getWidth();
+            const float centre = trackX (range, track, thumb.hz);
+            const float left = centre - drawn / 2.0f + (float) first * drawn / (float) image.getWidth();
+            const float right = centre - drawn / 2.0f + (float) (last + 1) * drawn / (float) image.getWidth();
+
+            const struct
+            {
+                const char* where;
+                float x;
+                bool moves;
+            } presses[] { { "just inside its left edge", left + 1.0f, false },
+                          { "just inside its right edge", right - 1.0f, false },
+                          { "just left of it", left - 2.0f, true },
+                          { "just right of it", right + 2.0f, true } };
+            for (const auto& press : presses)
+            {
+                SCOPED_TRACE (juce::String (thumb.name) + ", pressed " + press.where + ", " + size.name);
+                showEqCutoffsAt (harness, 1000.0f, 5000.0f, size);
+                harness.click ({ press.x, y });
+                if (press.moves)
+                    EXPECT_NEAR (trackX (range, track, harness.raw (thumb.cutoff)), press.x, 0.5f)
+                        << harness.raw (thumb.cutoff) << " Hz";
+                else
+                    EXPECT_EQ (harness.raw (thumb.cutoff), thumb.hz);
+                EXPECT_EQ (harness.raw (otherCutoff (thumb.cutoff)), thumb.hz == 1000.0f ? 5000.0f : 1000.0f);
+            }
+        }
 }
 
 TEST (EditorControls, OnlyARightClickOpensTheGuiScaleMenu)

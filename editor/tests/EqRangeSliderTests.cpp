@@ -43,8 +43,8 @@ double proportionOfCutoff (double hz)
 }
 
 // A 900 x 1200 editor: the insets 39 and 38 come from the scaled widths 78
-// and 76 of the offset anchors, the widths the handles are drawn at; the
-// track is 329 pixels from x = 39.
+// and 76 of the offset anchors, across which the handles' images are drawn,
+// their caps 58.5 / 200 of that wide; the track is 329 pixels from x = 39.
 struct EditorSizedSlider
 {
     EqRangeSlider slider;
@@ -54,7 +54,7 @@ struct EditorSizedSlider
         slider.setNormalisableRange (cutoffRange());
         slider.setBounds (179, 1085, 406, 49);
         slider.setInsets (39, 38);
-        slider.setHandleWidths (78.0f, 76.0f);
+        slider.setHandleWidths (78.0f * 58.5f / 200.0f, 76.0f * 58.5f / 200.0f);
         slider.setMinAndMaxValues (20.0, 20000.0, juce::dontSendNotification);
     }
 };
@@ -293,8 +293,8 @@ TEST (EqRangeSlider, EveryValueOfADragArrivesWhileTheThumbIsHeld)
     slider.onThumbDrag = [&] (bool isMax, bool isDown)
     { events.push_back ({ juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min") }); };
 
-    // Pressed 13 pixels left of the 8 kHz thumb (drawn at x = 313.1).
-    dragThrough (slider, { at (300.0f), at (280.0f), at (250.5f), at (250.5f) });
+    // Pressed on its handle 5 pixels left of the 8 kHz thumb (drawn at x = 313.1).
+    dragThrough (slider, { at (308.0f), at (288.0f), at (258.5f), at (258.5f) });
 
     // Model: the thumb moved by the pointer's movement, nothing at the press,
     // the repeated last position not again.
@@ -364,8 +364,8 @@ TEST (EqRangeSlider, HostSeesEveryValueOfADragInsideTheGesture)
             isDown ? parameter->beginChangeGesture() : parameter->endChangeGesture();
     };
 
-    // The low thumb (20 Hz, at x = 39) pressed 21 pixels right of it.
-    dragThrough (slider, { at (60.0f), at (90.0f), at (120.0f), at (150.0f) });
+    // The low thumb (20 Hz, at x = 39) pressed on its handle 6 pixels right of it.
+    dragThrough (slider, { at (45.0f), at (75.0f), at (105.0f), at (135.0f) });
     harness.processor.removeListener (&host);
 
     const juce::String low (lowCut->getParameterIndex()), high (highCut->getParameterIndex());

@@ -176,7 +176,7 @@ juce::Image makeEqHandle (bool enabled)
     return drawSmall (200, 200, over,
                       [enabled] (juce::Graphics& g, Layer& layer)
                       {
-                          const auto cap = Rect (72.0f, 40.0f, 56.0f, 120.0f);
+                          const auto cap = Rect (Art::eqHandleCapX, 40.0f, Art::eqHandleCapWidth, 120.0f);
                           juce::Path shape;
                           shape.addRoundedRectangle (cap, 14.0f);
                           glowAt (g, layer, shape, juce::Colours::black.withAlpha (0.7f), 5.0f, over);
@@ -202,7 +202,7 @@ juce::Image makeEqHandle (bool enabled)
                           g.setColour (enabled ? red : juce::Colour (0xff5b4a40));
                           g.fillRect (Rect (cap.getCentreX() - 2.5f, cap.getY() + 6.0f, 5.0f, cap.getHeight() - 12.0f));
                           g.setColour (ink);
-                          g.strokePath (shape, juce::PathStrokeType (2.5f));
+                          g.strokePath (shape, juce::PathStrokeType (Art::eqHandleOutline));
                       });
 }
 
