@@ -625,9 +625,10 @@ TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
 }
 
 // A thumb is taken hold of within its handle as drawn and nowhere else: a
-// press just inside the opaque part of the handle's image, as the editor
-// draws it across the offset anchor, leaves the cutoff as it was; a press
-// just beside it moves the thumb there.
+// press on any pixel column the opaque part of the handle's image covers (as
+// the editor draws it across the offset anchor), its outermost ones
+// included, leaves the cutoff as it was; a press just beside it moves the
+// thumb there.
 TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
 {
     // The handle's opaque columns, read from its image.
@@ -667,16 +668,20 @@ TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
             const float centre = trackX (range, track, thumb.hz);
             const float left = centre - drawn / 2.0f + (float) first * drawn / (float) image.getWidth();
             const float right = centre - drawn / 2.0f + (float) (last + 1) * drawn / (float) image.getWidth();
+            // The outermost pixel columns it covers, even in part.
+            const float firstColumn = std::floor (left), lastColumn = std::ceil (right) - 1.0f;
 
             const struct
             {
                 const char* where;
                 float x;
                 bool moves;
-            } presses[] { { "just inside its left edge", left + 1.0f, false },
+            } presses[] { { "on its left-most column", firstColumn, false },
+                          { "on its right-most column", lastColumn, false },
+                          { "just inside its left edge", left + 1.0f, false },
                           { "just inside its right edge", right - 1.0f, false },
-                          { "just left of it", left - 2.0f, true },
-                          { "just right of it", right + 2.0f, true } };
+                          { "two columns left of it", firstColumn - 2.0f, true },
+                          { "two columns right of it", lastColumn + 2.0f, true } };
             for (const auto& press : presses)
             {
                 SCOPED_TRACE (juce::String (thumb.name) + ", pressed " + press.where + ", " + size.name);

@@ -60,7 +60,8 @@ struct EditorSizedSlider
 };
 
 // A linear 0..100 control 100 pixels wide: one pixel per unit, the handles
-// drawn 6 pixels wide unless said otherwise.
+// drawn 6 pixels wide unless said otherwise. A press at x covers the pixel
+// from x to x + 1: a 6-pixel handle centred on 30 covers pixels 27 to 32.
 struct LinearSlider
 {
     EqRangeSlider slider;
@@ -164,11 +165,13 @@ TEST (EqRangeSlider, PressOnAHandleGrabsItsThumbAndOffTheHandlesMovesTheNearerTh
         // On a handle: held, not moved.
         { "on the minimum's centre", 30, 70, 30.0f, false, 30, 70 },
         { "a pixel off the maximum", 30, 70, 71.0f, true, 30, 70 },
-        { "three pixels off the minimum, at its handle's edge", 30, 70, 27.0f, false, 30, 70 },
-        { "handles overlapping, pressed on both nearer the maximum", 30, 34, 33.0f, true, 30, 34 },
-        { "on the farther thumb's handle only", 30, 36, 34.5f, false, 30, 36, 10.0f, 2.0f },
+        { "three pixels off the minimum, on its handle's left-most pixel", 30, 70, 27.0f, false, 30, 70 },
+        { "on the maximum's right-most pixel", 30, 70, 72.0f, true, 30, 70 },
+        { "handles overlapping, pressed on both nearer the maximum", 31, 34, 33.0f, true, 31, 34 },
+        { "on the farther thumb's handle only", 30, 36, 34.0f, false, 30, 36, 10.0f, 1.0f },
         // Off the handles: the nearer thumb goes to the value pressed.
-        { "just past the minimum's handle", 30, 70, 26.5f, false, 26.5, 70 },
+        { "on the pixel left of the minimum's handle", 30, 70, 26.0f, false, 26, 70 },
+        { "on the pixel right of the maximum's handle", 30, 70, 73.0f, true, 30, 73 },
         { "half-way between", 30, 70, 50.0f, false, 50, 70 },
         { "just above half-way", 30, 70, 50.5f, true, 30, 50.5 },
         { "just below half-way", 30, 70, 49.5f, false, 49.5, 70 },
@@ -208,7 +211,7 @@ TEST (EqRangeSlider, DraggedThumbMovesByThePointersMovementFromThePress)
         double minimum, maximum;                 // after the release
         int valueChanges;
     } cases[] = {
-        { "pressed right of the maximum, dragged right", { { 73, 10 }, { 80, 10 } }, 30, 77, 1 },
+        { "pressed right of the maximum, dragged right", { { 72, 10 }, { 79, 10 } }, 30, 77, 1 },
         { "pressed left of the minimum, dragged left", { { 27, 10 }, { 20, 10 } }, 23, 70, 1 },
         { "pressed between off the handles, nearer the minimum", { { 45, 10 }, { 55, 10 } }, 55, 70, 2 },
         { "pressed between off the handles, dragged back over the press",
@@ -217,7 +220,7 @@ TEST (EqRangeSlider, DraggedThumbMovesByThePointersMovementFromThePress)
           70,
           3 },
         { "pressed beyond the maximum off its handle, dragged past the end", { { 90, 10 }, { 120, 10 } }, 30, 100, 2 },
-        { "dragged away and back to the press", { { 73, 10 }, { 80, 10 }, { 73, 10 } }, 30, 70, 2 },
+        { "dragged away and back to the press", { { 72, 10 }, { 79, 10 }, { 72, 10 } }, 30, 70, 2 },
         { "dragged up and down only", { { 72, 10 }, { 72, 40 }, { 72, -30 } }, 30, 70, 0 },
         { "dragged past the end of the track", { { 72, 10 }, { 150, 10 } }, 30, 100, 1 },
         { "dragged past the start of the track", { { 28, 10 }, { -50, 10 } }, 0, 70, 1 },

@@ -18,10 +18,13 @@ void EqRangeSlider::setHandleWidths (float minimumThumb, float maximumThumb) noe
     maximumHandleWidth = maximumThumb;
 }
 
+// A press covers the pixel it lands on (from x to x + 1): it is on the
+// handle when the handle covers any of that pixel.
 bool EqRangeSlider::isOnHandle (float x, bool maximumThumb) const
 {
     const float centre = xForValue (maximumThumb ? getMaxValue() : getMinValue());
-    return std::abs (x - centre) <= (maximumThumb ? maximumHandleWidth : minimumHandleWidth) / 2.0f;
+    const float halfWidth = (maximumThumb ? maximumHandleWidth : minimumHandleWidth) / 2.0f;
+    return std::abs (x + 0.5f - centre) < halfWidth + 0.5f;
 }
 
 int EqRangeSlider::trackLength() const noexcept { return juce::jmax (1, getWidth() - insetRight - insetLeft); }

@@ -8,7 +8,8 @@ namespace Lanternmoth
 {
 // The two EQ cutoffs on one track. It draws nothing (the editor paints the
 // fill and the handles) and handles the mouse itself. A press on a thumb's
-// handle (within the width it is drawn) grabs that thumb without moving it,
+// handle (on any pixel the width it is drawn at covers) grabs that thumb
+// without moving it,
 // and a drag moves it by the pointer's movement since the press: a handle
 // can be taken anywhere on it without its value jumping. A press on the
 // track off both handles moves the nearer thumb (the minimum on a tie; when
