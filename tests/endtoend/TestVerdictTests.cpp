@@ -136,9 +136,9 @@ TEST (TestVerdicts, RunsStartedTogetherInAFreshlyBuiltTreeEachListEveryTest)
     // What a run printed besides the tests it listed.
     const auto besidesTheList = [] (const TestProgramRun& r)
     {
-        juce::StringArray lines, printed;
-        lines.addLines (r.output);
-        for (const auto& line : lines)
+        juce::StringArray printedLines, printed;
+        printedLines.addLines (r.output);
+        for (const auto& line : printedLines)
             if (! line.trimStart().startsWith ("Test #"))
                 printed.add (line);
         return printed.joinIntoString ("\n");
