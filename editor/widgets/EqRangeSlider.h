@@ -9,13 +9,13 @@ namespace Lanternmoth
 // The two EQ cutoffs on one track. It draws nothing (the editor paints the
 // fill and the handles) and handles the mouse itself. A press on a thumb's
 // handle (on any pixel the width it is drawn at covers) grabs that thumb
-// without moving it,
-// and a drag moves it by the pointer's movement since the press: a handle
-// can be taken anywhere on it without its value jumping. A press on the
-// track off both handles moves the nearer thumb (the minimum on a tie; when
-// the thumbs lie on top of each other, the one on the pointer's side) to the
-// pressed value, and a drag then follows the pointer. Thumbs never cross, and
-// the grab area reaches past both ends of the track by the insets.
+// without moving it, and a drag moves it by the pointer's movement since the
+// press: a handle can be taken anywhere on it without its value jumping. A
+// press on the track off both handles moves the nearer thumb (the minimum on
+// a tie; when the thumbs lie on top of each other, the one on the pointer's
+// side) to the pressed value, and a drag then follows the pointer. Thumbs
+// never cross, and the grab area reaches past both ends of the track by the
+// insets.
 //
 // The pointer is mapped through the slider's normalisable range, which the
 // editor sets to the parameter's own range without its step (a 0.01 Hz step
