@@ -21,6 +21,7 @@ OverlayKeyboard::OverlayKeyboard (juce::Component& overlayToUse, Taking takingTo
 OverlayKeyboard::~OverlayKeyboard()
 {
     giveBack();
+    watch.stop();
     pressTakers().removeFirstMatchingValue (this);
     overlay.removeComponentListener (this);
     overlay.removeMouseListener (this);
@@ -59,8 +60,11 @@ void OverlayKeyboard::hold (void* windowToHold)
 {
     window = windowToHold;
     holding = true;
+    keyboardAway = false;
     holders().removeFirstMatchingValue (this);
     holders().add (this);
+    if (auto* peer = overlay.getPeer(); peer != nullptr && peer->getNativeHandle() == window)
+        watch.start (peer->getComponent());
 }
 
 bool OverlayKeyboard::askForKeyboard()
@@ -95,14 +99,8 @@ bool OverlayKeyboard::lendsForPress (void* window)
         for (auto* c = source != nullptr ? source->getComponentUnderMouse() : nullptr; c != nullptr;
              c = c->getParentComponent())
         {
-            for (auto* keyboard : pressTakers())
+            if (auto* keyboard = findPressTaker (*c, window))
             {
-                auto& overlay = keyboard->overlay;
-                if (&overlay != c || ! overlay.isShowing() || ! overlay.isEnabled())
-                    continue;
-                auto* peer = overlay.getPeer();
-                if (peer == nullptr || peer->getNativeHandle() != window)
-                    continue;
                 keyboard->hold (window);
                 return true;
             }
@@ -111,12 +109,63 @@ bool OverlayKeyboard::lendsForPress (void* window)
     return false;
 }
 
-void OverlayKeyboard::settleFocus()
+// The overlay that takes the keyboard when pressed in, if the component is
+// one in this window.
+OverlayKeyboard* OverlayKeyboard::findPressTaker (const juce::Component& c, void* window)
+{
+    for (auto* keyboard : pressTakers())
+    {
+        auto& overlay = keyboard->overlay;
+        if (&overlay != &c || ! overlay.isShowing() || ! overlay.isEnabled())
+            continue;
+        if (auto* peer = overlay.getPeer(); peer != nullptr && peer->getNativeHandle() == window)
+            return keyboard;
+    }
+    return nullptr;
+}
+
+// The overlay the user works with last in the window, unless the keyboard
+// has gone elsewhere since it took it or another holder (the framework's
+// menu) has it now.
+OverlayKeyboard* OverlayKeyboard::findHolderWithKeys (void* window)
+{
+    for (int i = holders().size(); --i >= 0;)
+    {
+        auto* holder = holders()[i];
+        if (holder->window != window || ! holder->overlay.isShowing() || ! holder->overlay.isEnabled())
+            continue;
+        return holder->taking == Taking::whenOpenedOrClicked && ! holder->keyboardAway ? holder : nullptr;
+    }
+    return nullptr;
+}
+
+// A press in the window beside the overlays while this overlay has the
+// keyboard: the host's click-to-focus took the keyboard at the click, so the
+// window asks for it again, and once the click is done the focus goes back
+// to what had it in the overlay (the framework's focus traversal may have
+// moved it meanwhile).
+void OverlayKeyboard::keepThroughPress()
+{
+    const auto inOverlay = [this] (juce::Component* c) { return c == &overlay || overlay.isParentOf (c); };
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (! inOverlay (focused))
+        if (auto* peer = overlay.getPeer())
+            focused = peer->getLastFocusedSubcomponent();
+    focusAfterPress = inOverlay (focused) ? focused : nullptr;
+    keepingThroughPress = askForKeyboard();
+}
+
+void OverlayKeyboard::settleFocus (juce::Component* target)
 {
     auto* peer = overlay.getPeer();
     if (! holding || peer == nullptr || isUnderANewerHolder())
         return;
 
+    if (target != nullptr && overlay.isParentOf (target) && target->isShowing() && ! target->hasKeyboardFocus (false))
+    {
+        const Platform::ScopedKeyboardLoan loan (window);
+        target->grabKeyboardFocus();
+    }
     if (! overlay.hasKeyboardFocus (true))
     {
         const Platform::ScopedKeyboardLoan loan (window);
@@ -151,6 +200,9 @@ void OverlayKeyboard::giveBack()
     if (! std::exchange (holding, false))
         return;
     holders().removeFirstMatchingValue (this);
+    watch.stop();
+    keepingThroughPress = false;
+    focusAfterPress = nullptr;
     auto* taken = std::exchange (window, nullptr);
 
     // Only a keyboard the plug-in still has moves: the user may have moved
@@ -206,4 +258,64 @@ void OverlayKeyboard::componentVisibilityChanged (juce::Component&) { closeIfHid
 void OverlayKeyboard::componentEnablementChanged (juce::Component&) { closeIfHidden(); }
 
 void OverlayKeyboard::componentParentHierarchyChanged (juce::Component&) { closeIfHidden(); }
+
+void OverlayKeyboard::WindowWatch::start (juce::Component& windowComponent)
+{
+    if (watched == &windowComponent)
+        return;
+    stop();
+    watched = &windowComponent;
+    windowComponent.addMouseListener (this, true);
+    pointerInside = false;
+    for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+        pointerInside = pointerInside || isInWindow (source.getComponentUnderMouse());
+}
+
+void OverlayKeyboard::WindowWatch::stop()
+{
+    if (auto* windowComponent = watched.getComponent())
+        windowComponent->removeMouseListener (this);
+    watched = nullptr;
+}
+
+bool OverlayKeyboard::WindowWatch::isInWindow (const juce::Component* c) const
+{
+    return c != nullptr && watched != nullptr && (c == watched.getComponent() || watched->isParentOf (c));
+}
+
+// Back from outside the window with no component of it focused: the keyboard
+// left while the pointer was away (the user clicked another window), so a
+// click here leaves it where it went.
+void OverlayKeyboard::WindowWatch::mouseEnter (const juce::MouseEvent&)
+{
+    if (std::exchange (pointerInside, true))
+        return;
+    if (watched != nullptr && ! watched->hasKeyboardFocus (true))
+        keyboard.keyboardAway = true;
+}
+
+// The framework points the pointer at where it went before it tells the
+// component it left.
+void OverlayKeyboard::WindowWatch::mouseExit (const juce::MouseEvent& e)
+{
+    if (! isInWindow (e.source.getComponentUnderMouse()))
+        pointerInside = false;
+}
+
+void OverlayKeyboard::WindowWatch::mouseDown (const juce::MouseEvent& e)
+{
+    auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
+    if (peer == nullptr || findHolderWithKeys (peer->getNativeHandle()) != &keyboard)
+        return;
+    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
+        if (findPressTaker (*c, peer->getNativeHandle()) != nullptr)
+            return; // the overlay pressed takes the keyboard itself
+    keyboard.keepThroughPress();
+}
+
+void OverlayKeyboard::WindowWatch::mouseUp (const juce::MouseEvent&)
+{
+    if (std::exchange (keyboard.keepingThroughPress, false))
+        keyboard.settleFocus (keyboard.focusAfterPress.getComponent());
+}
 } // namespace Lanternmoth

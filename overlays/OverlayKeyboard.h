@@ -6,9 +6,14 @@
 // plug-in's window never reaches the host. So the plug-in's window takes the
 // keyboard only while the user works with such an overlay: when the user
 // opens it (take) or presses the mouse in it. These are the only times the
-// plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan): a
-// click elsewhere in the editor or beside its picture, and an overlay that
-// opens by itself, leave the keyboard where it is. When the overlay closes
+// plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan). A
+// click elsewhere in the window (beside the picture, say) leaves the keyboard
+// where it was before the click: with the overlay that has it, its focused
+// field included, though the host's click-to-focus takes it at the click;
+// with the host when the host has it, also when an overlay the user worked
+// with is open but the user has since moved the keyboard elsewhere (the
+// pointer came back into the window after the window lost it). An overlay
+// that opens by itself takes nothing. When the overlay closes
 // (hidden, disabled, taken off the editor, gone) the keyboard goes back to
 // the host's window, unless another overlay of that window that the user
 // still works with keeps it (it then gets the focus), or the user has moved
@@ -48,11 +53,34 @@ public:
     bool isHoldingKeyboard() const noexcept { return holding; }
 
 private:
+    // Follows the pointer into and out of the window of the overlay while it
+    // holds the keyboard: whether the keyboard left the window while the
+    // pointer was away, and the clicks beside the overlay.
+    struct WindowWatch : juce::MouseListener
+    {
+        explicit WindowWatch (OverlayKeyboard& k) : keyboard (k) {}
+        void start (juce::Component& windowComponent);
+        void stop();
+        bool isInWindow (const juce::Component* c) const;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+        OverlayKeyboard& keyboard;
+        juce::Component::SafePointer<juce::Component> watched;
+        bool pointerInside = false;
+    };
+
     bool askForKeyboard();
     void hold (void* window);
     static bool lendsForPress (void* window);
+    static OverlayKeyboard* findPressTaker (const juce::Component& c, void* window);
+    static OverlayKeyboard* findHolderWithKeys (void* window);
+    void keepThroughPress();
     static juce::Array<OverlayKeyboard*>& pressTakers();
-    void settleFocus();
+    void settleFocus (juce::Component* target = nullptr);
     bool isUnderANewerHolder();
     void giveBack();
     static bool isKeyboardStillThePlugins (void* window);
@@ -71,7 +99,11 @@ private:
     juce::Component& overlay;
     const Taking taking;
     bool holding = false;
-    void* window = nullptr; // the plug-in's window that took the keyboard
+    void* window = nullptr;    // the plug-in's window that took the keyboard
+    bool keyboardAway = false; // moved elsewhere while the pointer was away
+    WindowWatch watch { *this };
+    bool keepingThroughPress = false;
+    juce::Component::SafePointer<juce::Component> focusAfterPress;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OverlayKeyboard)
 };

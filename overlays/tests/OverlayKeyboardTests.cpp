@@ -371,3 +371,110 @@ TEST_F (TypingInAHostWindow, AClickBesideACardThatOpenedByItselfLeavesTheKeyboar
         EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
     }
 }
+
+namespace
+{
+// The releases the editor's window has handled.
+struct ReleaseCounter : juce::MouseListener
+{
+    explicit ReleaseCounter (juce::Component& windowToWatch) : window (windowToWatch)
+    {
+        window.addMouseListener (this, true);
+    }
+    ~ReleaseCounter() override { window.removeMouseListener (this); }
+    void mouseUp (const juce::MouseEvent&) override { ++releases; }
+
+    juce::Component& window;
+    int releases = 0;
+};
+} // namespace
+
+TEST_F (TypingInAHostWindow, AClickBesideThePictureLeavesTheKeyboardWhereItWas)
+{
+    // 900 x 800: the picture at x 150 to 750, black margins beside it; the
+    // host's own window beyond x 900.
+    const juce::Point<int> leftMargin (60, 400), rightMargin (840, 400), hostsOwn (1050, 400);
+
+    // A click beside the picture, done once the editor has handled it: the
+    // user looks before typing on.
+    const auto clickBeside = [this] (EmbeddedEditor& editor, juce::Point<int> where)
+    {
+        ReleaseCounter counter (editor.window);
+        return user->click (where) && user->waitFor ([&counter] { return counter.releases > 0; });
+    };
+
+    {
+        SCOPED_TRACE ("the save popup opened by a click, its name being typed");
+        EmbeddedEditor editor (user->host.getId(), 0, 900);
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        expectEditorTakesTheKeyboard (editor);
+        auto& field = editor.popup.getNameEditor();
+        const auto hostKeys = user->host.getKeysReceived().size();
+        user->input.type ("Ab");
+        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == "Ab"; })) << field.getText();
+
+        ASSERT_TRUE (clickBeside (editor, leftMargin));
+        expectEditorTakesTheKeyboard (editor);
+        user->input.type ("c");
+        EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Abc"; }))
+            << "after a click in the left margin the field holds \"" << field.getText() << "\"";
+
+        // The pointer out over the host and back, nothing clicked there: the
+        // keyboard is still the popup's.
+        user->input.moveTo (hostsOwn.x, hostsOwn.y);
+        user->waitFor ([&] { return ! editor.window.isMouseOver (true); });
+        ASSERT_TRUE (clickBeside (editor, rightMargin));
+        expectEditorTakesTheKeyboard (editor);
+        user->input.type ("d");
+        EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Abcd"; }))
+            << "after a click in the right margin the field holds \"" << field.getText() << "\"";
+
+        user->input.pressKey (XK_Return);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("save [Abcd]"); }))
+            << "calls: " << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+    }
+    {
+        SCOPED_TRACE ("the crash-report card opened by the user");
+        EmbeddedEditor editor (user->host.getId(), 0, 900);
+        user->setPluginWindow (editor.windowId());
+        waitUntilShown (editor);
+        EmbeddedEditor::showCard (editor.prompt, true);
+        expectEditorTakesTheKeyboard (editor);
+        const auto hostKeys = user->host.getKeysReceived().size();
+
+        ASSERT_TRUE (clickBeside (editor, rightMargin));
+        expectEditorTakesTheKeyboard (editor);
+        user->input.pressKey (XK_Escape);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("not now"); }))
+            << "Escape after a click in the margin did not close the card; calls: "
+            << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "the card's Escape reached the host";
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
+    }
+    {
+        SCOPED_TRACE ("the save popup open, the user since in the host's own window");
+        EmbeddedEditor editor (user->host.getId(), 0, 900);
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        expectEditorTakesTheKeyboard (editor);
+
+        ASSERT_TRUE (user->click (hostsOwn));
+        ASSERT_EQ (user->checkHostGetsKeys(), juce::String()) << "after a click in the host's own window";
+        for (const auto margin : { leftMargin, rightMargin })
+        {
+            ASSERT_TRUE (clickBeside (editor, margin));
+            EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after a click at " << margin.toString();
+        }
+        EXPECT_TRUE (editor.popup.isVisible());
+
+        // A click into the popup takes the keyboard again.
+        click (editor, editor.popup.getNameEditor());
+        expectEditorTakesTheKeyboard (editor);
+        user->input.pressKey (XK_Escape);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("cancel"); }));
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the popup";
+    }
+}

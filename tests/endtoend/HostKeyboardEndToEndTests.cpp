@@ -314,6 +314,62 @@ TEST_F (HostKeyboardEndToEnd, AClickInTheHostsViewBesideTheEditorWhileTheCrashOf
     clickBesideThePictureThenIntoTheCrashOffer (HostedView::SizeAsks::refused, { { 750, 400 } });
 }
 
+TEST_F (HostKeyboardEndToEnd, AClickBesideTheLetterboxedPictureLeavesTheKeyboardWithTheOverlayTheUserOpened)
+{
+    // The picture letterboxed at x 150 to 750; the host takes the keyboard
+    // at every click, the margins' included.
+    const juce::Point<int> leftMargin (60, 400), rightMargin (840, 400);
+    {
+        SCOPED_TRACE ("the save popup, its name being typed");
+        Session session ({}, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
+        ASSERT_EQ (session.open(), juce::String());
+        auto& user = session.user;
+
+        // It opens with the name all selected: what is typed replaces it.
+        ASSERT_TRUE (user.click (onScreen (Layout::savePresetButton.rect) + session.pictureOffset()));
+        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+            << "the save popup opened by a click never took the keyboard";
+        const auto hostKeys = user.host.getKeysReceived().size();
+        user.input.type ("Ab");
+        for (const auto& [margin, typed] : { std::pair (leftMargin, "c"), std::pair (rightMargin, "d") })
+        {
+            ASSERT_TRUE (user.click (margin));
+            ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+                << "a click at " << margin.toString() << " left the keyboard with the host";
+            user.input.type (typed);
+        }
+        user.input.pressKey (XK_Return);
+
+        const auto file = presetFile (session.home, "Abcd");
+        EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
+            << "no preset file " << file.getFullPathName() << ": the name lost what was typed after a click";
+        const auto keys = user.host.getKeysReceived();
+        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
+            << "keys typed into the name reached the host";
+        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+    }
+    {
+        SCOPED_TRACE ("the settings");
+        Session session ({}, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
+        ASSERT_EQ (session.open(), juce::String());
+        auto& user = session.user;
+        ASSERT_TRUE (user.click (onScreen (Layout::settingsButton.rect) + session.pictureOffset()));
+        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+            << "the settings opened by a click never took the keyboard";
+        const auto hostKeys = user.host.getKeysReceived().size();
+
+        ASSERT_TRUE (user.click (leftMargin));
+        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+            << "a click in the margin left the keyboard with the host";
+        user.input.pressKey (XK_Escape);
+        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the settings";
+        const auto keys = user.host.getKeysReceived();
+        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
+            << "the settings' Escape reached the host";
+        EXPECT_TRUE (session.dragTurnsDrive()) << "the settings are still open";
+    }
+}
+
 TEST_F (HostKeyboardEndToEnd, TheDiagnosticsCardOpenedFromTheSettingsKeepsTheKeyboardTheSettingsHad)
 {
     Session session;
