@@ -13,8 +13,10 @@
 // the connection's lock for its life (recursive for its thread), so no other
 // thread's request is made inside it, and notes the next request's serial as
 // it starts, as GTK's own trap does, so that an error of an earlier request
-// read meanwhile still goes where it always went. It syncs when asked and
-// when it ends, so that its own requests' errors come back to it.
+// read meanwhile still goes where it always went: to an outer trap of the
+// thread when it was made inside one, else to the process's handler. It syncs
+// when asked and when it ends, so that its own requests' errors come back to
+// it.
 //
 // Header-only: the framework's own window code is built with it too. Xlib is
 // looked up where it is already loaded, as the framework loads it; without
@@ -163,15 +165,17 @@ private:
     }
 
     // True takes the error: the process's handler never sees it. Only an
-    // error of a request made inside a trap of this thread's is taken.
+    // error of a request made inside a trap of this thread's is taken, by the
+    // innermost trap on the connection that was open when the request was
+    // made (traps nest: an outer trap's error may be read inside an inner
+    // one).
     static int takeError (::Display* d, void* rawError, XExtCodes*, int* result)
     {
+        const auto serial = serialOf (d, rawError);
         for (auto* trap = innermost(); trap != nullptr; trap = trap->outer)
         {
-            if (trap->display != d)
-                continue;
-            if (serialOf (d, rawError) - trap->firstRequest >= (1ul << 31))
-                return False; // made before the trap began
+            if (trap->display != d || serial - trap->firstRequest >= (1ul << 31))
+                continue; // another connection's, or made before this trap began
             ++trap->failures;
             *result = 0;
             return True;

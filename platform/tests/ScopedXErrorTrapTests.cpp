@@ -134,3 +134,28 @@ TEST_F (ScopedXErrorTrapAcrossThreads, AnErrorOfARequestMadeJustBeforeTheTrapRea
         EXPECT_EQ (handler.getErrors().size(), 1u) << "errors the process's handler saw:\n" << handler.describeErrors();
     }
 }
+
+TEST_F (ScopedXErrorTrapAcrossThreads, AnOuterTrapsErrorReadInsideANestedTrapIsTheOuterTraps)
+{
+    auto* display = connection.display;
+    const auto gone = connection.goneWindow();
+    HostXErrorHandler handler;
+    {
+        ScopedXErrorTrap outer (display);
+        XMapWindow (display, gone); // not sent yet: the inner trap's sync reads its error
+        {
+            ScopedXErrorTrap inner (display);
+            EXPECT_FALSE (inner.hasFailed()) << "the inner trap took the outer trap's error";
+        }
+        EXPECT_TRUE (outer.hasFailed()) << "the outer trap lost its request's error";
+
+        // The inner trap's own errors stay its own.
+        {
+            ScopedXErrorTrap inner (display);
+            XMapWindow (display, gone);
+            EXPECT_TRUE (inner.hasFailed());
+        }
+    }
+    XSync (display, False);
+    EXPECT_TRUE (handler.getErrors().empty()) << "errors the process's handler saw:\n" << handler.describeErrors();
+}
