@@ -430,6 +430,18 @@ TEST (EditorControls, AnEqPressOffTheHandlesMovesTheNearerThumbThereAndTheDragFo
           ID::eqHpfFreq, 20000.0f, 0.0f },
         { "crossed, on the left handle, dragged past the start of the track", 5000.0f, 1000.0f, 1000.0f, -3.0f, -400.0f,
           ID::eqLpfFreq, 20.0f, 0.0f },
+        // The track is skewed: nearer in Hz to the low thumb, nearer on screen
+        // to the high one.
+        { "at 100 Hz and 10 kHz, nearer the right thumb on screen, press only", 100.0f, 10000.0f, 3400.0f, 0.0f, 0.0f,
+          ID::eqLpfFreq, 3400.0f, 0.0f },
+        { "at 100 Hz and 10 kHz, nearer the right thumb on screen, drag", 100.0f, 10000.0f, 3400.0f, 0.0f, -30.0f,
+          ID::eqLpfFreq, 3400.0f, -30.0f },
+        { "crossed, at 10 kHz and 100 Hz, nearer the right thumb on screen", 10000.0f, 100.0f, 3400.0f, 0.0f, 0.0f,
+          ID::eqHpfFreq, 3400.0f, 0.0f },
+        { "at 50 Hz and 2 kHz, nearer the right thumb on screen", 50.0f, 2000.0f, 743.0f, 0.0f, 0.0f, ID::eqLpfFreq,
+          743.0f, 0.0f },
+        { "at 1 kHz and 16 kHz, nearer the right thumb on screen", 1000.0f, 16000.0f, 7700.0f, 0.0f, 0.0f,
+          ID::eqLpfFreq, 7700.0f, 0.0f },
     };
 
     EditorHarness harness;

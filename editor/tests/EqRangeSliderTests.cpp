@@ -198,6 +198,42 @@ TEST (EqRangeSlider, PressOnAHandleGrabsItsThumbAndOffTheHandlesMovesTheNearerTh
     }
 }
 
+// The track is skewed: the thumb nearer in Hz can lie far off on screen. A
+// press off the handles moves the one nearer where they are drawn.
+TEST (EqRangeSlider, APressOffTheHandlesMovesTheThumbNearerOnTheTrackAsDrawn)
+{
+    const struct
+    {
+        double lowCut, highCut;
+        float x;
+        bool movesMax;
+    } cases[] = {
+        { 100.0, 10000.0, 270.0f, true },  // 3.4 kHz: nearer 100 Hz in Hz, nearer 10 kHz on screen
+        { 50.0, 2000.0, 209.0f, true },    // 743 Hz, likewise
+        { 1000.0, 16000.0, 311.0f, true }, // 7.7 kHz, likewise
+        { 100.0, 10000.0, 200.0f, false }, // nearer the low thumb both ways
+        { 100.0, 10000.0, 120.0f, false }, // below the low thumb
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.lowCut) + " and " + juce::String (c.highCut) + " Hz, pressed at "
+                      + juce::String (c.x));
+        // The model: where each thumb is drawn and the value under the press.
+        const double lowX = 39.0 + 329.0 * proportionOfCutoff (c.lowCut);
+        const double highX = 39.0 + 329.0 * proportionOfCutoff (c.highCut);
+        ASSERT_EQ (std::abs (c.x - highX) < std::abs (c.x - lowX), c.movesMax) << "the case's own premise";
+        const double pressed = cutoffAtProportion ((c.x - 39.0) / 329.0);
+
+        EditorSizedSlider fixture;
+        auto& slider = fixture.slider;
+        slider.setMinAndMaxValues (c.lowCut, c.highCut, juce::dontSendNotification);
+        dragThrough (slider, { at (c.x) });
+        EXPECT_EQ (slider.isDraggingMax(), c.movesMax);
+        EXPECT_NEAR (slider.getMinValue(), c.movesMax ? c.lowCut : pressed, pressed * 1.0e-4);
+        EXPECT_NEAR (slider.getMaxValue(), c.movesMax ? pressed : c.highCut, pressed * 1.0e-4);
+    }
+}
+
 // A thumb grabbed by its handle moves by the pointer's movement since the
 // press, from where the thumb was: a handle several pixels wide can be taken
 // anywhere on it without its value jumping. A thumb moved to a press off the

@@ -65,23 +65,26 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
     const double value = valueAtX (x);
     const double minimum = getMinValue();
     const double maximum = getMaxValue();
+    const float minimumX = xForValue (minimum), maximumX = xForValue (maximum);
     const bool onMinimum = isOnHandle (x, false), onMaximum = isOnHandle (x, true);
 
-    // On one handle only: that thumb. Otherwise the nearer; thumbs on top of
-    // each other: the one that can move towards the pointer, or both at the
-    // bottom of the track could never be pulled apart.
+    // On one handle only: that thumb. Otherwise the nearer on the track as
+    // drawn (the track is skewed: nearer in Hz can be far away on screen), the
+    // minimum on a tie; thumbs on top of each other: the one that can move
+    // towards the pointer, or both at the bottom of the track could never be
+    // pulled apart.
     if (onMinimum != onMaximum)
         draggingMax = onMaximum;
     else if (minimum >= maximum)
         draggingMax = value > maximum;
     else
-        draggingMax = std::abs (value - minimum) > std::abs (value - maximum);
+        draggingMax = std::abs (x - minimumX) > std::abs (x - maximumX);
     draggingLowCut = draggingMax == crossed;
 
     // A handle is several pixels wide: a press on it only takes hold of the
     // thumb, and the drag moves it by the pointer's movement from here.
     grabbedValue = draggingMax ? maximum : minimum;
-    grabbedThumbX = xForValue (grabbedValue);
+    grabbedThumbX = draggingMax ? maximumX : minimumX;
     pressX = x;
 
     // The gesture opens before the first move so the host sees every value

@@ -11,9 +11,10 @@ namespace Lanternmoth
 // handle (on any pixel the width it is drawn at covers) grabs that thumb
 // without moving it, and a drag moves it by the pointer's movement since the
 // press: a handle can be taken anywhere on it without its value jumping. A
-// press on the track off both handles moves the nearer thumb (the minimum on
-// a tie; when the thumbs lie on top of each other, the one on the pointer's
-// side) to the pressed value, and a drag then follows the pointer. Thumbs
+// press on the track off both handles moves the thumb nearer on the track as
+// drawn (the minimum on a tie; when the thumbs lie on top of each other, the
+// one on the pointer's side) to the pressed value, and a drag then follows
+// the pointer. Thumbs
 // never cross, and the grab area reaches past both ends of the track by the
 // insets.
 //
