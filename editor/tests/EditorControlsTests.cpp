@@ -709,6 +709,83 @@ TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
         }
 }
 
+// Both cutoffs at one value: the handles lie on top of each other, the low
+// one drawn a little wider. A press on any column either covers and a drag
+// pulls the thumbs apart the way it goes, inside the moved cutoff's gesture.
+TEST (EditorControls, StackedEqThumbsComeApartTheWayTheDragGoes)
+{
+    // The handle's opaque columns, read from its image.
+    const auto image = Lanternmoth::Art::decodeArtImage (Lanternmoth::Art::makeArtSource ("eqhandle_png"));
+    ASSERT_TRUE (image.isValid());
+    int first = -1, last = -1;
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getAlpha() >= 230)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    ASSERT_GE (first, 0);
+
+    EditorHarness harness;
+    const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
+    auto* eq = dynamic_cast<Lanternmoth::EqRangeSlider*> (harness.editor->findControl ("eqRangeSlider"));
+    ASSERT_NE (eq, nullptr);
+    for (const auto& size : eqEditorSizes)
+        for (const float stacked : { 20.0f, 1000.0f })
+        {
+            const auto track = eqTrackAt (size);
+            const float y = (float) track.getCentreY();
+            const float centre = trackX (range, track, stacked);
+
+            // The outermost columns either handle covers, even in part.
+            float firstColumn = 1.0e9f, lastColumn = -1.0e9f;
+            for (const auto* anchor : { &Layout::eqLowOffset, &Layout::eqHighOffset })
+            {
+                const float drawn =
+                    (float) expectedPixels (anchor->rect, size.picture.getWidth(), size.picture.getHeight()).getWidth();
+                const float left = centre - drawn / 2.0f + (float) first * drawn / (float) image.getWidth();
+                const float right = centre - drawn / 2.0f + (float) (last + 1) * drawn / (float) image.getWidth();
+                firstColumn = std::min (firstColumn, std::floor (left));
+                lastColumn = std::max (lastColumn, std::ceil (right) - 1.0f);
+            }
+
+            for (float x = firstColumn; x <= lastColumn; x += 1.0f)
+                for (const float dragBy : { 60.0f, -60.0f })
+                {
+                    const bool right = dragBy > 0.0f;
+                    if (! right && stacked == 20.0f)
+                        continue; // nothing can move left of the track's start
+                    SCOPED_TRACE (juce::String ("both at ") + juce::String (stacked) + " Hz, pressed at "
+                                  + juce::String (x - centre) + " px from them, dragged by " + juce::String (dragBy)
+                                  + ", " + size.name);
+                    // Apart first: the control follows the cutoffs only once
+                    // they move by more than a rounding.
+                    showEqCutoffsAt (harness, 200.0f, 5000.0f, size);
+                    showEqCutoffsAt (harness, stacked, stacked, size);
+                    ASSERT_EQ (eq->getMinValue(), eq->getMaxValue());
+                    const char* moves = right ? ID::eqLpfFreq : ID::eqHpfFreq;
+                    GestureCounter moved (*harness.processor.parameters.getParameter (moves));
+                    GestureCounter other (*harness.processor.parameters.getParameter (otherCutoff (moves)));
+
+                    harness.drag ({ x, y }, { x + dragBy, y });
+                    // Where the moved thumb is drawn: the cutoff near 20 Hz
+                    // moves by less than its 0.01 Hz step across pixels.
+                    const double movedValue = right ? eq->getMaxValue() : eq->getMinValue();
+                    EXPECT_NEAR ((float) eq->getX() + eq->xForValue (movedValue), centre + dragBy, 0.5f)
+                        << movedValue << " Hz";
+                    EXPECT_EQ (harness.raw (moves) > stacked, right) << harness.raw (moves) << " Hz";
+                    EXPECT_EQ (harness.raw (otherCutoff (moves)), stacked);
+                    EXPECT_EQ (moved.ends, moved.begins);
+                    EXPECT_GE (moved.begins, 1);
+                    EXPECT_EQ (moved.changesOutsideGesture, 0);
+                    EXPECT_EQ (other.changes, 0);
+                    EXPECT_EQ (other.ends, other.begins);
+                }
+        }
+}
+
 TEST (EditorControls, OnlyARightClickOpensTheGuiScaleMenu)
 {
     EditorHarness harness;

@@ -234,6 +234,55 @@ TEST (EqRangeSlider, APressOffTheHandlesMovesTheThumbNearerOnTheTrackAsDrawn)
     }
 }
 
+// Thumbs on top of each other: wherever on their handles the press lands (on
+// one handle only where one is drawn wider), they come apart the way the drag
+// goes, inside the gesture of the thumb that moves.
+TEST (EqRangeSlider, StackedThumbsComeApartTheWayTheDragGoes)
+{
+    for (const double stacked : { 0.0, 50.0, 100.0 })
+        for (const auto& [minimumHandle, maximumHandle] : { std::pair (7.0f, 6.0f), std::pair (6.0f, 7.0f) })
+            for (const float dragBy : { 10.0f, -10.0f })
+            {
+                // Every pixel column either handle covers (a press covers x to x + 1).
+                const float halfWidest = std::max (minimumHandle, maximumHandle) / 2.0f;
+                for (float x = std::floor ((float) stacked - halfWidest); x <= (float) stacked + halfWidest; x += 1.0f)
+                {
+                    if (std::abs (x + 0.5f - (float) stacked) >= halfWidest + 0.5f || x < 0.0f || x >= 100.0f)
+                        continue;
+                    SCOPED_TRACE (juce::String ("both at ") + juce::String (stacked) + ", handles "
+                                  + juce::String (minimumHandle) + "/" + juce::String (maximumHandle) + ", pressed at "
+                                  + juce::String (x) + ", dragged by " + juce::String (dragBy));
+
+                    LinearSlider fixture (stacked, stacked, minimumHandle, maximumHandle);
+                    auto& slider = fixture.slider;
+                    juce::StringArray events;
+                    slider.onValueChange = [&] { events.add ("value"); };
+                    slider.onThumbDrag = [&] (bool isMax, bool isDown)
+                    { events.add (juce::String (isDown ? "grab " : "release ") + (isMax ? "max" : "min")); };
+                    dragThrough (slider, { at (x), at (x + dragBy) });
+
+                    // The model: the thumb on the drag's side moves by the
+                    // drag, up to the end of the track.
+                    const bool right = dragBy > 0.0f;
+                    const double moved = juce::jlimit (0.0, 100.0, stacked + dragBy);
+                    EXPECT_DOUBLE_EQ (slider.getMinValue(), right ? stacked : moved);
+                    EXPECT_DOUBLE_EQ (slider.getMaxValue(), right ? moved : stacked);
+
+                    // Every value inside the moving thumb's gesture, which ends last.
+                    const juce::String thumb = right ? "max" : "min";
+                    ASSERT_FALSE (events.isEmpty());
+                    EXPECT_EQ (events[events.size() - 1], "release " + thumb) << events.joinIntoString (", ");
+                    const int grab = events.indexOf ("grab " + thumb);
+                    ASSERT_GE (grab, 0) << events.joinIntoString (", ");
+                    for (int i = 0; i < events.size(); ++i)
+                        if (events[i] == "value")
+                            EXPECT_GT (i, grab) << events.joinIntoString (", ");
+                    EXPECT_EQ (events.indexOf ("value"), moved == stacked ? -1 : grab + 1)
+                        << events.joinIntoString (", ");
+                }
+            }
+}
+
 // A thumb grabbed by its handle moves by the pointer's movement since the
 // press, from where the thumb was: a handle several pixels wide can be taken
 // anywhere on it without its value jumping. A thumb moved to a press off the

@@ -67,19 +67,21 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
     const double maximum = getMaxValue();
     const float minimumX = xForValue (minimum), maximumX = xForValue (maximum);
     const bool onMinimum = isOnHandle (x, false), onMaximum = isOnHandle (x, true);
+    const bool stacked = std::abs (maximumX - minimumX) < 1.0f;
 
-    // On one handle only: that thumb. Otherwise the nearer on the track as
-    // drawn (the track is skewed: nearer in Hz can be far away on screen), the
-    // minimum on a tie; thumbs on top of each other: the one that can move
-    // towards the pointer, or both at the bottom of the track could never be
-    // pulled apart.
-    if (onMinimum != onMaximum)
-        draggingMax = onMaximum;
-    else if (minimum >= maximum)
+    // Thumbs on top of each other: the one on the pointer's side for now,
+    // and when the press is on their handles, the one the drag heads for
+    // once it moves (either could be under the pointer). On one handle only:
+    // that thumb. Otherwise the nearer on the track as drawn (the track is
+    // skewed: nearer in Hz can be far away on screen), the minimum on a tie.
+    if (stacked)
         draggingMax = value > maximum;
+    else if (onMinimum != onMaximum)
+        draggingMax = onMaximum;
     else
         draggingMax = std::abs (x - minimumX) > std::abs (x - maximumX);
     draggingLowCut = draggingMax == crossed;
+    choosingByDirection = stacked && (onMinimum || onMaximum);
 
     // A handle is several pixels wide: a press on it only takes hold of the
     // thumb, and the drag moves it by the pointer's movement from here.
@@ -94,7 +96,7 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 
     // Off the handles: the thumb goes to the value pressed, and the drag
     // follows the pointer from there.
-    if (! (draggingMax ? onMaximum : onMinimum))
+    if (! (draggingMax ? onMaximum : onMinimum) && ! choosingByDirection)
     {
         moveGrabbedThumb (value);
         grabbedValue = draggingMax ? getMaxValue() : getMinValue();
@@ -104,10 +106,31 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 
 void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    const float movedBy = e.position.x - pressX;
+    if (choosingByDirection && movedBy != 0.0f)
+        takeThumbDraggedTowards (movedBy > 0.0f);
+
     // Back over the press (or moved only up or down): exactly the value it
     // had, not one through a round trip of the mapping.
-    const float movedBy = e.position.x - pressX;
     moveGrabbedThumb (movedBy == 0.0f ? grabbedValue : valueAtX (grabbedThumbX + movedBy));
+}
+
+// The stacked thumbs come apart the way the drag goes: the other thumb
+// could not move that way past this one. Its gesture replaces this one's.
+void EqRangeSlider::takeThumbDraggedTowards (bool right)
+{
+    choosingByDirection = false;
+    if (right == draggingMax)
+        return;
+
+    if (onThumbDrag != nullptr)
+        onThumbDrag (draggingMax, false);
+    draggingMax = right;
+    draggingLowCut = draggingMax == crossed;
+    grabbedValue = draggingMax ? getMaxValue() : getMinValue();
+    grabbedThumbX = xForValue (grabbedValue);
+    if (onThumbDrag != nullptr)
+        onThumbDrag (draggingMax, true);
 }
 
 void EqRangeSlider::mouseUp (const juce::MouseEvent&)

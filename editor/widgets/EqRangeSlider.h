@@ -14,9 +14,9 @@ namespace Lanternmoth
 // press on the track off both handles moves the thumb nearer on the track as
 // drawn (the minimum on a tie; when the thumbs lie on top of each other, the
 // one on the pointer's side) to the pressed value, and a drag then follows
-// the pointer. Thumbs
-// never cross, and the grab area reaches past both ends of the track by the
-// insets.
+// the pointer. Thumbs on top of each other pressed on their handles come
+// apart the way the drag goes. Thumbs never cross, and the grab area reaches
+// past both ends of the track by the insets.
 //
 // The pointer is mapped through the slider's normalisable range, which the
 // editor sets to the parameter's own range without its step (a 0.01 Hz step
@@ -68,12 +68,15 @@ public:
     bool isDraggingLowCut() const noexcept { return draggingLowCut; }
 
     // Called with (isMax, true) when a thumb is grabbed, before it moves, and
-    // with (isMax, false) when it is let go, after its last move.
+    // with (isMax, false) when it is let go, after its last move. Stacked
+    // thumbs grabbed together: the one on the pointer's side is grabbed at
+    // the press, and let go for the other if the drag heads the other way.
     std::function<void (bool isMax, bool isDown)> onThumbDrag;
 
 private:
     int trackLength() const noexcept;
     void moveGrabbedThumb (double value);
+    void takeThumbDraggedTowards (bool right);
 
     bool isOnHandle (float x, bool maximumThumb) const;
 
@@ -82,6 +85,7 @@ private:
     bool draggingMax = false;
     bool crossed = false;
     bool draggingLowCut = true;
+    bool choosingByDirection = false; // stacked thumbs: the drag's way picks
     double grabbedValue = 0.0;
     float grabbedThumbX = 0.0f, pressX = 0.0f;
 
