@@ -5,15 +5,15 @@
 // the host keeps the keyboard in its own; on Linux a key that reaches the
 // plug-in's window never reaches the host. So the plug-in's window takes the
 // keyboard only while the user works with such an overlay: when the user
-// opens it (take) or presses the mouse in it. These are the only times the
-// plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan). A
-// click elsewhere in the window (beside the picture, say) leaves the keyboard
-// where it was before the click: with the overlay that has it, its focused
-// field included, though the host's click-to-focus takes it at the click;
-// with the host when the host has it, also when an overlay the user worked
-// with is open but the user has since moved the keyboard elsewhere (the
-// pointer came back into the window after the window lost it). An overlay
-// that opens by itself takes nothing. When the overlay closes
+// opens it (take) or presses the mouse in it, and again at a click elsewhere
+// in the window (beside the picture, say) while the overlay has it, as the
+// host's click-to-focus takes it at the click. These are the only times the
+// plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan), so a
+// click elsewhere leaves the keyboard where it was before the click: with the
+// overlay, its focused field included, or with the host, also when an overlay
+// the user worked with is open but the user has since moved the keyboard
+// elsewhere (the pointer came back into the window after the window lost
+// it). An overlay that opens by itself takes nothing. When the overlay closes
 // (hidden, disabled, taken off the editor, gone) the keyboard goes back to
 // the host's window, unless another overlay of that window that the user
 // still works with keeps it (it then gets the focus), or the user has moved
