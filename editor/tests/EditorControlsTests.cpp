@@ -636,6 +636,36 @@ TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
     }
 }
 
+// The part of the EQ handle's image that is drawn opaque: its first and last
+// columns, read from the image, as shares of its width.
+struct EqHandleOpaqueSpan
+{
+    float start = 0.0f, end = 0.0f; // 0 to 1 across the image; empty when unread
+
+    static EqHandleOpaqueSpan read()
+    {
+        const auto image = Lanternmoth::Art::decodeArtImage (Lanternmoth::Art::makeArtSource ("eqhandle_png"));
+        int first = -1, last = -1;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y)
+                if (image.getPixelAt (x, y).getAlpha() >= 230)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        if (first < 0)
+            return {};
+        return { (float) first / (float) image.getWidth(), (float) (last + 1) / (float) image.getWidth() };
+    }
+
+    bool isEmpty() const noexcept { return end <= start; }
+
+    // Where it lies when the handle is drawn this wide around this x.
+    float leftAt (float centre, float drawn) const noexcept { return centre - drawn / 2.0f + start * drawn; }
+    float rightAt (float centre, float drawn) const noexcept { return centre - drawn / 2.0f + end * drawn; }
+};
+
 // A thumb is taken hold of within its handle as drawn and nowhere else: a
 // press on any pixel column the opaque part of the handle's image covers (as
 // the editor draws it across the offset anchor), its outermost ones
@@ -643,19 +673,8 @@ TEST (EditorControls, ADroppedEqThumbIsDrawnUnderThePointer)
 // thumb there.
 TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
 {
-    // The handle's opaque columns, read from its image.
-    const auto image = Lanternmoth::Art::decodeArtImage (Lanternmoth::Art::makeArtSource ("eqhandle_png"));
-    ASSERT_TRUE (image.isValid());
-    int first = -1, last = -1;
-    for (int x = 0; x < image.getWidth(); ++x)
-        for (int y = 0; y < image.getHeight(); ++y)
-            if (image.getPixelAt (x, y).getAlpha() >= 230)
-            {
-                first = first < 0 ? x : first;
-                last = x;
-                break;
-            }
-    ASSERT_GE (first, 0);
+    const auto opaque = EqHandleOpaqueSpan::read();
+    ASSERT_FALSE (opaque.isEmpty()) << "the handle's image has no opaque column";
 
     struct Thumb
     {
@@ -678,8 +697,7 @@ TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
                                                         size.picture.getHeight())
                                     .getWidth();
             const float centre = trackX (range, track, thumb.hz);
-            const float left = centre - drawn / 2.0f + (float) first * drawn / (float) image.getWidth();
-            const float right = centre - drawn / 2.0f + (float) (last + 1) * drawn / (float) image.getWidth();
+            const float left = opaque.leftAt (centre, drawn), right = opaque.rightAt (centre, drawn);
             // The outermost pixel columns it covers, even in part.
             const float firstColumn = std::floor (left), lastColumn = std::ceil (right) - 1.0f;
 
@@ -714,19 +732,8 @@ TEST (EditorControls, AnEqThumbIsTakenHoldOfWithinItsDrawnHandleOnly)
 // pulls the thumbs apart the way it goes, inside the moved cutoff's gesture.
 TEST (EditorControls, StackedEqThumbsComeApartTheWayTheDragGoes)
 {
-    // The handle's opaque columns, read from its image.
-    const auto image = Lanternmoth::Art::decodeArtImage (Lanternmoth::Art::makeArtSource ("eqhandle_png"));
-    ASSERT_TRUE (image.isValid());
-    int first = -1, last = -1;
-    for (int x = 0; x < image.getWidth(); ++x)
-        for (int y = 0; y < image.getHeight(); ++y)
-            if (image.getPixelAt (x, y).getAlpha() >= 230)
-            {
-                first = first < 0 ? x : first;
-                last = x;
-                break;
-            }
-    ASSERT_GE (first, 0);
+    const auto opaque = EqHandleOpaqueSpan::read();
+    ASSERT_FALSE (opaque.isEmpty()) << "the handle's image has no opaque column";
 
     EditorHarness harness;
     const auto& range = harness.processor.parameters.getParameterRange (ID::eqHpfFreq);
@@ -745,10 +752,8 @@ TEST (EditorControls, StackedEqThumbsComeApartTheWayTheDragGoes)
             {
                 const float drawn =
                     (float) expectedPixels (anchor->rect, size.picture.getWidth(), size.picture.getHeight()).getWidth();
-                const float left = centre - drawn / 2.0f + (float) first * drawn / (float) image.getWidth();
-                const float right = centre - drawn / 2.0f + (float) (last + 1) * drawn / (float) image.getWidth();
-                firstColumn = std::min (firstColumn, std::floor (left));
-                lastColumn = std::max (lastColumn, std::ceil (right) - 1.0f);
+                firstColumn = std::min (firstColumn, std::floor (opaque.leftAt (centre, drawn)));
+                lastColumn = std::max (lastColumn, std::ceil (opaque.rightAt (centre, drawn)) - 1.0f);
             }
 
             for (float x = firstColumn; x <= lastColumn; x += 1.0f)
