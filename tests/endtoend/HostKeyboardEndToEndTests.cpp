@@ -157,9 +157,9 @@ struct Session
     }
 
     // The browser opened by a click on the preset's name has the keyboard.
-    bool openTheBrowser()
+    bool openTheBrowser (juce::Point<int> pictureAt = {})
     {
-        return user.click (onScreen (Layout::presetNameButton.rect))
+        return user.click (onScreen (Layout::presetNameButton.rect) + pictureAt)
                && user.waitFor ([this] { return user.pluginHasTheKeyboard(); });
     }
 
@@ -367,6 +367,149 @@ TEST_F (HostKeyboardEndToEnd, AClickBesideTheLetterboxedPictureLeavesTheKeyboard
         EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
             << "the settings' Escape reached the host";
         EXPECT_TRUE (session.dragTurnsDrive()) << "the settings are still open";
+    }
+}
+
+// Letterboxed at 900 x 800 (the picture at x 150 to 750), the host taking the
+// keyboard at every click: a click on each kind of place leaves the keys
+// where they were, unless it opens or closes what has them.
+TEST_F (HostKeyboardEndToEnd, AClickOnEachKindOfPlaceWithTheKeysAtTheHostLeavesThemThere)
+{
+    Session session (markUncleanSession, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+    const auto offset = session.pictureOffset();
+    const auto log = activityLog (session.home);
+    ASSERT_TRUE (user.waitFor ([&log] { return log.loadFileAsString().contains ("crash report offered"); }))
+        << "no crash report offered";
+
+    // The card that showed by itself lies over the picture: the Output knob
+    // lies beside it, under its backdrop, whose click dismisses it.
+    ASSERT_TRUE (user.click (knobOnScreen (Lanternmoth::ParameterIDs::outputGain) + offset));
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a click beside the card";
+    ASSERT_TRUE (session.dragTurnsDrive()) << "the card is still open";
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> where;
+    } places[] { { "on a knob", knobOnScreen (Lanternmoth::ParameterIDs::outputGain) + offset },
+                 { "on a switch", onScreen (Layout::eqLowMode.rect) + offset },
+                 { "on the title", editorTitle + offset },
+                 { "in the left margin", { 60, 400 } },
+                 { "in the right margin", { 840, 400 } } };
+    for (const auto& place : places)
+    {
+        ASSERT_TRUE (user.click (place.where));
+        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after a click " << place.what;
+    }
+}
+
+TEST_F (HostKeyboardEndToEnd, AClickOnEachKindOfPlaceLeavesTheKeysWithTheOverlayTheUserOpenedUntilItCloses)
+{
+    // The settings' click areas answer once they are drawn, as the user sees them.
+    const auto openTheSettings = [] (Session& session)
+    {
+        auto& user = session.user;
+        const auto button = settingsSendToSupport + session.pictureOffset();
+        const auto underTheButton = user.input.getShownColour (button.x, button.y);
+        return user.click (onScreen (Layout::settingsButton.rect) + session.pictureOffset())
+               && user.waitFor ([&user] { return user.pluginHasTheKeyboard(); })
+               && user.waitFor ([&user, button, underTheButton]
+                                { return user.input.getShownColour (button.x, button.y) != underTheButton; });
+    };
+    struct Overlay
+    {
+        const char* name;
+        bool offersACrashReport;
+        std::function<bool (Session&)> open; // by the user's clicks, the keys then in it
+        juce::Point<int> inside;             // in the picture, where a click does nothing but reach it
+    };
+    // The crash offer first: a process offers it at its first editor only.
+    const Overlay overlays[] {
+        { "the crash-report card, clicked into", true,
+          [] (Session& s)
+          {
+              const auto log = activityLog (s.home);
+              return s.user.waitFor ([&log] { return log.loadFileAsString().contains ("crash report offered"); })
+                     && s.user.click (crashCardBody + s.pictureOffset())
+                     && s.user.waitFor ([&s] { return s.user.pluginHasTheKeyboard(); });
+          },
+          crashCardBody },
+        { "the browser", false, [] (Session& s) { return s.openTheBrowser (s.pictureOffset()); }, { 460, 253 } },
+        { "the save popup",
+          false,
+          [] (Session& s)
+          {
+              return s.user.click (onScreen (Layout::savePresetButton.rect) + s.pictureOffset())
+                     && s.user.waitFor ([&s] { return s.user.pluginHasTheKeyboard(); });
+          },
+          { 300, 330 } },
+        { "the settings", false, openTheSettings, { 117, 425 } },
+        { "the diagnostics card", false,
+          [openTheSettings] (Session& s)
+          {
+              // It takes the settings' place: beside it, where the settings
+              // lay, the backdrop shows.
+              const auto besideTheCard = juce::Point<int> (530, 500) + s.pictureOffset();
+              if (! openTheSettings (s))
+                  return false;
+              const auto settingsShown = s.user.input.getShownColour (besideTheCard.x, besideTheCard.y);
+              return s.user.click (settingsSendToSupport + s.pictureOffset())
+                     && s.user.waitFor (
+                         [&s, besideTheCard, settingsShown]
+                         { return s.user.input.getShownColour (besideTheCard.x, besideTheCard.y) != settingsShown; })
+                     && s.user.waitFor ([&s] { return s.user.pluginHasTheKeyboard(); });
+          },
+          crashCardBody },
+    };
+
+    for (const auto& overlay : overlays)
+    {
+        // Closed by Escape, and by a click beside it in the picture (on a
+        // control under its backdrop); the crash offer, shown once, by the
+        // click only.
+        for (const bool byEscape : { false, true })
+        {
+            if (byEscape && overlay.offersACrashReport)
+                continue;
+            SCOPED_TRACE (juce::String (overlay.name)
+                          + (byEscape ? ", closed by Escape" : ", closed by a click beside it"));
+            Session session (overlay.offersACrashReport ? markUncleanSession : std::function<void (const TempHome&)>(),
+                             { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
+            ASSERT_EQ (session.open(), juce::String());
+            auto& user = session.user;
+            ASSERT_TRUE (overlay.open (session)) << "it never opened with the keyboard";
+
+            // Beside the picture and inside the overlay, each followed by a
+            // key: the keys stay with the overlay.
+            const auto hostKeys = user.host.getKeysReceived().size();
+            const struct
+            {
+                const char* what;
+                juce::Point<int> where;
+            } places[] { { "in the left margin", { 60, 400 } },
+                         { "inside it", overlay.inside + session.pictureOffset() },
+                         { "in the right margin", { 840, 400 } } };
+            for (const auto& place : places)
+            {
+                ASSERT_TRUE (user.click (place.where));
+                ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+                    << "a click " << place.what << " left the keyboard with the host";
+                user.input.type ("x");
+            }
+
+            if (byEscape)
+                user.input.pressKey (XK_Escape);
+            else
+                ASSERT_TRUE (
+                    user.click (knobOnScreen (Lanternmoth::ParameterIDs::outputGain) + session.pictureOffset()));
+            EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after it closed";
+            const auto keys = user.host.getKeysReceived();
+            EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
+                << "keys typed while it was open reached the host";
+            EXPECT_TRUE (session.dragTurnsDrive()) << "it did not close";
+        }
     }
 }
 
