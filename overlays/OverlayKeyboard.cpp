@@ -96,30 +96,30 @@ bool OverlayKeyboard::lendsForPress (void* window)
     for (int i = 0; i < desktop.getNumDraggingMouseSources(); ++i)
     {
         const auto* source = desktop.getDraggingMouseSource (i);
-        for (auto* c = source != nullptr ? source->getComponentUnderMouse() : nullptr; c != nullptr;
-             c = c->getParentComponent())
+        if (auto* keyboard = findPressTakerAround (source != nullptr ? source->getComponentUnderMouse() : nullptr,
+                                                   window))
         {
-            if (auto* keyboard = findPressTaker (*c, window))
-            {
-                keyboard->hold (window);
-                return true;
-            }
+            keyboard->hold (window);
+            return true;
         }
     }
     return false;
 }
 
-// The overlay that takes the keyboard when pressed in, if the component is
-// one in this window.
-OverlayKeyboard* OverlayKeyboard::findPressTaker (const juce::Component& c, void* window)
+// The overlay of this window that takes the keyboard when pressed in and
+// holds the component pressed, if any.
+OverlayKeyboard* OverlayKeyboard::findPressTakerAround (const juce::Component* pressed, void* window)
 {
-    for (auto* keyboard : pressTakers())
+    for (auto* c = pressed; c != nullptr; c = c->getParentComponent())
     {
-        auto& overlay = keyboard->overlay;
-        if (&overlay != &c || ! overlay.isShowing() || ! overlay.isEnabled())
-            continue;
-        if (auto* peer = overlay.getPeer(); peer != nullptr && peer->getNativeHandle() == window)
-            return keyboard;
+        for (auto* keyboard : pressTakers())
+        {
+            auto& overlay = keyboard->overlay;
+            if (&overlay != c || ! overlay.isShowing() || ! overlay.isEnabled())
+                continue;
+            if (auto* peer = overlay.getPeer(); peer != nullptr && peer->getNativeHandle() == window)
+                return keyboard;
+        }
     }
     return nullptr;
 }
@@ -307,10 +307,9 @@ void OverlayKeyboard::WindowWatch::mouseDown (const juce::MouseEvent& e)
     auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
     if (peer == nullptr || findHolderWithKeys (peer->getNativeHandle()) != &keyboard)
         return;
-    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
-        if (findPressTaker (*c, peer->getNativeHandle()) != nullptr)
-            return; // the overlay pressed takes the keyboard itself
-    keyboard.keepThroughPress();
+    // An overlay pressed in takes the keyboard itself.
+    if (findPressTakerAround (e.eventComponent, peer->getNativeHandle()) == nullptr)
+        keyboard.keepThroughPress();
 }
 
 void OverlayKeyboard::WindowWatch::mouseUp (const juce::MouseEvent&)

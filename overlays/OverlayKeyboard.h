@@ -76,7 +76,7 @@ private:
     bool askForKeyboard();
     void hold (void* window);
     static bool lendsForPress (void* window);
-    static OverlayKeyboard* findPressTaker (const juce::Component& c, void* window);
+    static OverlayKeyboard* findPressTakerAround (const juce::Component* pressed, void* window);
     static OverlayKeyboard* findHolderWithKeys (void* window);
     void keepThroughPress();
     static juce::Array<OverlayKeyboard*>& pressTakers();
