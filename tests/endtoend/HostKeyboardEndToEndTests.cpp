@@ -148,6 +148,14 @@ struct Session
         return { sizeAsks == HostedView::SizeAsks::followedThenTakenBack ? (size.x - editorWidth) / 2 : 0, 0 };
     }
 
+    // Whether every key the host got after it had this many was a check's
+    // own (z, typed only where the host should have the keyboard).
+    bool hostGotOnlyChecksSince (size_t keysBefore) const
+    {
+        const auto keys = user.host.getKeysReceived();
+        return std::all_of (keys.begin() + (long) keysBefore, keys.end(), [] (auto k) { return k == XK_z; });
+    }
+
     // A drag up on the Drive knob turns it: no overlay lies over it.
     bool dragTurnsDrive()
     {
@@ -314,60 +322,36 @@ TEST_F (HostKeyboardEndToEnd, AClickInTheHostsViewBesideTheEditorWhileTheCrashOf
     clickBesideThePictureThenIntoTheCrashOffer (HostedView::SizeAsks::refused, { { 750, 400 } });
 }
 
-TEST_F (HostKeyboardEndToEnd, AClickBesideTheLetterboxedPictureLeavesTheKeyboardWithTheOverlayTheUserOpened)
+TEST_F (HostKeyboardEndToEnd, ANameTypedAroundClicksBesideTheLetterboxedPictureIsSavedWhole)
 {
     // The picture letterboxed at x 150 to 750; the host takes the keyboard
     // at every click, the margins' included.
-    const juce::Point<int> leftMargin (60, 400), rightMargin (840, 400);
+    Session session ({}, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
+    ASSERT_EQ (session.open(), juce::String());
+    auto& user = session.user;
+
+    // The save popup opens with the name all selected: what is typed
+    // replaces it.
+    ASSERT_TRUE (user.click (onScreen (Layout::savePresetButton.rect) + session.pictureOffset()));
+    ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
+        << "the save popup opened by a click never took the keyboard";
+    const auto hostKeys = user.host.getKeysReceived().size();
+    user.input.type ("Ab");
+    for (const auto& [margin, typed] :
+         { std::pair (juce::Point<int> (60, 400), "c"), std::pair (juce::Point<int> (840, 400), "d") })
     {
-        SCOPED_TRACE ("the save popup, its name being typed");
-        Session session ({}, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
-        ASSERT_EQ (session.open(), juce::String());
-        auto& user = session.user;
-
-        // It opens with the name all selected: what is typed replaces it.
-        ASSERT_TRUE (user.click (onScreen (Layout::savePresetButton.rect) + session.pictureOffset()));
+        ASSERT_TRUE (user.click (margin));
         ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-            << "the save popup opened by a click never took the keyboard";
-        const auto hostKeys = user.host.getKeysReceived().size();
-        user.input.type ("Ab");
-        for (const auto& [margin, typed] : { std::pair (leftMargin, "c"), std::pair (rightMargin, "d") })
-        {
-            ASSERT_TRUE (user.click (margin));
-            ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-                << "a click at " << margin.toString() << " left the keyboard with the host";
-            user.input.type (typed);
-        }
-        user.input.pressKey (XK_Return);
-
-        const auto file = presetFile (session.home, "Abcd");
-        EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
-            << "no preset file " << file.getFullPathName() << ": the name lost what was typed after a click";
-        const auto keys = user.host.getKeysReceived();
-        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
-            << "keys typed into the name reached the host";
-        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+            << "a click at " << margin.toString() << " left the keyboard with the host";
+        user.input.type (typed);
     }
-    {
-        SCOPED_TRACE ("the settings");
-        Session session ({}, { 900, 800 }, HostedView::SizeAsks::followedThenTakenBack);
-        ASSERT_EQ (session.open(), juce::String());
-        auto& user = session.user;
-        ASSERT_TRUE (user.click (onScreen (Layout::settingsButton.rect) + session.pictureOffset()));
-        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-            << "the settings opened by a click never took the keyboard";
-        const auto hostKeys = user.host.getKeysReceived().size();
+    user.input.pressKey (XK_Return);
 
-        ASSERT_TRUE (user.click (leftMargin));
-        ASSERT_TRUE (user.waitFor ([&user] { return user.pluginHasTheKeyboard(); }))
-            << "a click in the margin left the keyboard with the host";
-        user.input.pressKey (XK_Escape);
-        EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the settings";
-        const auto keys = user.host.getKeysReceived();
-        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
-            << "the settings' Escape reached the host";
-        EXPECT_TRUE (session.dragTurnsDrive()) << "the settings are still open";
-    }
+    const auto file = presetFile (session.home, "Abcd");
+    EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
+        << "no preset file " << file.getFullPathName() << ": the name lost what was typed after a click";
+    EXPECT_TRUE (session.hostGotOnlyChecksSince (hostKeys)) << "keys typed into the name reached the host";
+    EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
 }
 
 // Letterboxed at 900 x 800 (the picture at x 150 to 750), the host taking the
@@ -505,9 +489,7 @@ TEST_F (HostKeyboardEndToEnd, AClickOnEachKindOfPlaceLeavesTheKeysWithTheOverlay
                 ASSERT_TRUE (
                     user.click (knobOnScreen (Lanternmoth::ParameterIDs::outputGain) + session.pictureOffset()));
             EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after it closed";
-            const auto keys = user.host.getKeysReceived();
-            EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
-                << "keys typed while it was open reached the host";
+            EXPECT_TRUE (session.hostGotOnlyChecksSince (hostKeys)) << "keys typed while it was open reached the host";
             EXPECT_TRUE (session.dragTurnsDrive()) << "it did not close";
         }
     }
@@ -538,9 +520,7 @@ TEST_F (HostKeyboardEndToEnd, TheDiagnosticsCardOpenedFromTheSettingsKeepsTheKey
     const auto hostKeys = user.host.getKeysReceived().size();
     user.input.pressKey (XK_Escape);
     EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after Escape closed the card";
-    const auto keys = user.host.getKeysReceived();
-    EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
-        << "the card's Escape reached the host";
+    EXPECT_TRUE (session.hostGotOnlyChecksSince (hostKeys)) << "the card's Escape reached the host";
 
     // Closed: a drag on a knob reaches the knob.
     EXPECT_TRUE (session.dragTurnsDrive()) << "the card is still open";
@@ -580,9 +560,7 @@ TEST_F (TypingEndToEnd, ANameTypedInTheSavePopupNamesThePresetAndTheHostGetsItsK
         }
         EXPECT_EQ (user.checkHostGetsKeys(), juce::String()) << "after the name closed";
         EXPECT_EQ (file.existsAsFile(), c.saves);
-        const auto keys = user.host.getKeysReceived();
-        EXPECT_TRUE (std::all_of (keys.begin() + (long) hostKeys, keys.end(), [] (auto k) { return k == XK_z; }))
-            << "keys typed into the name reached the host";
+        EXPECT_TRUE (session.hostGotOnlyChecksSince (hostKeys)) << "keys typed into the name reached the host";
     }
 }
 
