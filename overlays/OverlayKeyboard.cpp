@@ -146,13 +146,28 @@ OverlayKeyboard* OverlayKeyboard::findHolderWithKeys (void* window)
 // moved it meanwhile).
 void OverlayKeyboard::keepThroughPress()
 {
+    rememberFocusAfterPress (juce::Component::getCurrentlyFocusedComponent());
+    keepingThroughPress = askForKeyboard();
+}
+
+// What had the focus in the overlay once the press moved it, or before the
+// window lost the keyboard.
+void OverlayKeyboard::rememberFocusAfterPress (juce::Component* focused)
+{
     const auto inOverlay = [this] (juce::Component* c) { return c == &overlay || overlay.isParentOf (c); };
-    auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (! inOverlay (focused))
         if (auto* peer = overlay.getPeer())
             focused = peer->getLastFocusedSubcomponent();
     focusAfterPress = inOverlay (focused) ? focused : nullptr;
-    keepingThroughPress = askForKeyboard();
+}
+
+// Once a click the overlay held the keyboard through is done.
+void OverlayKeyboard::endPress (juce::Component* focusTarget)
+{
+    focusAfterPress = nullptr;
+    settleFocus (focusTarget);
+    if (holding && ! isUnderANewerHolder())
+        answerGuard.start();
 }
 
 void OverlayKeyboard::settleFocus (juce::Component* target)
@@ -201,6 +216,7 @@ void OverlayKeyboard::giveBack()
         return;
     holders().removeFirstMatchingValue (this);
     watch.stop();
+    answerGuard.stop();
     keepingThroughPress = false;
     focusAfterPress = nullptr;
     auto* taken = std::exchange (window, nullptr);
@@ -249,9 +265,19 @@ void OverlayKeyboard::closeIfHidden()
 
 // The keyboard is asked for at the press; the focus settles once the click
 // is done, as a button held down loses its press when its focus moves.
-void OverlayKeyboard::mouseDown (const juce::MouseEvent&) { askForKeyboard(); }
+void OverlayKeyboard::mouseDown (const juce::MouseEvent&)
+{
+    askForKeyboard();
+    rememberFocusAfterPress (juce::Component::getCurrentlyFocusedComponent());
+}
 
-void OverlayKeyboard::mouseUp (const juce::MouseEvent&) { settleFocus(); }
+// A focus the click itself moved stays; one the host's click-to-focus took
+// from the window during the click goes back to what the press focused.
+void OverlayKeyboard::mouseUp (const juce::MouseEvent&)
+{
+    const bool focusLost = juce::Component::getCurrentlyFocusedComponent() == nullptr;
+    endPress (focusLost ? focusAfterPress.getComponent() : nullptr);
+}
 
 void OverlayKeyboard::componentVisibilityChanged (juce::Component&) { closeIfHidden(); }
 
@@ -315,6 +341,43 @@ void OverlayKeyboard::WindowWatch::mouseDown (const juce::MouseEvent& e)
 void OverlayKeyboard::WindowWatch::mouseUp (const juce::MouseEvent&)
 {
     if (std::exchange (keyboard.keepingThroughPress, false))
-        keyboard.settleFocus (keyboard.focusAfterPress.getComponent());
+        keyboard.endPress (keyboard.focusAfterPress.getComponent());
+}
+
+bool OverlayKeyboard::WindowWatch::hasPointer() const { return watched != nullptr && pointerInside; }
+
+void OverlayKeyboard::ClickAnswerGuard::start()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    target = keyboard.overlay.isParentOf (focused) ? focused : nullptr;
+    answersLeft = answersTakenBackAtMost;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    startTimer (answerWaitMs);
+}
+
+void OverlayKeyboard::ClickAnswerGuard::stop()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    target = nullptr;
+    answersLeft = 0;
+}
+
+// Only a keyboard taken by a window of the same host's top-level counts as
+// its answer; the user who moved on has the pointer elsewhere. Nothing
+// focused means the window has handled its focus loss, and so every pointer
+// move before it.
+void OverlayKeyboard::ClickAnswerGuard::globalFocusChanged (juce::Component* focused)
+{
+    auto& k = keyboard;
+    if (focused != nullptr || answersLeft <= 0 || ! k.holding || k.isUnderANewerHolder() || ! k.watch.hasPointer()
+        || Platform::isKeyboardInside (k.window))
+        return;
+    auto* focus = Platform::getKeyboardFocusWindow();
+    if (focus == nullptr || ! Platform::isWindowInside (focus, Platform::findTopLevelAround (k.window)))
+        return;
+    --answersLeft;
+    if (k.askForKeyboard())
+        k.settleFocus (target.getComponent());
 }
 } // namespace Lanternmoth

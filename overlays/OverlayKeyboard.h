@@ -7,7 +7,8 @@
 // keyboard only while the user works with such an overlay: when the user
 // opens it (take) or presses the mouse in it, and again at a click elsewhere
 // in the window (beside the picture, say) while the overlay has it, as the
-// host's click-to-focus takes it at the click. These are the only times the
+// host's click-to-focus takes it at the click (and its toolkit again a moment
+// later, which the window also undoes). These are the only times the
 // plug-in lends its window the keyboard (Platform::ScopedKeyboardLoan), so a
 // click elsewhere leaves the keyboard where it was before the click: with the
 // overlay, its focused field included, or with the host, also when an overlay
@@ -62,6 +63,7 @@ private:
         void start (juce::Component& windowComponent);
         void stop();
         bool isInWindow (const juce::Component* c) const;
+        bool hasPointer() const;
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -73,12 +75,37 @@ private:
         bool pointerInside = false;
     };
 
+    // The host's click-to-focus answers a click on its own loop, and X lets
+    // that answer win when it carries the press's time and the window asked
+    // within the same millisecond. For a moment after a click the overlay
+    // holds the keyboard through, a keyboard the host's window takes while
+    // the pointer stays in this one comes back, to the component that had it.
+    struct ClickAnswerGuard : juce::FocusChangeListener, juce::Timer
+    {
+        explicit ClickAnswerGuard (OverlayKeyboard& k) : keyboard (k) {}
+        ~ClickAnswerGuard() override { stop(); }
+        void start();
+        void stop();
+
+        void globalFocusChanged (juce::Component*) override;
+        void timerCallback() override { stop(); }
+
+        static constexpr int answerWaitMs = 1000;
+        static constexpr int answersTakenBackAtMost = 2;
+
+        OverlayKeyboard& keyboard;
+        juce::Component::SafePointer<juce::Component> target;
+        int answersLeft = 0;
+    };
+
     bool askForKeyboard();
     void hold (void* window);
     static bool lendsForPress (void* window);
     static OverlayKeyboard* findPressTakerAround (const juce::Component* pressed, void* window);
     static OverlayKeyboard* findHolderWithKeys (void* window);
     void keepThroughPress();
+    void rememberFocusAfterPress (juce::Component* focused);
+    void endPress (juce::Component* focusTarget);
     static juce::Array<OverlayKeyboard*>& pressTakers();
     void settleFocus (juce::Component* target = nullptr);
     bool isUnderANewerHolder();
@@ -102,6 +129,7 @@ private:
     void* window = nullptr;    // the plug-in's window that took the keyboard
     bool keyboardAway = false; // moved elsewhere while the pointer was away
     WindowWatch watch { *this };
+    ClickAnswerGuard answerGuard { *this };
     bool keepingThroughPress = false;
     juce::Component::SafePointer<juce::Component> focusAfterPress;
 

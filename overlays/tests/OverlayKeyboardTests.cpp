@@ -374,18 +374,19 @@ TEST_F (TypingInAHostWindow, AClickBesideACardThatOpenedByItselfLeavesTheKeyboar
 
 namespace
 {
-// The releases the editor's window has handled.
-struct ReleaseCounter : juce::MouseListener
+// The presses and releases the editor's window has handled.
+struct ClickCounter : juce::MouseListener
 {
-    explicit ReleaseCounter (juce::Component& windowToWatch) : window (windowToWatch)
+    explicit ClickCounter (juce::Component& windowToWatch) : window (windowToWatch)
     {
         window.addMouseListener (this, true);
     }
-    ~ReleaseCounter() override { window.removeMouseListener (this); }
+    ~ClickCounter() override { window.removeMouseListener (this); }
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
     void mouseUp (const juce::MouseEvent&) override { ++releases; }
 
     juce::Component& window;
-    int releases = 0;
+    int presses = 0, releases = 0;
 };
 } // namespace
 
@@ -399,7 +400,7 @@ TEST_F (TypingInAHostWindow, AClickBesideThePictureLeavesTheKeyboardWhereItWas)
     // user looks before typing on.
     const auto clickBeside = [this] (EmbeddedEditor& editor, juce::Point<int> where)
     {
-        ReleaseCounter counter (editor.window);
+        ClickCounter counter (editor.window);
         return user->click (where) && user->waitFor ([&counter] { return counter.releases > 0; });
     };
 
@@ -476,5 +477,104 @@ TEST_F (TypingInAHostWindow, AClickBesideThePictureLeavesTheKeyboardWhereItWas)
         user->input.pressKey (XK_Escape);
         EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("cancel"); }));
         EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Escape closed the popup";
+    }
+}
+
+TEST_F (TypingInAHostWindow, AHostsLateAnswerToAClickInTheWindowLeavesTheKeysWithTheOverlay)
+{
+    // The host's toolkit takes the keyboard back for the click a moment
+    // after the plug-in has handled the press, and that wins over the
+    // plug-in's own ask at the press: while the button is still held, or
+    // once the click is done.
+    struct Case
+    {
+        const char* what;
+        bool inThePopup;
+        bool answeredAfterTheClick;
+    };
+    const Case cases[] {
+        { "a press beside the picture, answered while held", false, false },
+        { "a press in the popup's name, answered while held", true, false },
+        { "a click beside the picture, answered after it", false, true },
+        { "a click in the popup's name, answered after it", true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EmbeddedEditor editor (user->host.getId(), 0, 900);
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        expectEditorTakesTheKeyboard (editor);
+        auto& field = editor.popup.getNameEditor();
+        const auto hostKeys = user->host.getKeysReceived().size();
+        user->input.type ("Ab");
+        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == "Ab"; })) << field.getText();
+
+        const auto where = c.inThePopup ? editor.centreOf (field) : juce::Point<int> (60, 400);
+        ClickCounter counter (editor.window);
+        const auto answered = user->host.getLateAnswersGiven();
+        const auto hostHasAnswered = [&] { return user->host.getLateAnswersGiven() > answered; };
+        user->host.setAnswersPressesLate (true);
+        user->input.press (where.x, where.y);
+        const bool waited = c.answeredAfterTheClick ? user->waitFor ([&counter] { return counter.presses > 0; })
+                                                    : user->waitFor (hostHasAnswered);
+        user->input.release();
+        ASSERT_TRUE (waited) << (c.answeredAfterTheClick ? "the press never arrived" : "the host never answered");
+        ASSERT_TRUE (user->waitFor ([&counter] { return counter.releases > 0; }));
+        ASSERT_TRUE (user->waitFor (hostHasAnswered)) << "the host never answered";
+        user->host.setAnswersPressesLate (false);
+
+        EXPECT_EQ (user->checkPluginKeepsKeys(), juce::String());
+        user->input.type ("c");
+        EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Abc"; }))
+            << "the field holds \"" << field.getText() << "\"";
+        user->input.pressKey (XK_Return);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("save [Abc]"); }))
+            << "calls: " << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+    }
+}
+
+TEST_F (TypingInAHostWindow, AClickInTheHostRightAfterOneInTheOverlayLeavesTheKeysWithTheHost)
+{
+    // Just after a click in the popup a late answer of the host's would
+    // still go back to the popup; the user clicking on in the host is no
+    // such answer, in the host's own window or in another editor's.
+    for (const bool inOtherEditor : { false, true })
+    {
+        SCOPED_TRACE (inOtherEditor ? "then a click on the other editor's button" : "then a click in the host's own");
+        EmbeddedEditor editor (user->host.getId(), 0);
+        std::unique_ptr<EmbeddedEditor> other;
+        if (inOtherEditor)
+        {
+            other = std::make_unique<EmbeddedEditor> (user->host.getId(), 600);
+            user->setPluginWindow (other->windowId());
+            waitUntilShown (*other);
+        }
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        click (editor, editor.popup.getNameEditor());
+        expectEditorTakesTheKeyboard (editor);
+
+        ASSERT_TRUE (
+            user->click (other != nullptr ? other->centreOf (other->saveButton) : juce::Point<int> (900, 400)));
+        if (other != nullptr)
+        {
+            ASSERT_TRUE (user->waitFor ([&] { return other->popup.isVisible(); }));
+            user->setPluginWindow (other->windowId());
+            EXPECT_EQ (user->checkPluginKeepsKeys(), juce::String()) << "the other editor's popup lost the keys";
+            user->input.pressKey (XK_Escape);
+            EXPECT_TRUE (user->waitFor ([&] { return other->calls.contains ("cancel"); }))
+                << "calls: " << other->calls.joinIntoString (", ");
+        }
+        else
+        {
+            OverlayHost::pumpUntil ([] { return false; },
+                                    3 * Lanternmoth::Testing::ClickToFocusHostWindow::takeFocusAnswerDelayMs);
+            EXPECT_EQ (user->checkHostGetsKeys(), juce::String());
+        }
+        EXPECT_TRUE (editor.popup.isVisible());
+        EXPECT_TRUE (editor.calls.isEmpty()) << editor.calls.joinIntoString (", ");
     }
 }

@@ -345,9 +345,19 @@ TEST_F (HostKeyboardEndToEnd, ANameTypedAroundClicksBesideTheLetterboxedPictureI
             << "a click at " << margin.toString() << " left the keyboard with the host";
         user.input.type (typed);
     }
+    // Once more, the host's toolkit answering the click for the keyboard
+    // only after the editor has handled it, in a way that wins over the
+    // editor's ask at the press.
+    const auto answered = user.host.getLateAnswersGiven();
+    user.host.setAnswersPressesLate (true);
+    ASSERT_TRUE (user.click ({ 840, 400 }));
+    ASSERT_TRUE (user.waitFor ([&] { return user.host.getLateAnswersGiven() > answered; }));
+    user.host.setAnswersPressesLate (false);
+    ASSERT_EQ (user.checkPluginKeepsKeys(), juce::String()) << "after the host's late answer to a click in the margin";
+    user.input.type ("e");
     user.input.pressKey (XK_Return);
 
-    const auto file = presetFile (session.home, "Abcd");
+    const auto file = presetFile (session.home, "Abcde");
     EXPECT_TRUE (user.waitFor ([&file] { return file.existsAsFile(); }))
         << "no preset file " << file.getFullPathName() << ": the name lost what was typed after a click";
     EXPECT_TRUE (session.hostGotOnlyChecksSince (hostKeys)) << "keys typed into the name reached the host";

@@ -9,6 +9,8 @@
 
 #include <poll.h>
 
+#include <utility>
+
 namespace Lanternmoth::Testing
 {
 namespace
@@ -77,13 +79,16 @@ void ClickToFocusHostWindow::run()
     auto* d = asDisplay (display);
     pollfd watched { ConnectionNumber (d), POLLIN, 0 };
     double takeFocusDue = 0; // 0: no WM_TAKE_FOCUS waiting
+    bool answeringPress = false;
     while (! stopping)
     {
         if (takeFocusDue > 0 && juce::Time::getMillisecondCounterHiRes() >= takeFocusDue)
         {
             takeFocusDue = 0;
             XSetInputFocus (d, keyboardWindow, RevertToParent, CurrentTime);
-            XFlush (d);
+            XSync (d, False);
+            if (std::exchange (answeringPress, false))
+                ++lateAnswersGiven;
         }
         if (XPending (d) == 0)
         {
@@ -99,6 +104,11 @@ void ClickToFocusHostWindow::run()
             XAllowEvents (d, ReplayPointer, event.xbutton.time);
             XSync (d, False);
             ++pressesPassedOn;
+            if (answersPressesLate)
+            {
+                answeringPress = true;
+                takeFocusDue = juce::Time::getMillisecondCounterHiRes() + takeFocusAnswerDelayMs;
+            }
         }
         else if (event.type == ClientMessage && event.xclient.message_type == protocolsAtom
                  && (unsigned long) event.xclient.data.l[0] == takeFocusAtom)

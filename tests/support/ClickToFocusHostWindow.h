@@ -10,7 +10,12 @@
 //   manager's click-to-focus asks, the toolkit answers), and then goes on to
 //   the window it was aimed at;
 // - the top-level lists WM_TAKE_FOCUS and answers it the same way, a moment
-//   later, as a toolkit does once its loop gets to it.
+//   later, as a toolkit does once its loop gets to it;
+// - asked to, it also answers each press that way a moment after passing it
+//   on, as a toolkit answers the window manager's WM_TAKE_FOCUS for the click,
+//   and its answer wins over whatever the plug-in asked for while handling
+//   the press (a toolkit stamps it with the press's time, and X lets that win
+//   when the plug-in asked within the press's millisecond).
 // The host passes no keys on to a plug-in; it records the keys that reach
 // it. Its events are handled on a thread of its own, over a connection of
 // its own, as another program's would be.
@@ -54,6 +59,11 @@ public:
     // on to their windows.
     int getPressesPassedOn() const noexcept { return pressesPassedOn; }
 
+    // Whether each press is also answered late, as above (off at first), and
+    // how many presses have been answered so.
+    void setAnswersPressesLate (bool answers) noexcept { answersPressesLate = answers; }
+    int getLateAnswersGiven() const noexcept { return lateAnswersGiven; }
+
     ClickToFocusHostWindow (const ClickToFocusHostWindow&) = delete;
     ClickToFocusHostWindow& operator= (const ClickToFocusHostWindow&) = delete;
 
@@ -66,6 +76,8 @@ private:
     unsigned long protocolsAtom = 0, takeFocusAtom = 0;
     std::atomic<bool> stopping { false };
     std::atomic<int> pressesPassedOn { 0 };
+    std::atomic<bool> answersPressesLate { false };
+    std::atomic<int> lateAnswersGiven { 0 };
     mutable std::mutex keysLock;
     std::vector<unsigned long> keys; // guarded by keysLock
     std::thread thread;
