@@ -139,6 +139,17 @@ protected:
             << "the editor's window never had the keyboard";
     }
 
+    // The save popup opened by a click on the save button, a name typed.
+    void openThePopupAndType (EmbeddedEditor& editor, const juce::String& name)
+    {
+        click (editor, editor.saveButton);
+        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
+        expectEditorTakesTheKeyboard (editor);
+        user->input.type (name);
+        auto& field = editor.popup.getNameEditor();
+        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == name; })) << field.getText();
+    }
+
     std::unique_ptr<ClickToFocusSession> user;
 };
 } // namespace
@@ -407,13 +418,9 @@ TEST_F (TypingInAHostWindow, AClickBesideThePictureLeavesTheKeyboardWhereItWas)
     {
         SCOPED_TRACE ("the save popup opened by a click, its name being typed");
         EmbeddedEditor editor (user->host.getId(), 0, 900);
-        click (editor, editor.saveButton);
-        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
-        expectEditorTakesTheKeyboard (editor);
-        auto& field = editor.popup.getNameEditor();
         const auto hostKeys = user->host.getKeysReceived().size();
-        user->input.type ("Ab");
-        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == "Ab"; })) << field.getText();
+        ASSERT_NO_FATAL_FAILURE (openThePopupAndType (editor, "Ab"));
+        auto& field = editor.popup.getNameEditor();
 
         ASSERT_TRUE (clickBeside (editor, leftMargin));
         expectEditorTakesTheKeyboard (editor);
@@ -502,13 +509,9 @@ TEST_F (TypingInAHostWindow, AHostsLateAnswerToAClickInTheWindowLeavesTheKeysWit
     {
         SCOPED_TRACE (c.what);
         EmbeddedEditor editor (user->host.getId(), 0, 900);
-        click (editor, editor.saveButton);
-        ASSERT_TRUE (user->waitFor ([&] { return editor.popup.isVisible(); }));
-        expectEditorTakesTheKeyboard (editor);
-        auto& field = editor.popup.getNameEditor();
         const auto hostKeys = user->host.getKeysReceived().size();
-        user->input.type ("Ab");
-        ASSERT_TRUE (user->waitFor ([&] { return field.getText() == "Ab"; })) << field.getText();
+        ASSERT_NO_FATAL_FAILURE (openThePopupAndType (editor, "Ab"));
+        auto& field = editor.popup.getNameEditor();
 
         const auto where = c.inThePopup ? editor.centreOf (field) : juce::Point<int> (60, 400);
         ClickCounter counter (editor.window);
