@@ -139,6 +139,17 @@ protected:
             << "the editor's window never had the keyboard";
     }
 
+    // Return in the popup saves the name typed, none of whose keys reached
+    // the host, and the host has its keyboard back.
+    void expectReturnSavesWithNoKeyAtTheHost (EmbeddedEditor& editor, const juce::String& name, size_t hostKeys)
+    {
+        user->input.pressKey (XK_Return);
+        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("save [" + name + "]"); }))
+            << "calls: " << editor.calls.joinIntoString (", ");
+        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
+        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+    }
+
     // The save popup opened by a click on the save button, a name typed.
     void openThePopupAndType (EmbeddedEditor& editor, const juce::String& name)
     {
@@ -438,11 +449,7 @@ TEST_F (TypingInAHostWindow, AClickBesideThePictureLeavesTheKeyboardWhereItWas)
         EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Abcd"; }))
             << "after a click in the right margin the field holds \"" << field.getText() << "\"";
 
-        user->input.pressKey (XK_Return);
-        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("save [Abcd]"); }))
-            << "calls: " << editor.calls.joinIntoString (", ");
-        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
-        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+        expectReturnSavesWithNoKeyAtTheHost (editor, "Abcd", hostKeys);
     }
     {
         SCOPED_TRACE ("the crash-report card opened by the user");
@@ -531,11 +538,7 @@ TEST_F (TypingInAHostWindow, AHostsLateAnswerToAClickInTheWindowLeavesTheKeysWit
         user->input.type ("c");
         EXPECT_TRUE (user->waitFor ([&] { return field.getText() == "Abc"; }))
             << "the field holds \"" << field.getText() << "\"";
-        user->input.pressKey (XK_Return);
-        EXPECT_TRUE (user->waitFor ([&] { return editor.calls.contains ("save [Abc]"); }))
-            << "calls: " << editor.calls.joinIntoString (", ");
-        EXPECT_EQ (user->host.getKeysReceived().size(), hostKeys) << "keys typed into the name reached the host";
-        EXPECT_EQ (user->checkHostGetsKeys(), juce::String()) << "after Return closed the popup";
+        expectReturnSavesWithNoKeyAtTheHost (editor, "Abc", hostKeys);
     }
 }
 
